@@ -1,0 +1,52 @@
+#pragma once
+// The board's points, their cells on the screen, the pictures drawn from them, and the game
+// screen that frames them.
+
+#include "game/game.h"
+#include "platform/platform.h"
+
+namespace kalmiro {
+
+// Point p = (row - 1) * 19 + column, rows from the top, columns from the left.
+constexpr int RowOf(int p) { return (p - 1) / 19 + 1; }
+constexpr int ColumnOf(int p) { return p - 19 * ((p - 1) / 19); }
+constexpr int PointAt(int row, int column) { return (row - 1) * 19 + column; }
+
+// The edge tests of the old program, by the point's number alone.
+constexpr bool InRow1(int p) { return p < 20; }
+constexpr bool InRow19(int p) { return p > 342; }
+constexpr bool InColumn1(int p) { return p == 19 * (p / 19) + 1; }
+constexpr bool InColumn19(int p) { return p == 19 * (p / 19); }
+
+constexpr Cell CellOrigin(int p) { return {10 * ColumnOf(p) + 56, 10 * ((p - 1) / 19) + 11}; }
+// The point under a cell origin, rounded to the nearest whole number.
+int BoardIndex(int x, int y);
+inline int BoardIndex(Cell cell) { return BoardIndex(cell.x, cell.y); }
+
+constexpr int kStarPoints[9] = {61, 67, 73, 175, 181, 187, 289, 295, 301};
+bool IsStarPoint(int p);
+
+constexpr Cell kCentreCell{156, 101};
+
+// Draws the four pictures in the title's sample column and captures them.
+void MakeImages(Game& game, Platform& platform);
+
+const Image& StoneImage(const Game& game, Side side);
+
+// A stone drawn on a point: the cell blanked, then the stone put.
+void DrawStone(const Game& game, Platform& platform, Cell cell, Side side);
+
+// The grid of an emptied cell (all colour 0), clipped at the board's border lines, with the
+// star dots on a star point.
+void EmptyPointDrawing(Platform& platform, Cell cell);
+
+// Moves the cursor image from its old cell to (CursorX, CursorY).
+void MoveCursorImage(const Game& game, Platform& platform, Cell from);
+
+// The panels, key guides, clocks, grid and star points; in a replay only panels and grid.
+void DrawGameScreen(const Game& game, Platform& platform);
+
+// Writes a text at a row and column.
+void WriteAt(Platform& platform, int row, int column, std::string_view text, bool lineEnd = false);
+
+}  // namespace kalmiro

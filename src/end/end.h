@@ -1,0 +1,16 @@
+#pragma once
+// The end of a game: the result list and the winner banner.
+
+#include "game/game.h"
+#include "platform/platform.h"
+
+namespace kalmiro {
+
+// Writes ResultMessage on row 1 and flashes "WINNER!!" 99 times on row 5 at BannerColumn,
+// each flash with a random tone. Used by every way a game ends and by the replay.
+void WinnerBanner(Game& game, Platform& platform);
+
+// The column of the winner's side for a result code: 1 for "BB", "BC", "WT", else 33.
+int BannerColumnFor(const std::string& resultCode);
+
+}  // namespace kalmiro

@@ -1,0 +1,5 @@
+#include "game/flow.h"
+namespace kalmiro {
+Procedure EndOfGameDialogue(Game&, Platform&) { return Procedure::MainMenu; }
+Procedure Counting(Game&, Platform&) { return Procedure::MainMenu; }
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The one game state: every value the procedures share lives here, owned by the program and
+// passed by reference. Per-colour values are pairs indexed by Side.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/screen.h"
+
+namespace kalmiro {
+
+enum Side : int { kBlack = 0, kWhite = 1 };
+constexpr Side Opponent(Side side) { return side == kBlack ? kWhite : kBlack; }
+
+// The code a point holds.
+namespace code {
+constexpr int kEmpty = 0;
+constexpr int kEmptied = 7;  // stone just captured; playable, and a take-back puts it back
+constexpr int kBlack = 10;
+constexpr int kWhite = 20;
+constexpr int kKo = 44;
+constexpr int kCounted = 88;
+constexpr int StoneOf(Side side) { return side == kWhite ? kWhite : kBlack; }
+}  // namespace code
+
+// A cell's top-left pixel.
+struct Cell {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Cell&) const = default;
+};
+
+constexpr int kPoints = 361;
+constexpr int kRecordLines = 500;  // entry lines of a record file
+constexpr float kEndMarker = 99.9f;
+inline const std::string kZeroClock = "00:00:00";
+
+struct Game {
+    // Board and pictures
+    std::array<std::int16_t, kPoints + 1> Board{};  // entry 0 never read
+    Image BlackStoneImage, WhiteStoneImage, CrossImage, CursorImage;
+    Image StarPointTile, LastMoveTile, TopBandImage;
+
+    // The shared board cursor
+    int CursorX = 156;
+    int CursorY = 101;
+
+    // Turn loop
+    int CancelBlocked = 1;
+    int LastMovePoint = 0;
+    Cell LastMoveCell;
+    int LiftedKoPoint = 0;
+    Cell LiftedKoCell;
+    int CapturedBeforeMove = 0;
+
+    // Clocks, per side
+    std::array<std::string, 2> PlayerClock{kZeroClock, kZeroClock};  // BlackClock, WhiteClock
+    std::string TimeLimit = kZeroClock;
+    std::array<int, 2> OvertimeFlag{};
+    std::array<int, 2> OvertimeAtTurnStart{};
+    std::array<std::string, 2> ClockAtLastMove{kZeroClock, kZeroClock};
+
+    // Captures: Captured[kWhite] counts white stones taken by Black (WhiteCaptured).
+    std::array<int, 2> Captured{};
+    int RemovedStoneCode = code::kEmptied;
+    int LastRemovedPoint = 0;
+    Cell LastRemovedCell;
+
+    // Ko
+    int KoPoint = 0;
+    Cell KoCell;
+
+    // Results and counting
+    std::string ResultCode;
+    std::string ResultMessage;
+    int BannerColumn = 1;
+    std::array<int, 2> Houses{};     // BlackHouses, WhiteHouses
+    std::array<float, 2> Total{};    // BlackTotal, WhiteTotal
+
+    // Set-up
+    int GameMode = 1;  // 1 even, 2 handicap
+    int BlackFirst = 1;
+    std::array<std::string, 2> Name;  // BlackName, WhiteName
+    int HandicapCount = 0;
+    std::array<int, 10> HandicapPoints{};
+
+    // Record: entries 1..MoveCount in use; index 0 unused. Never cleared; grows past 500.
+    std::vector<float> MoveRecord = std::vector<float>(kRecordLines + 1, 0.0f);
+    int MoveCount = 0;
+    std::string FileSpec;
+
+    // Replay
+    int ReplayMode = 0;
+    int ReplayIndex = 1;
+    int AutoReplay = 0;
+
+    // The name of the procedure running or waiting for a key, for the state dump.
+    std::string Scene = "Start";
+};
+
+// Appends one entry to the record, growing it when a game runs past the file's 500 lines.
+void AppendEntry(Game& game, float entry);
+
+}  // namespace kalmiro

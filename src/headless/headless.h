@@ -1,0 +1,57 @@
+#pragma once
+// The headless backend: no window and no sound device, virtual time, keys from a script.
+// It drives exactly the same game code as the window, for tests, benchmarks and bug reports.
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "headless/script.h"
+#include "platform/platform.h"
+
+namespace kalmiro {
+
+class HeadlessPlatform : public Platform {
+public:
+    // `onState` writes the state dump for a "state FILE" command.
+    explicit HeadlessPlatform(std::vector<ScriptCommand> script,
+                              std::function<void(const std::string&)> onState = {});
+
+    Key PollKey() override;
+    void FlushKeys() override;
+    void PlayTone(int hertz, double ticks) override;
+    void Beep() override;
+    void PlayNotes(std::string_view notes) override;
+    double Now() override { return now_; }
+    void Wait(double seconds) override;
+
+    // One line a sound: "T tone HZ TICKS", "T beep", "T notes TEXT".
+    const std::vector<std::string>& SoundLog() const { return soundLog_; }
+    std::string SoundLogText() const;
+    bool ScriptUsedUp() const { return next_ >= script_.size() && pending_.empty(); }
+
+    // A poll that finds no key lets this much virtual time pass.
+    static constexpr double kPollSeconds = 0.001;
+
+private:
+    Key Resolve(const ScriptKey& key) const;
+    void StartSound(double seconds);
+    void Log(const std::string& what);
+
+    std::vector<ScriptCommand> script_;
+    std::size_t next_ = 0;
+    std::deque<ScriptKey> pending_;  // of the current "keys" command
+    std::deque<ScriptKey> ahead_;    // typed ahead
+    double waitUntil_ = -1;
+    double now_ = 0;
+    double soundEnds_ = 0;
+    std::vector<std::string> soundLog_;
+    std::function<void(const std::string&)> onState_;
+};
+
+// Screenshots of the 320x200 screen in the window's palette; the format by the extension
+// (".ppm" binary P6, anything else PNG). Returns "" or why it failed.
+std::string WriteScreenshot(const Screen& screen, const std::string& file);
+
+}  // namespace kalmiro

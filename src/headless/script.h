@@ -1,0 +1,47 @@
+#pragma once
+// The headless driver's script: one command a line, "#" starts a comment.
+//   keys K ...     keys pressed one by one, each when the program next asks for a key
+//   type "TEXT"    the characters of TEXT as keys;  line "TEXT"  the same and ENTER
+//   ahead K ...    keys put into the typed-ahead buffer at once (FlushKeys drops them)
+//   wait S         S seconds of virtual time pass with no key pressed
+//   shot FILE      a screenshot now;  state FILE  the state dump now
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kalmiro {
+
+// A scripted key. A keypad key is resolved when it is pressed, by the Num Lock of the moment.
+struct ScriptKey {
+    Key text;
+    int keypadDigit = -1;
+    bool operator==(const ScriptKey&) const = default;
+};
+
+struct ScriptCommand {
+    enum class Kind { Keys, Ahead, Wait, Shot, State };
+    Kind kind = Kind::Keys;
+    std::vector<ScriptKey> keys;
+    double seconds = 0;
+    std::string file;
+    int line = 0;
+};
+
+struct ScriptError : std::runtime_error {
+    ScriptError(int line, const std::string& what)
+        : std::runtime_error("script line " + std::to_string(line) + ": " + what), line(line) {}
+    int line;
+};
+
+// The key a token names: one character stands for itself; else SPACE, ESC, ENTER, F1 ...
+// Throws std::invalid_argument for an unknown name.
+ScriptKey ParseKeyToken(std::string_view token);
+
+// Throws ScriptError naming the line of the first bad command.
+std::vector<ScriptCommand> ParseScript(std::string_view text);
+
+}  // namespace kalmiro

@@ -1,0 +1,64 @@
+#include "headless/session.h"
+
+#include <cmath>
+#include <fstream>
+
+namespace kalmiro {
+
+namespace {
+// Record entries and totals hold tenths; show them as written, not as the float's binary digits.
+double OneDecimal(float value) { return std::round(static_cast<double>(value) * 10.0) / 10.0; }
+}  // namespace
+
+nlohmann::json StateDump(const Game& game, double virtualTime) {
+    nlohmann::json record = nlohmann::json::array();
+    for (int i = 1; i <= game.MoveCount && i < static_cast<int>(game.MoveRecord.size()); ++i)
+        record.push_back(OneDecimal(game.MoveRecord[i]));
+    return {
+        {"Scene", game.Scene},
+        {"Board", game.Board},
+        {"MoveCount", game.MoveCount},
+        {"MoveRecord", record},
+        {"BlackCaptured", game.Captured[kBlack]},
+        {"WhiteCaptured", game.Captured[kWhite]},
+        {"KoPoint", game.KoPoint},
+        {"CursorX", game.CursorX},
+        {"CursorY", game.CursorY},
+        {"BlackClock", game.PlayerClock[kBlack]},
+        {"WhiteClock", game.PlayerClock[kWhite]},
+        {"BlackOvertime", game.OvertimeFlag[kBlack]},
+        {"WhiteOvertime", game.OvertimeFlag[kWhite]},
+        {"CancelBlocked", game.CancelBlocked},
+        {"TimeLimit", game.TimeLimit},
+        {"BlackName", game.Name[kBlack]},
+        {"WhiteName", game.Name[kWhite]},
+        {"GameMode", game.GameMode},
+        {"HandicapCount", game.HandicapCount},
+        {"ResultCode", game.ResultCode},
+        {"ResultMessage", game.ResultMessage},
+        {"BlackHouses", game.Houses[kBlack]},
+        {"WhiteHouses", game.Houses[kWhite]},
+        {"BlackTotal", OneDecimal(game.Total[kBlack])},
+        {"WhiteTotal", OneDecimal(game.Total[kWhite])},
+        {"VirtualTime", virtualTime},
+    };
+}
+
+HeadlessSession::HeadlessSession(std::string_view script)
+    : platform(ParseScript(script), [this](const std::string& file) {
+          std::ofstream out(file);
+          out << StateDump(game, platform.Now()).dump(2) << "\n";
+          if (!out) throw std::runtime_error("cannot write " + file);
+      }) {}
+
+int HeadlessSession::Run() {
+    try {
+        RunGame(game, platform);
+        exited = true;
+        return 0;
+    } catch (const StopRun& stop) {
+        return stop.exitCode;
+    }
+}
+
+}  // namespace kalmiro

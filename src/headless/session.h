@@ -1,0 +1,32 @@
+#pragma once
+// One headless run of the whole game from a script, in-process: what the driver runs, and what
+// tests use to play real games.
+
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "game/flow.h"
+#include "headless/headless.h"
+
+namespace kalmiro {
+
+// The state dump: the game's shared values under their own names.
+nlohmann::json StateDump(const Game& game, double virtualTime);
+
+class HeadlessSession {
+public:
+    // Throws ScriptError when the script does not parse.
+    explicit HeadlessSession(std::string_view script);
+
+    // Plays until the script is used up and the game next waits for a key, or the program
+    // ends. Returns the exit code.
+    int Run();
+
+    Game game;
+    HeadlessPlatform platform;
+    bool exited = false;  // the program ended by itself (menu "4")
+};
+
+}  // namespace kalmiro

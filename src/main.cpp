@@ -1,0 +1,104 @@
+// KALMIRO: Go for two players at one keyboard.
+
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "game/flow.h"
+#include "headless/session.h"
+#ifdef KALMIRO_WITH_SDL
+#include "platform/sdl/sdl_platform.h"
+#endif
+
+namespace {
+
+using namespace kalmiro;
+
+struct Options {
+    bool headless = false;
+    std::string script, screenshot, dumpState, soundLog;
+};
+
+int RunHeadless(const Options& options) {
+    std::ifstream in(options.script, std::ios::binary);
+    if (options.script.empty() || !in) {
+        std::cerr << "kalmiro: cannot read the script " << (options.script.empty() ? "(none given)" : options.script)
+                  << "\n";
+        return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    try {
+        HeadlessSession session(text.str());
+        const int code = session.Run();
+        int result = code;
+        auto check = [&](const std::string& error) {
+            if (error.empty()) return;
+            std::cerr << "kalmiro: " << error << "\n";
+            result = 2;
+        };
+        if (!options.screenshot.empty()) check(WriteScreenshot(session.platform.screen(), options.screenshot));
+        if (!options.dumpState.empty()) {
+            std::ofstream out(options.dumpState);
+            out << StateDump(session.game, session.platform.Now()).dump(2) << "\n";
+            check(out ? "" : "cannot write " + options.dumpState);
+        }
+        if (!options.soundLog.empty()) {
+            std::ofstream out(options.soundLog);
+            out << session.platform.SoundLogText();
+            check(out ? "" : "cannot write " + options.soundLog);
+        }
+        return result;
+    } catch (const ScriptError& e) {
+        std::cerr << "kalmiro: " << options.script << ": " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "kalmiro: " << e.what() << "\n";
+        return 2;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"KALMIRO: Go on a 19x19 board for two players sharing one keyboard.\n"
+                 "Black moves the cursor with W A S Z, White with 8 4 6 2 (keypad); Space places a stone,\n"
+                 "C takes back the last move, ESC ends the game.",
+                 "kalmiro"};
+    Options options;
+    app.set_version_flag("--version", std::string("kalmiro ") + KALMIRO_VERSION);
+    auto* headless = app.add_flag("--headless", options.headless,
+                                  "Run with no window and no sound, on virtual time, keys from --script");
+    app.add_option("--script", options.script, "Script of keys and commands for --headless")->needs(headless);
+    app.add_option("--screenshot", options.screenshot, "Screenshot (.png or .ppm) when the script ends")
+        ->needs(headless);
+    app.add_option("--dump-state", options.dumpState, "State dump (JSON) when the script ends")->needs(headless);
+    app.add_option("--sound-log", options.soundLog, "Log of every sound when the script ends")->needs(headless);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+    if (options.headless) return RunHeadless(options);
+#ifdef KALMIRO_WITH_SDL
+    try {
+        auto platform = MakeSdlPlatform(SdlOptions{});
+        Game game;
+        try {
+            RunGame(game, *platform);
+        } catch (const StopRun& stop) {
+            return stop.exitCode;
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "kalmiro: " << e.what() << "\n";
+        return 1;
+    }
+#else
+    std::cerr << "kalmiro: built without a window; use --headless\n";
+    return 2;
+#endif
+}

@@ -1,0 +1,314 @@
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kalmiro {
+
+namespace keys {
+Key Extended(int scanCode) { return Key{'\0', static_cast<char>(scanCode)}; }
+
+Key Keypad(int digit, bool numLock) {
+    if (numLock) return Key(1, static_cast<char>('0' + digit));
+    static constexpr int kCursorCodes[10] = {kInsert, kEnd, kDown, kPageDown, kLeft,
+                                             kKeypadCentre, kRight, kHome, kUp, kPageUp};
+    return Extended(kCursorCodes[digit]);
+}
+}  // namespace keys
+
+Platform::Platform() : random_(20061220u) {}
+
+// ---- Screen and text ----------------------------------------------------------------------
+
+void Platform::OpenGraphicsScreen() { ClearScreen(); }
+
+void Platform::ClearScreen() {
+    screen_.Clear();
+    row_ = 1;
+    column_ = 1;
+}
+
+void Platform::SetTextPosition(int row, int column) {
+    row_ = std::clamp(row, 1, Screen::kRows);
+    column_ = std::clamp(column, 1, Screen::kColumns);
+}
+
+void Platform::WriteText(std::string_view text, bool lineEnd) {
+    for (char c : text) {
+        if (column_ > Screen::kColumns) {
+            column_ = 1;
+            if (row_ < Screen::kRows) ++row_;
+        }
+        screen_.DrawCharacter(row_, column_, static_cast<unsigned char>(c));
+        ++column_;
+    }
+    if (lineEnd) {
+        column_ = 1;
+        if (row_ < Screen::kRows) ++row_;
+    }
+}
+
+void Platform::WriteBlanks(int count) {
+    if (count > 0) WriteText(std::string(count, ' '));
+}
+
+void Platform::WriteFormattedNumber(std::string_view pattern, double value) {
+    WriteText(FormatNumber(pattern, value));
+}
+
+void Platform::DrawLine(int x1, int y1, int x2, int y2, int colour) { screen_.DrawLine(x1, y1, x2, y2, colour); }
+void Platform::FillBox(int x1, int y1, int x2, int y2, int colour) { screen_.FillBox(x1, y1, x2, y2, colour); }
+void Platform::DrawCircle(int x, int y, int radius, int colour) { screen_.DrawCircle(x, y, radius, colour); }
+void Platform::FloodFill(int x, int y, int colour, int border) { screen_.FloodFill(x, y, colour, border); }
+void Platform::SetPixel(int x, int y, int colour) { screen_.SetPixel(x, y, colour); }
+Image Platform::CaptureImage(int x1, int y1, int x2, int y2) const { return screen_.Capture(x1, y1, x2, y2); }
+void Platform::PutImageXor(int x, int y, const Image& image) { screen_.PutXor(x, y, image); }
+
+// ---- Numbers ------------------------------------------------------------------------------
+
+std::string Platform::NumberText(double value) {
+    // Stored numbers are single precision: show what the float holds to seven digits.
+    const float single = static_cast<float>(value);
+    char digits[48];
+    std::snprintf(digits, sizeof digits, "%.7g", std::fabs(static_cast<double>(single)));
+    return std::string(single < 0 ? "-" : " ") + digits;
+}
+
+std::string Platform::FormatNumber(std::string_view pattern, double value) {
+    const int decimals = pattern.find('.') == std::string_view::npos ? 0 : 1;
+    const int width = static_cast<int>(pattern.size());
+    char text[64];
+    if (decimals == 0)
+        std::snprintf(text, sizeof text, "%*ld", width, std::lround(value));
+    else
+        std::snprintf(text, sizeof text, "%*.1f", width, value);
+    std::string result = text;
+    // A number too wide for its field is shown whole behind a "%", as the old PRINT USING did.
+    if (static_cast<int>(result.size()) > width) result = "%" + result;
+    return result;
+}
+
+double Platform::RandomFraction() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+
+// ---- Keyboard -----------------------------------------------------------------------------
+
+void Platform::SetKeyLocks(bool capsLock, bool numLock) {
+    capsLock_ = capsLock;
+    numLock_ = numLock;
+}
+
+std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char)) {
+    WriteText(prompt);
+    const int row = row_, start = column_;
+    // The entry stays on its row, so it never runs into the board or scrolls the screen.
+    const int room = std::max(0, Screen::kColumns + 1 - start);
+    std::string typed;
+    auto showCursor = [&] {
+        if (static_cast<int>(typed.size()) < room) screen_.DrawCharacter(row, start + typed.size(), '_');
+    };
+    auto hideCursor = [&] {
+        if (static_cast<int>(typed.size()) < room) screen_.DrawCharacter(row, start + typed.size(), ' ');
+    };
+    showCursor();
+    for (;;) {
+        const Key key = PollKey();
+        if (key.size() != 1) continue;
+        const char c = key[0];
+        if (c == keys::kEnter) {
+            hideCursor();
+            break;
+        }
+        if (c == keys::kBackspace) {
+            if (typed.empty()) continue;
+            hideCursor();
+            typed.pop_back();
+            showCursor();
+            continue;
+        }
+        const bool printable = c >= 32 && c < 127;
+        if (!printable || (accept && !accept(c)) || static_cast<int>(typed.size()) >= room) continue;
+        screen_.DrawCharacter(row, start + typed.size(), static_cast<unsigned char>(c));
+        typed.push_back(c);
+        showCursor();
+    }
+    SetTextPosition(row, start + static_cast<int>(typed.size()));
+    WriteText("", true);
+    return typed;
+}
+
+// ---- Time ---------------------------------------------------------------------------------
+
+namespace {
+// "h:m:s" with one or two digits a field (the minutes and seconds may be left out, as a
+// time-of-day setting allows); nothing else is a clock setting.
+std::optional<long> ParseClock(std::string_view text) {
+    long fields[3] = {0, 0, 0};
+    int field = 0;
+    size_t i = 0;
+    while (true) {
+        int digits = 0;
+        long value = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 3) {
+            value = value * 10 + (text[i] - '0');
+            ++i;
+            ++digits;
+        }
+        if (digits == 0 || digits > 2) return std::nullopt;
+        fields[field++] = value;
+        if (i == text.size()) break;
+        if (text[i] != ':' || field == 3) return std::nullopt;
+        ++i;
+    }
+    if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+    return fields[0] * 3600 + fields[1] * 60 + fields[2];
+}
+}  // namespace
+
+void Platform::SetClock(std::string_view text) {
+    clockBase_ = ParseClock(text).value_or(0);
+    clockSetAt_ = Now();
+    lastReading_ = clockBase_;
+}
+
+std::string Platform::ReadClock() {
+    const long target = clockBase_ + static_cast<long>(std::floor(Now() - clockSetAt_));
+    // One second at most per reading, so an exact-time comparison can never be jumped over.
+    if (target > lastReading_) lastReading_ = std::min(target, lastReading_ + 1);
+    const long s = lastReading_;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", (s / 3600) % 100, (s / 60) % 60, s % 60);
+    return text;
+}
+
+double Platform::IdleSeconds(int idleCount) { return 0.2 * idleCount / 15000.0; }
+
+void Platform::Pause(int idleCount) { Wait(IdleSeconds(idleCount)); }
+
+// ---- Files --------------------------------------------------------------------------------
+
+std::optional<std::string> Platform::ReadWholeFile(const std::string& name, std::string* error) const {
+    auto fail = [&](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    if (name.empty()) return fail("no file name");
+    std::error_code ec;
+    const auto status = std::filesystem::status(name, ec);
+    if (ec || !std::filesystem::exists(status)) return fail("no such file");
+    if (std::filesystem::is_directory(status)) return fail("it is a folder");
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return fail(std::strerror(errno));
+    constexpr std::size_t kLargest = 4 << 20;  // far beyond any game record
+    std::string contents;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        contents.append(buffer, static_cast<std::size_t>(in.gcount()));
+        if (contents.size() > kLargest) return fail("file too large");
+    }
+    if (in.bad()) return fail("cannot be read");
+    return contents;
+}
+
+std::string Platform::ReplaceFile(const std::string& name, std::string_view contents) const {
+    if (name.empty()) return "no file name";
+    std::error_code ec;
+    if (std::filesystem::is_directory(name, ec)) return "it is a folder";
+    const std::filesystem::path target(name);
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    std::string temporary = (folder / ".kalmiro-save-XXXXXX").string();
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return std::strerror(errno);
+    auto failWith = [&](int code) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return std::string(std::strerror(code));
+    };
+    const char* data = contents.data();
+    std::size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return failWith(errno);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::fsync(fd) != 0) return failWith(errno);
+    ::fchmod(fd, 0644);
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        return std::strerror(code);
+    }
+    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+        const int code = errno;
+        ::unlink(temporary.c_str());
+        return std::strerror(code);
+    }
+    return "";
+}
+
+// ---- Tunes --------------------------------------------------------------------------------
+
+std::deque<Note> ParseNotes(std::string_view text) {
+    std::deque<Note> notes;
+    int octave = 4, length = 4, tempo = 120;
+    size_t i = 0;
+    auto number = [&](int fallback) {
+        if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return fallback;
+        int value = 0;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 10000)
+            value = value * 10 + (text[i++] - '0');
+        return value;
+    };
+    auto seconds = [&](int noteLength) {
+        double s = 240.0 / tempo / std::max(1, noteLength);
+        double extra = s / 2;
+        while (i < text.size() && text[i] == '.') {
+            s += extra;
+            extra /= 2;
+            ++i;
+        }
+        return s;
+    };
+    static constexpr int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
+    while (i < text.size()) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
+        if (c >= 'A' && c <= 'G') {
+            int semitone = kSemitone[c - 'A'];
+            if (i < text.size() && (text[i] == '#' || text[i] == '+')) { ++semitone; ++i; }
+            else if (i < text.size() && text[i] == '-') { --semitone; ++i; }
+            const int own = number(length);
+            // Octave 3 is the one that starts at middle C, so its A is 440 Hz.
+            const double hertz = 440.0 * std::pow(2.0, (semitone - 9) / 12.0 + (octave - 3));
+            notes.push_back({hertz, seconds(own)});
+        } else if (c == 'P') {
+            notes.push_back({0.0, seconds(number(length))});
+        } else if (c == 'L') {
+            length = std::clamp(number(4), 1, 64);
+        } else if (c == 'O') {
+            octave = std::clamp(number(4), 0, 6);
+        } else if (c == 'T') {
+            tempo = std::clamp(number(120), 32, 255);
+        } else if (c == '>') {
+            octave = std::min(octave + 1, 6);
+        } else if (c == '<') {
+            octave = std::max(octave - 1, 0);
+        }
+    }
+    return notes;
+}
+
+}  // namespace kalmiro

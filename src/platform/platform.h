@@ -1,0 +1,148 @@
+#pragma once
+// The platform contract: everything the game needs of the machine, and nothing more.
+//
+// The game reaches the screen, the keyboard, sound, time, randomness and files only through
+// this interface. The screen, the text grid, the number forms, line entry, the lock emulation,
+// the stopwatch and the files are written once here; a backend supplies only the few virtual
+// operations at the end (time, waiting, keys, sound).
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "platform/screen.h"
+
+namespace kalmiro {
+
+// A key as the game sees it: one character ("W", " ", "\x1b" for Escape, "\r" for Enter,
+// "\b" for Backspace), or two for a key without a character: "\0" and the PC scan code.
+using Key = std::string;
+
+// Thrown by a backend when the run must end at once: the window was closed, or a headless
+// script is used up. The program's main loop catches it and ends cleanly.
+struct StopRun {
+    int exitCode = 0;
+};
+
+namespace keys {
+constexpr char kEscape = 27;
+constexpr char kEnter = 13;
+constexpr char kBackspace = 8;
+// Scan codes of the keys without a character.
+constexpr int kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71, kEnd = 79,
+              kPageUp = 73, kPageDown = 81, kInsert = 82, kDelete = 83, kF1 = 59,
+              kKeypadCentre = 76;
+Key Extended(int scanCode);
+// What a keypad key (0..9) gives: its digit while Num Lock is on, its cursor code while off.
+Key Keypad(int digit, bool numLock);
+}  // namespace keys
+
+class Platform {
+public:
+    Platform();
+    virtual ~Platform() = default;
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // ---- Screen -------------------------------------------------------------------------
+    // Coordinates are pixels, x 0..319, y 0..199; colour -1 means 3. Text rows 1..25 and
+    // columns 1..40 are 8x8 cells; row r spans y 8r-8..8r-1.
+    Screen& screen() { return screen_; }
+    const Screen& screen() const { return screen_; }
+    void OpenGraphicsScreen();
+    void ClearScreen();  // all pixels 0, text position row 1 column 1
+    void SetTextPosition(int row, int column);
+    // Each character fills its cell (glyph in colour 3 on 0); the position moves on one
+    // column a character, to the next row past column 40. A line end moves to column 1 of the
+    // next row; the screen never scrolls (past row 25 the position stays on row 25).
+    void WriteText(std::string_view text, bool lineEnd = false);
+    void WriteBlanks(int count);
+    // "###": the value rounded, right-aligned in 3 columns; "###.#": 5 columns, one decimal.
+    void WriteFormattedNumber(std::string_view pattern, double value);
+    void DrawLine(int x1, int y1, int x2, int y2, int colour);
+    void FillBox(int x1, int y1, int x2, int y2, int colour);
+    void DrawCircle(int x, int y, int radius, int colour);
+    void FloodFill(int x, int y, int colour, int border);
+    void SetPixel(int x, int y, int colour);
+    Image CaptureImage(int x1, int y1, int x2, int y2) const;
+    void PutImageXor(int x, int y, const Image& image);
+    int TextRow() const { return row_; }
+    int TextColumn() const { return column_; }
+
+    // ---- Numbers --------------------------------------------------------------------------
+    // " 73.1": a blank for the sign ("-" when negative), seven significant digits, no
+    // trailing zeros, no point for a whole value.
+    static std::string NumberText(double value);
+    static std::string FormatNumber(std::string_view pattern, double value);
+    double RandomFraction();  // 0 <= r < 1
+    void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
+
+    // ---- Keyboard -------------------------------------------------------------------------
+    // At once: "" when no key is waiting, else the oldest key typed.
+    virtual Key PollKey() = 0;
+    // Drops every key typed ahead.
+    virtual void FlushKeys() = 0;
+    // The platform's own emulated locks; the real keyboard's lights are never changed.
+    void SetKeyLocks(bool capsLock, bool numLock);
+    bool CapsLock() const { return capsLock_; }
+    bool NumLock() const { return numLock_; }
+    // Writes the prompt at the text position, echoes the typed characters, Backspace takes one
+    // back, Enter ends the entry. Only printable characters are taken; `accept` may refuse more
+    // (a name never takes a comma). Polls with the same waiting as every key loop.
+    std::string PromptedEntry(std::string_view prompt, bool (*accept)(char) = nullptr);
+
+    // ---- Time ------------------------------------------------------------------------------
+    // The program's own stopwatch. Setting takes "hh:mm:ss" (anything else sets 00:00:00);
+    // a reading is that plus the whole seconds since, and never skips a second: after a stall
+    // it catches up one second per reading.
+    void SetClock(std::string_view text);
+    std::string ReadClock();
+    // The game's idle counts (15000 before a removed stone, 1000, 200) as real waits.
+    void Pause(int idleCount);
+    static double IdleSeconds(int idleCount);
+
+    // ---- Sound -----------------------------------------------------------------------------
+    // A tick is 1/18.2 s. Like a PC speaker: returns at once when nothing sounds, otherwise
+    // first waits for the sounding tone to end.
+    virtual void PlayTone(int hertz, double ticks) = 0;
+    virtual void Beep() = 0;  // 800 Hz for 1/4 s
+    // Plays a tune in music notation (L length, P rest, O octave, T tempo, notes A..G);
+    // returns when it has been played.
+    virtual void PlayNotes(std::string_view notes) = 0;
+
+    // ---- Files -----------------------------------------------------------------------------
+    // The whole file, or nothing with `error` saying why.
+    std::optional<std::string> ReadWholeFile(const std::string& name, std::string* error) const;
+    // Writes to a temporary file beside the target and renames it over the target, so an
+    // existing file is never destroyed half-way. "" on success, else why it failed.
+    std::string ReplaceFile(const std::string& name, std::string_view contents) const;
+
+    // ---- What a backend supplies -------------------------------------------------------------
+    // Seconds since the program started (real or virtual time).
+    virtual double Now() = 0;
+    // Lets `seconds` pass: keys typed meanwhile are kept, the window stays alive.
+    virtual void Wait(double seconds) = 0;
+
+private:
+    Screen screen_;
+    int row_ = 1;
+    int column_ = 1;
+    bool capsLock_ = false;
+    bool numLock_ = false;
+    long clockBase_ = 0;       // seconds of the text last set
+    double clockSetAt_ = 0;    // Now() when it was set
+    long lastReading_ = 0;     // seconds of the last reading
+    std::mt19937 random_;
+};
+
+// Notes of a tune: the frequency (0 for a rest) and length in seconds of each.
+struct Note {
+    double hertz;
+    double seconds;
+};
+std::deque<Note> ParseNotes(std::string_view notes);
+
+}  // namespace kalmiro

@@ -1,0 +1,20 @@
+#pragma once
+// The window backend: SDL2 window, keyboard and a PC-speaker-like square wave.
+
+#include <memory>
+
+#include "platform/platform.h"
+
+namespace kalmiro {
+
+struct SdlOptions {
+    // Whole factor the 320x200 screen is scaled by; 0 picks the largest that fits the
+    // desktop, at least 3.
+    int scale = 0;
+};
+
+// Opens the window and audio. Throws std::runtime_error with SDL's message if the window
+// cannot open; audio failing to open is not fatal (the game runs silent, same timing).
+std::unique_ptr<Platform> MakeSdlPlatform(const SdlOptions& options);
+
+}  // namespace kalmiro

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The headless driver's command line: outputs, exit codes and messages.
+set -u
+kalmiro=$1
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+: > empty.txt
+"$kalmiro" --headless --script empty.txt --screenshot title.png || fail "an empty script should exit 0"
+[ "$(head -c 8 title.png | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] || fail "title.png is not a PNG"
+"$kalmiro" --headless --script empty.txt --screenshot title.ppm || fail "PPM screenshot run failed"
+[ "$(head -c 15 title.ppm | tr '\n' ' ')" = "P6 320 200 255 " ] || fail "title.ppm is not a 320x200 P6"
+
+printf 'keys 4\n' > quit.txt
+"$kalmiro" --headless --script quit.txt || fail "menu key 4 should exit 0"
+
+printf 'keys x\n' > wrong.txt
+"$kalmiro" --headless --script wrong.txt --sound-log sound.log || fail "a wrong menu key run failed"
+grep -q '^[0-9]*\.[0-9][0-9][0-9] beep$' sound.log || fail "a wrong menu key should beep: $(cat sound.log)"
+
+for bad in 'keys NOSUCHKEY' 'wait soon' 'type "unclosed' 'frobnicate 3' 'shot' 'keys'; do
+  printf 'keys 1\n%s\n' "$bad" > bad.txt
+  "$kalmiro" --headless --script bad.txt 2> err.txt
+  code=$?
+  [ $code -eq 2 ] || fail "'$bad' should exit 2, got $code"
+  grep -q 'line 2' err.txt || fail "'$bad' message should name line 2: $(cat err.txt)"
+done
+
+"$kalmiro" --headless --script missing.txt 2> err.txt
+[ $? -eq 2 ] && [ -s err.txt ] || fail "a missing script should give a message and exit 2"
+"$kalmiro" --frobnicate 2> err.txt
+[ $? -eq 2 ] || fail "an unknown option should exit 2"
+"$kalmiro" --version | grep -q '^kalmiro [0-9]' || fail "--version should print the version"
+
+[ $failures -eq 0 ] && echo "driver command line: all checks hold"
+exit $((failures > 0))
