@@ -62,6 +62,11 @@ void WriteAt(Platform& platform, int row, int column, std::string_view text, boo
     platform.WriteText(text, lineEnd);
 }
 
+void ShowCaptured(const Game& game, Platform& platform, Side stones) {
+    platform.SetTextPosition(7, stones == kWhite ? 4 : 36);
+    platform.WriteFormattedNumber("###", game.Captured[stones]);
+}
+
 void DrawGameScreen(const Game& game, Platform& platform) {
     platform.PutImageXor(4, 15, game.BlackStoneImage);
     WriteAt(platform, 3, 3, "=" + game.Name[kBlack], true);

@@ -46,6 +46,10 @@ void MoveCursorImage(const Game& game, Platform& platform, Cell from);
 // The panels, key guides, clocks, grid and star points; in a replay only panels and grid.
 void DrawGameScreen(const Game& game, Platform& platform);
 
+// Rewrites the count of captured stones of colour `stones` in its panel: white stones taken
+// by Black at row 7, column 4; black stones taken by White at row 7, column 36.
+void ShowCaptured(const Game& game, Platform& platform, Side stones);
+
 // Writes a text at a row and column.
 void WriteAt(Platform& platform, int row, int column, std::string_view text, bool lineEnd = false);
 

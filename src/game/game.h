@@ -22,7 +22,7 @@ constexpr int kBlack = 10;
 constexpr int kWhite = 20;
 constexpr int kKo = 44;
 constexpr int kCounted = 88;
-constexpr int StoneOf(Side side) { return side == kWhite ? kWhite : kBlack; }
+constexpr int StoneOf(Side side) { return side == Side::kWhite ? kWhite : kBlack; }
 }  // namespace code
 
 // A cell's top-left pixel.

@@ -18,6 +18,9 @@ public:
     explicit HeadlessPlatform(std::vector<ScriptCommand> script,
                               std::function<void(const std::string&)> onState = {});
 
+    // More commands after the ones given, for tests that go on playing from where a run stopped.
+    void AppendScript(const std::vector<ScriptCommand>& more) { script_.insert(script_.end(), more.begin(), more.end()); }
+
     Key PollKey() override;
     void FlushKeys() override;
     void PlayTone(int hertz, double ticks) override;

@@ -24,8 +24,14 @@ std::string TextRow(const Screen& screen, int row) {
     std::string text;
     for (int column = 1; column <= Screen::kColumns; ++column) {
         char found = '?';
-        for (int code = 0; code < 128 && found == '?'; ++code) {
-            if (code != ' ' && code < 24) continue;
+        static const std::vector<int> kCodes = [] {
+            std::vector<int> codes{' '};
+            for (int c = 33; c < 127; ++c) codes.push_back(c);
+            for (int c = 24; c <= 27; ++c) codes.push_back(c);
+            return codes;
+        }();
+        for (int code : kCodes) {
+            if (found != '?') break;
             const Glyph& glyph = FontGlyphs()[code];
             bool same = true;
             for (int gy = 0; gy < 8 && same; ++gy)
@@ -41,5 +47,177 @@ std::string TextRow(const Screen& screen, int row) {
 }
 
 Image CellPicture(const Screen& screen, Cell cell) { return screen.Capture(cell.x, cell.y, cell.x + 8, cell.y + 8); }
+
+}  // namespace kalmiro::test
+
+#include <sstream>
+
+#include "board/board.h"
+
+namespace kalmiro::test {
+
+namespace {
+int CodeOf(char c) {
+    switch (c) {
+        case 'X': return code::kBlack;
+        case 'O': return code::kWhite;
+        case '7': return code::kEmptied;
+        case 'K': return code::kKo;
+        case '#': return code::kCounted;
+        default: return code::kEmpty;
+    }
+}
+char LetterOf(int c) {
+    switch (c) {
+        case code::kEmpty: return '.';
+        case code::kBlack: return 'X';
+        case code::kWhite: return 'O';
+        case code::kEmptied: return '7';
+        case code::kKo: return 'K';
+        case code::kCounted: return '#';
+        default: return '?';
+    }
+}
+std::vector<std::string> Lines(std::string_view diagram) {
+    std::vector<std::string> lines;
+    std::istringstream in{std::string(diagram)};
+    for (std::string line; std::getline(in, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        const auto last = line.find_last_not_of(" \t");
+        lines.push_back(line.substr(first, last - first + 1));
+    }
+    return lines;
+}
+}  // namespace
+
+Table::Table() : platform({}) {
+    platform.OpenGraphicsScreen();
+    MakeImages(game, platform);
+    platform.ClearScreen();
+    game.Name = {"BLACK", "WHITE"};
+    game.TimeLimit = "09:00:00";  // no overtime unless a test asks for it
+    DrawGameScreen(game, platform);
+    game.StarPointTile = platform.CaptureImage(96, 41, 104, 49);
+    game.CursorX = kCentreCell.x;
+    game.CursorY = kCentreCell.y;
+    platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
+}
+
+void Table::Setup(std::string_view diagram) {
+    const auto lines = Lines(diagram);
+    for (size_t r = 0; r < lines.size(); ++r)
+        for (size_t c = 0; c < lines[r].size(); ++c) {
+            const int p = PointAt(static_cast<int>(r) + 1, static_cast<int>(c) + 1);
+            const int value = CodeOf(lines[r][c]);
+            game.Board[p] = static_cast<std::int16_t>(value);
+            if (value == code::kBlack || value == code::kWhite) {
+                const Cell cell = CellOrigin(p);
+                const bool cursorHere = cell == Cell{game.CursorX, game.CursorY};
+                DrawStone(game, platform, cell, value == code::kBlack ? kBlack : kWhite);
+                if (cursorHere) platform.PutImageXor(cell.x, cell.y, game.CursorImage);
+            } else if (value == code::kKo || value == code::kCounted) {
+                const Cell cell = CellOrigin(p);
+                platform.PutImageXor(cell.x, cell.y, game.CrossImage);
+                if (value == code::kKo) {
+                    game.KoPoint = p;
+                    game.KoCell = cell;
+                }
+            }
+        }
+}
+
+std::string Table::Run(std::string_view script, Procedure from) {
+    platform.AppendScript(ParseScript(script));
+    try {
+        RunFrom(from, game, platform);
+    } catch (const StopRun&) {
+    }
+    return game.Scene;
+}
+
+std::string Diagram(const Game& game, int rows, int columns) {
+    std::string text;
+    for (int r = 1; r <= rows; ++r) {
+        for (int c = 1; c <= columns; ++c) text.push_back(LetterOf(game.Board[PointAt(r, c)]));
+        text.push_back('\n');
+    }
+    return text;
+}
+
+std::string Diagram(const Game& game, std::string_view sameShapeAs) {
+    const auto lines = Lines(sameShapeAs);
+    return Diagram(game, static_cast<int>(lines.size()), lines.empty() ? 0 : static_cast<int>(lines[0].size()));
+}
+
+std::string WalkMarksLeft(const Game& game) {
+    std::string marks;
+    for (int p = 1; p <= kPoints; ++p) {
+        const int c = game.Board[p];
+        const int unit = c % 10, tens = c / 10;
+        if (tens >= 1 && tens <= 4 && (unit == 1 || unit == 2 || unit == 4) && c != code::kKo)
+            marks += " point " + std::to_string(p) + " code " + std::to_string(c);
+    }
+    return marks;
+}
+
+std::string ScreenMismatches(const Game& game, const Screen& screen, bool cursorShown) {
+    // The expected picture, drawn afresh from the codes alone.
+    HeadlessPlatform fresh({});
+    Game pictures = game;
+    fresh.ClearScreen();
+    pictures.ReplayMode = 1;  // the grid and panels only
+    DrawGameScreen(pictures, fresh);
+    std::string problems;
+    for (int p = 1; p <= kPoints; ++p) {
+        const Cell cell = CellOrigin(p);
+        const int c = game.Board[p];
+        fresh.FillBox(cell.x, cell.y, cell.x + 8, cell.y + 8, 0);
+        if (c == code::kBlack || c == code::kWhite) {
+            fresh.PutImageXor(cell.x, cell.y, StoneImage(game, c == code::kBlack ? kBlack : kWhite));
+        } else {
+            EmptyPointDrawing(fresh, cell);
+            if (c == code::kKo || c == code::kCounted) fresh.PutImageXor(cell.x, cell.y, game.CrossImage);
+        }
+        if (cursorShown && cell == Cell{game.CursorX, game.CursorY})
+            fresh.PutImageXor(cell.x, cell.y, game.CursorImage);
+        if (CellPicture(fresh.screen(), cell) != CellPicture(screen, cell) && problems.size() < 200)
+            problems += " point " + std::to_string(p) + " (code " + std::to_string(c) + ")";
+    }
+    for (int y = 11; y <= 199; ++y)
+        for (int x = 66; x <= 254; ++x) {
+            const bool inCell = (x - 66) % 10 <= 8 && (y - 11) % 10 <= 8;
+            if (!inCell && fresh.screen().Pixel(x, y) != screen.Pixel(x, y) && problems.size() < 200)
+                problems += " pixel (" + std::to_string(x) + "," + std::to_string(y) + ") between cells";
+        }
+    return problems;
+}
+
+}  // namespace kalmiro::test
+
+namespace kalmiro::test {
+
+std::string MoveKeys(Cell from, int point, Side side) {
+    static constexpr const char* kKeys[2][4] = {{"W", "A", "S", "Z"}, {"8", "4", "6", "2"}};
+    const Cell to = CellOrigin(point);
+    std::string keys = "keys";
+    for (int y = from.y; y > to.y; y -= 10) keys += std::string(" ") + kKeys[side][0];
+    for (int y = from.y; y < to.y; y += 10) keys += std::string(" ") + kKeys[side][3];
+    for (int x = from.x; x > to.x; x -= 10) keys += std::string(" ") + kKeys[side][1];
+    for (int x = from.x; x < to.x; x += 10) keys += std::string(" ") + kKeys[side][2];
+    return keys + " SPACE\n";
+}
+
+std::string MovesScript(const std::vector<int>& points, Side first) {
+    std::string script;
+    Cell at = kCentreCell;
+    Side side = first;
+    for (int p : points) {
+        script += MoveKeys(at, p, side);
+        at = CellOrigin(p);
+        side = Opponent(side);
+    }
+    return script;
+}
 
 }  // namespace kalmiro::test

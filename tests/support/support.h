@@ -26,3 +26,47 @@ std::string TextRow(const Screen& screen, int row);
 Image CellPicture(const Screen& screen, Cell cell);
 
 }  // namespace kalmiro::test
+
+namespace kalmiro::test {
+
+// A game screen ready for play with no script, for tests that call the rules directly.
+// Positions are text diagrams of the top-left corner of the board, one line a row:
+// '.' empty, 'X' black, 'O' white, '7' just emptied, 'K' ko point, '#' counted house.
+struct Table {
+    Table();
+    // Puts the diagram's stones on the board and on the screen (rows and columns from 1).
+    void Setup(std::string_view diagram);
+    // Plays `script` from the start of procedure `from` until the script is used up; returns
+    // the name of the procedure then waiting.
+    std::string Run(std::string_view script, Procedure from);
+    Game game;
+    HeadlessPlatform platform;
+};
+
+// The top-left rows x columns of the board as a diagram in the same letters; codes without a
+// letter show as '?'.
+std::string Diagram(const Game& game, int rows, int columns);
+std::string Diagram(const Game& game, std::string_view sameShapeAs);
+
+// Points whose code is a walk mark (11, 12, 14, 21, 22, 24, 31, 32, 34, 41, 42), as text.
+std::string WalkMarksLeft(const Game& game);
+
+// Every cell of the board compared with the picture its code calls for (grid for an empty
+// point, stone, grid and cross on a ko point or a counted house), the cursor on its cell when
+// `cursorShown`, and every board pixel outside the cells with a fresh grid. "" when all hold,
+// else the first points that differ.
+std::string ScreenMismatches(const Game& game, const Screen& screen, bool cursorShown = true);
+
+}  // namespace kalmiro::test
+
+namespace kalmiro::test {
+
+// Keys that play stones on `points` in turn, the first by `first`: each player walks the shared
+// cursor there with its own keys (W A S Z for Black, 8 4 6 2 for White) and presses Space.
+// The cursor is assumed at the centre when the first move starts.
+std::string MovesScript(const std::vector<int>& points, Side first = kBlack);
+
+// Keys for one player that walk the cursor from one cell to another's point and press Space.
+std::string MoveKeys(Cell from, int point, Side side);
+
+}  // namespace kalmiro::test

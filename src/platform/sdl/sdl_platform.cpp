@@ -162,10 +162,15 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
         mode.refresh_rate > 0)
         frameSeconds_ = 1.0 / mode.refresh_rate;
 
-    SDL_PumpEvents();  // lets SDL learn the keyboard's lock state
+    Present();
+    // SDL learns the keyboard's lock state when the window gains focus; give the window
+    // manager a moment for that before the locks are taken over.
+    const double focusBy = Now() + 0.3;
+    SDL_Event event;
+    while (!SDL_GetKeyboardFocus() && Now() < focusBy)
+        if (SDL_WaitEventTimeout(&event, 10)) Handle(event);
     const SDL_Keymod mod = SDL_GetModState();
     SetKeyLocks((mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0);
-    Present();
     OpenAudio();
 }
 
@@ -187,7 +192,7 @@ void SdlPlatform::OpenAudio() {
         want.freq = 44100;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
-        want.samples = 512;  // about 12 ms: tones start and stop close to when asked
+        want.samples = 1024;  // about 23 ms: tones start close to when asked, few wake-ups
         want.callback = AudioCallback;
         want.userdata = this;
         SDL_AudioSpec have;

@@ -1,0 +1,253 @@
+// Counting: Black claims its houses, then White; each claim is a fill of the region under the
+// cursor, walked row by row and column by column with the same walk marks as the capture
+// search. Then the totals with komi name the winner.
+
+#include "end/counting.h"
+
+#include <optional>
+
+#include "board/board.h"
+#include "end/end.h"
+#include "game/flow.h"
+#include "rules/rules.h"
+
+namespace kalmiro {
+
+namespace {
+
+// Walk marks on a point's base code: its column walked, its row walked, both.
+constexpr int kColumnWalked = 1;
+constexpr int kRowWalked = 2;
+constexpr int kBothWalked = 4;
+
+constexpr float kKomi = 5.5f;
+
+struct CountingPhase {
+    Side claimant;
+    const char* scene;
+    char up, left, right, down;  // the claimant's own cursor keys
+    int wall;                    // the claimant's stones bound every fill
+    int deadStone;               // opponent stones inside a region are taken as dead
+    int emptyBase;               // empty points of a region carry this + 1, + 2, + 4
+    Side deadColour;
+    int housesColumn;            // on row 8, in the claimant's panel
+    bool hidesCursorAtEnd;       // White's cursor stays up through the score
+};
+
+constexpr CountingPhase kPhases[2] = {
+    {kBlack, "BlackCounting", 'W', 'A', 'S', 'Z', code::kBlack, code::kWhite, 30, kWhite, 4, true},
+    {kWhite, "WhiteCounting", '8', '4', '6', '2', code::kWhite, code::kBlack, 40, kBlack, 36, false},
+};
+
+// A removed dead stone's point is left like a fully walked empty point, to be counted with it.
+constexpr int RemovedStoneCodeOf(const CountingPhase& phase) { return phase.emptyBase + kBothWalked; }
+
+struct Walk {
+    int step;  // to the next point along the line
+    bool (*atFirst)(int);
+    bool (*atLast)(int);
+    int mark;
+};
+constexpr Walk kRowWalk{1, InColumn1, InColumn19, kRowWalked};
+constexpr Walk kColumnWalk{19, InRow1, InRow19, kColumnWalked};
+
+// The code a point takes when `walk` passes it, or nothing when the fill cannot mark it.
+std::optional<int> Marked(const CountingPhase& phase, int current, const Walk& walk) {
+    const int otherMark = walk.mark == kRowWalked ? kColumnWalked : kRowWalked;
+    if (current == phase.deadStone) return phase.deadStone + walk.mark;
+    if (current == phase.deadStone + otherMark) return phase.deadStone + kBothWalked;
+    if (current == code::kEmpty) return phase.emptyBase + walk.mark;
+    if (current == phase.emptyBase + otherMark) return phase.emptyBase + kBothWalked;
+    return std::nullopt;
+}
+
+// Marks the whole run of points through J between the claimant's stones or the edges.
+// False when the run holds a code the fill cannot mark.
+bool WalkFrom(Game& game, const CountingPhase& phase, const Walk& walk, int j) {
+    while (!walk.atFirst(j) && game.Board[j - walk.step] != phase.wall) j -= walk.step;
+    for (;;) {
+        const std::optional<int> mark = Marked(phase, game.Board[j], walk);
+        if (!mark) return false;
+        game.Board[j] = static_cast<std::int16_t>(*mark);
+        if (walk.atLast(j) || game.Board[j + walk.step] == phase.wall) return true;
+        j += walk.step;
+    }
+}
+
+struct Waiting {
+    int point;
+    const Walk* walk;
+};
+
+// The first point, from point 1 on, whose row or column still waits to be walked.
+std::optional<Waiting> NextWaiting(const Game& game, const CountingPhase& phase) {
+    for (int p = 1; p <= kPoints; ++p) {
+        const int c = game.Board[p];
+        if (c == phase.deadStone + kColumnWalked || c == phase.emptyBase + kColumnWalked) return Waiting{p, &kRowWalk};
+        if (c == phase.deadStone + kRowWalked || c == phase.emptyBase + kRowWalked) return Waiting{p, &kColumnWalk};
+    }
+    return std::nullopt;
+}
+
+bool InRange(int c, int base) { return c >= base && c <= base + 9; }
+
+// Every mark of the fill undone; nothing was removed or counted yet.
+void AbandonFill(Game& game, Platform& platform, const CountingPhase& phase) {
+    platform.Beep();
+    for (int p = 1; p <= kPoints; ++p) {
+        if (InRange(game.Board[p], phase.deadStone)) game.Board[p] = static_cast<std::int16_t>(phase.deadStone);
+        if (InRange(game.Board[p], phase.emptyBase)) game.Board[p] = code::kEmpty;
+    }
+}
+
+void CountHouses(Game& game, Platform& platform, const CountingPhase& phase) {
+    for (int p = 1; p <= kPoints; ++p) {
+        if (game.Board[p] != RemovedStoneCodeOf(phase)) continue;
+        ++game.Houses[phase.claimant];
+        const Cell cell = CellOrigin(p);
+        platform.PutImageXor(cell.x, cell.y, game.CrossImage);
+        game.Board[p] = code::kCounted;
+        platform.SetTextPosition(8, phase.housesColumn);
+        platform.WriteFormattedNumber("###", game.Houses[phase.claimant]);
+    }
+}
+
+bool IsEscape(const Key& key) { return !key.empty() && key[0] == keys::kEscape; }
+
+// Shows the two-line prompt over the top of the board, waits for a key and puts the board's top
+// band back. The key is returned to be acted on: it is not lost.
+Key CountingPrompt(Game& game, Platform& platform, const CountingPhase& phase) {
+    platform.Beep();
+    game.CursorX = kCentreCell.x;
+    game.CursorY = kCentreCell.y;
+    platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
+    game.TopBandImage = platform.CaptureImage(0, 11, 319, 16);
+    platform.PutImageXor(0, 11, game.TopBandImage);
+    WriteAt(platform, 1, 1, "Move   in  's House and Hit [Space Bar] ", true);
+    WriteAt(platform, 2, 1, "If nothing else, then Hit [ESC]         ", true);
+    // "Move <cursor> in <stone>'s House": the pictures stand in the gaps of the text.
+    platform.PutImageXor(39, 0, game.CursorImage);
+    platform.PutImageXor(78, 0, StoneImage(game, phase.claimant));
+    platform.FlushKeys();
+    Key key;
+    while ((key = platform.PollKey()).empty()) {
+    }
+    for (int row : {1, 2}) {
+        platform.SetTextPosition(row, 1);
+        platform.WriteBlanks(39);
+        platform.WriteText(" ", true);
+    }
+    platform.PutImageXor(0, 11, game.TopBandImage);
+    platform.FlushKeys();
+    return key;
+}
+
+// The cursor keys move as in play, wrapping to the opposite edge of the same row or column.
+void MoveCursor(Game& game, Platform& platform, const CountingPhase& phase, const Key& key) {
+    if (key.size() != 1) return;
+    const Cell from{game.CursorX, game.CursorY};
+    const char k = key[0];
+    if (k == phase.up) {
+        game.CursorY -= 10;
+        if (game.CursorY == 1) game.CursorY = 191;
+    } else if (k == phase.left) {
+        game.CursorX -= 10;
+        if (game.CursorX == 56) game.CursorX = 246;
+    } else if (k == phase.right) {
+        game.CursorX += 10;
+        if (game.CursorX == 256) game.CursorX = 66;
+    } else if (k == phase.down) {
+        game.CursorY += 10;
+        if (game.CursorY == 201) game.CursorY = 11;
+    } else {
+        return;
+    }
+    MoveCursorImage(game, platform, from);
+}
+
+// Claims until the player presses ESC, at the prompt or in the key loop.
+void RunPhase(Game& game, Platform& platform, const CountingPhase& phase) {
+    game.Scene = phase.scene;
+    game.RemovedStoneCode = RemovedStoneCodeOf(phase);
+    Key key = CountingPrompt(game, platform, phase);
+    while (!IsEscape(key)) {
+        if (key == " ") {
+            HouseFill(game, platform, phase.claimant);
+            key = CountingPrompt(game, platform, phase);
+            continue;
+        }
+        MoveCursor(game, platform, phase, key);
+        platform.SetKeyLocks(true, true);
+        key = platform.PollKey();
+    }
+    if (phase.hidesCursorAtEnd) platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
+}
+
+struct CountWin {
+    const char* winner;
+    const char* tail;
+    const char* resultCode;
+};
+constexpr CountWin kCountWonBy[2] = {
+    /* kBlack */ {"BLACK's ", " Jib SEUNG !!!....", "BC"},
+    /* kWhite */ {"WHITE's ", " JIB SEUNG !!!....", "WC"},
+};
+
+void Score(Game& game, Platform& platform) {
+    WriteAt(platform, 9, 38, "5.5", true);
+    platform.DrawLine(0, 68, 50, 68, 3);
+    game.Total[kBlack] = static_cast<float>(game.Houses[kBlack] + game.Captured[kWhite]);
+    platform.SetTextPosition(10, 4);
+    platform.WriteFormattedNumber("###", game.Total[kBlack]);
+    platform.WriteText("", true);
+    platform.DrawLine(256, 76, 319, 76, 3);
+    game.Total[kWhite] = static_cast<float>(game.Houses[kWhite] + game.Captured[kBlack]) + kKomi;
+    platform.SetTextPosition(11, 36);
+    platform.WriteFormattedNumber("###.#", game.Total[kWhite]);
+
+    // Only White's total holds the half point, so the totals are never equal.
+    const Side winner = game.Total[kWhite] > game.Total[kBlack] ? kWhite : kBlack;
+    const CountWin& win = kCountWonBy[winner];
+    const float margin = game.Total[winner] - game.Total[Opponent(winner)];
+    game.ResultMessage = win.winner + Platform::NumberText(margin) + win.tail;
+    game.ResultCode = win.resultCode;
+    game.BannerColumn = BannerColumnFor(game.ResultCode);
+}
+
+}  // namespace
+
+void HouseFill(Game& game, Platform& platform, Side claimant) {
+    const CountingPhase& phase = kPhases[claimant];
+    const int start = BoardIndex(game.CursorX, game.CursorY);
+    platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
+    WriteAt(platform, 1, 1, "Wait for a moment...", true);
+    if (game.Board[start] == phase.wall || game.Board[start] == code::kCounted) {
+        platform.Beep();
+        return;
+    }
+    // Each walk marks at least the point it starts from with the walk it was waiting for, and a
+    // walk is never taken back while the fill goes on, so a fill ends after at most two walks a
+    // point. Walks stop at the edges by the point's number, so they never leave 1..361.
+    std::optional<Waiting> next = Waiting{start, &kRowWalk};
+    while (next) {
+        if (!WalkFrom(game, phase, *next->walk, next->point)) {
+            AbandonFill(game, platform, phase);
+            return;
+        }
+        next = NextWaiting(game, phase);
+    }
+    RemoveMarkedStones(game, platform, phase.deadColour);
+    CountHouses(game, platform, phase);
+    platform.FlushKeys();
+}
+
+Procedure Counting(Game& game, Platform& platform) {
+    WriteAt(platform, 8, 1, "BL:  0", true);
+    WriteAt(platform, 8, 33, "WH:  0", true);
+    for (const CountingPhase& phase : kPhases) RunPhase(game, platform, phase);
+    Score(game, platform);
+    WinnerBanner(game, platform);
+    return Procedure::SavePrompt;
+}
+
+}  // namespace kalmiro

@@ -1,0 +1,103 @@
+// ESC in play: the record is closed, then Black and, if Black declines, White are asked whether
+// they abandon the game. A "Y" is a win by resignation for the other player; two "N" go on to
+// the counting of houses. The winner banner of every result lives here too.
+
+#include <cmath>
+
+#include "board/board.h"
+#include "end/end.h"
+#include "game/flow.h"
+#include "rules/rules.h"
+
+namespace kalmiro {
+
+namespace {
+
+// The stone picture stands in the two-blank gap after "Did", naming who is asked.
+constexpr int kQuestionStoneX = 30;
+constexpr int kQuestionStoneY = 0;
+constexpr int kBetweenQuestionsPause = 1000;
+constexpr int kBannerPause = 200;
+constexpr int kBannerFlashes = 99;
+
+// What a player's resignation sets: the other player wins.
+struct Resignation {
+    const char* resultCode;
+    const char* resultMessage;
+};
+constexpr Resignation kResignationOf[2] = {
+    /* kBlack */ {"WB", "WHITE's Bool-Gye Seung !!!....          "},
+    /* kWhite */ {"BB", "BLACK's Bool-Gye Seung !!!....          "},
+};
+
+void ToggleQuestionStone(const Game& game, Platform& platform, Side asked) {
+    platform.PutImageXor(kQuestionStoneX, kQuestionStoneY, StoneImage(game, asked));
+}
+
+// Only the capitals count; everything else, lower case included, leaves the question standing.
+bool AnswersYes(Platform& platform) {
+    for (;;) {
+        platform.SetKeyLocks(true, false);
+        const Key key = platform.PollKey();
+        if (key == "Y") return true;
+        if (key == "N") return false;
+    }
+}
+
+Procedure Resign(Game& game, Platform& platform, Side resigner) {
+    ToggleQuestionStone(game, platform, resigner);
+    platform.SetTextPosition(1, 1);
+    platform.WriteBlanks(40);
+    const Resignation& result = kResignationOf[resigner];
+    game.ResultMessage = result.resultMessage;
+    game.ResultCode = result.resultCode;
+    game.BannerColumn = BannerColumnFor(game.ResultCode);
+    WinnerBanner(game, platform);
+    return Procedure::SavePrompt;
+}
+
+}  // namespace
+
+int BannerColumnFor(const std::string& resultCode) {
+    return resultCode == "BB" || resultCode == "BC" || resultCode == "WT" ? 1 : 33;
+}
+
+void WinnerBanner(Game& game, Platform& platform) {
+    WriteAt(platform, 1, 1, game.ResultMessage, true);
+    for (int flash = 0; flash < kBannerFlashes; ++flash) {
+        platform.SetTextPosition(5, game.BannerColumn);
+        platform.WriteBlanks(8);
+        platform.PlayTone(static_cast<int>(std::lround(platform.RandomFraction() * 800 + 100)), 1);
+        WriteAt(platform, 5, game.BannerColumn, "WINNER!!", true);
+        platform.Pause(kBannerPause);
+    }
+}
+
+Procedure EndOfGameDialogue(Game& game, Platform& platform) {
+    game.Scene = "EndOfGameDialogue";
+    WriteAt(platform, 4, 3, "    ");
+    WriteAt(platform, 4, 35, "    ");
+    // No ban, no code-7 point and no cursor survive into the result or the counting.
+    if (game.KoPoint > 0) ClearKo(game, platform);
+    ClearEmptiedMarks(game);
+    platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
+    // Closed before any answer, so the record ends the same whichever way the game ends.
+    AppendEntry(game, kEndMarker);
+
+    platform.Beep();
+    WriteAt(platform, 1, 1, "Did  's plaer Abandon this Game ? (Y/N) ", true);
+    ToggleQuestionStone(game, platform, kBlack);
+    platform.FlushKeys();
+    if (AnswersYes(platform)) return Resign(game, platform, kBlack);
+
+    platform.Beep();
+    ToggleQuestionStone(game, platform, kBlack);
+    platform.Pause(kBetweenQuestionsPause);
+    ToggleQuestionStone(game, platform, kWhite);
+    platform.FlushKeys();
+    // Declined twice: the question and White's stone stay for the counting to write over.
+    if (AnswersYes(platform)) return Resign(game, platform, kWhite);
+    return Procedure::Counting;
+}
+
+}  // namespace kalmiro

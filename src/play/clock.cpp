@@ -1,0 +1,72 @@
+// The players' clocks: only the mover's runs; past the time limit every move has one minute.
+
+#include "board/board.h"
+#include "end/end.h"
+#include "play/play.h"
+#include "rules/rules.h"
+
+namespace kalmiro {
+
+namespace {
+const std::string kOvertimeMinute = "00:01:00";
+
+void ThreeBeeps(Platform& platform) {
+    for (int i = 0; i < 3; ++i) platform.Beep();
+}
+}  // namespace
+
+void ShowClock(const Game& game, Platform& platform, Side side) {
+    WriteAt(platform, kClockRow, kPlaces[side].clockColumn, game.PlayerClock[side]);
+}
+
+std::optional<Procedure> ClockStep(Game& game, Platform& platform, Side side) {
+    const int column = kPlaces[side].clockColumn;
+    std::string& clock = game.PlayerClock[side];
+    if (game.OvertimeFlag[side] != 1) {
+        clock = platform.ReadClock();
+        ShowClock(game, platform, side);
+        if (clock != game.TimeLimit) return std::nullopt;
+        ThreeBeeps(platform);
+        WriteAt(platform, 23, column, "<Put in");
+        WriteAt(platform, 24, column, "60 sec>");
+        clock = kZeroClock;
+        platform.SetClock(clock);
+        WriteAt(platform, kClockRow, column, platform.ReadClock());
+        game.OvertimeFlag[side] = 1;
+    }
+    const std::string reading = platform.ReadClock();
+    if (reading == clock) return std::nullopt;
+    clock = reading;
+    ShowClock(game, platform, side);
+    if (std::stoi(clock.substr(clock.size() - 2)) > 49) platform.PlayTone(900, 2);
+    if (clock == kOvertimeMinute) {
+        ThreeBeeps(platform);
+        return LoseOnTimeOf(side);
+    }
+    return std::nullopt;
+}
+
+void ClockAtPlacement(Game& game, Platform& platform, Side side) {
+    game.ClockAtLastMove[side] = game.PlayerClock[side];
+    if (game.OvertimeFlag[side] == 1) {
+        game.PlayerClock[side] = kZeroClock;
+        ShowClock(game, platform, side);
+    }
+}
+
+Procedure LoseOnTime(Game& game, Platform& platform, Side loser) {
+    game.Scene = "LoseOnTime";
+    const PlayerPlaces& places = kPlaces[loser];
+    WriteAt(platform, 23, places.clockColumn, "Time   ");
+    WriteAt(platform, 24, places.clockColumn, places.timeOverSecondLine);
+    game.ResultMessage = places.timeOverMessage;
+    game.ResultCode = places.timeOverCode;
+    AppendEntry(game, kEndMarker);
+    if (game.KoPoint != 0) ClearKo(game, platform);
+    ClearEmptiedMarks(game);
+    game.BannerColumn = BannerColumnFor(game.ResultCode);
+    WinnerBanner(game, platform);
+    return Procedure::SavePrompt;
+}
+
+}  // namespace kalmiro

@@ -1,0 +1,36 @@
+#pragma once
+// What the turn loop, the clocks and the take-back share.
+
+#include <optional>
+
+#include "game/flow.h"
+
+namespace kalmiro {
+
+// Where each player's things stand on the game screen.
+struct PlayerPlaces {
+    int markerColumn;     // "PUT " / "WAIT" on row 4
+    int clockColumn;      // the clock on row 21, the overtime notes on rows 23 and 24
+    const char* timeOverSecondLine;
+    const char* timeOverMessage;
+    const char* timeOverCode;
+};
+
+constexpr PlayerPlaces kPlaces[2] = {
+    {3, 1, "  Over!!", "BLACK's Time-Over Pae !!!....           ", "BT"},
+    {35, 33, " Over!!", "WHITE's Time-Over Pae !!!....           ", "WT"},
+};
+
+constexpr int kMarkerRow = 4;
+constexpr int kClockRow = 21;
+
+// The clock part of every pass of the turn loop for the player to move: the display, the
+// start of overtime and its minute. Returns LoseOnTime when the minute has run out.
+std::optional<Procedure> ClockStep(Game& game, Platform& platform, Side side);
+
+// The clocks at a placement: the clock kept for a take-back, and the overtime minute restarted.
+void ClockAtPlacement(Game& game, Platform& platform, Side side);
+
+void ShowClock(const Game& game, Platform& platform, Side side);
+
+}  // namespace kalmiro

@@ -1,0 +1,111 @@
+// The turn loop: one procedure for both players, driven by their keys and places.
+
+#include "board/board.h"
+#include "play/play.h"
+#include "rules/rules.h"
+
+namespace kalmiro {
+
+namespace {
+
+struct TurnKeys {
+    const char* up;
+    const char* left;
+    const char* right;
+    const char* down;
+};
+constexpr TurnKeys kTurnKeys[2] = {{"W", "A", "S", "Z"}, {"8", "4", "6", "2"}};
+
+constexpr float kPlacementFraction[2] = {0.1f, 0.2f};
+
+// One step of the shared cursor; past an edge it comes in again at the opposite edge.
+bool StepCursor(Game& game, const TurnKeys& keys, const Key& key) {
+    if (key == keys.up) {
+        game.CursorY -= 10;
+        if (game.CursorY == 1) game.CursorY = 191;
+    } else if (key == keys.left) {
+        game.CursorX -= 10;
+        if (game.CursorX == 56) game.CursorX = 246;
+    } else if (key == keys.right) {
+        game.CursorX += 10;
+        if (game.CursorX == 256) game.CursorX = 66;
+    } else if (key == keys.down) {
+        game.CursorY += 10;
+        if (game.CursorY == 201) game.CursorY = 11;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Space pressed: true when the stone was placed, false when the point was refused.
+bool PlaceStone(Game& game, Platform& platform, Side side) {
+    const Side other = Opponent(side);
+    WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "    ");
+    WriteAt(platform, kMarkerRow, kPlaces[other].markerColumn, "WAIT");
+    const int p = BoardIndex(game.CursorX, game.CursorY);
+    if (game.Board[p] != code::kEmpty && game.Board[p] != code::kEmptied) {
+        platform.Beep();
+        WriteAt(platform, kMarkerRow, kPlaces[other].markerColumn, "    ");
+        WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "PUT ");
+        return false;
+    }
+    const Cell cell{game.CursorX, game.CursorY};
+    game.LastMoveTile = platform.CaptureImage(cell.x, cell.y, cell.x + 8, cell.y + 8);
+    platform.PutImageXor(cell.x, cell.y, game.LastMoveTile);
+    platform.PutImageXor(cell.x, cell.y, StoneImage(game, side));
+    platform.PutImageXor(cell.x, cell.y, game.CursorImage);
+    game.Board[p] = static_cast<std::int16_t>(code::StoneOf(side));
+    game.LastMovePoint = p;
+    AppendEntry(game, static_cast<float>(p) + kPlacementFraction[side]);
+    game.LastMoveCell = cell;
+    game.CancelBlocked = 0;
+    WriteAt(platform, 1, 14, "Cancel:[C]");
+    ClockAtPlacement(game, platform, side);
+    game.CapturedBeforeMove = game.Captured[other];
+    game.LiftedKoPoint = 0;
+    ClearEmptiedMarks(game);
+    FindCaptures(game, platform, p, side);
+    if (game.KoPoint != 0) {
+        // The ban set by the opponent's last move has been honoured.
+        game.LiftedKoPoint = game.KoPoint;
+        game.LiftedKoCell = game.KoCell;
+        ClearKo(game, platform);
+    }
+    if (game.Captured[other] == game.CapturedBeforeMove + 1) KoCheck(game, platform, p, side);
+    platform.FlushKeys();
+    return true;
+}
+
+}  // namespace
+
+Procedure Turn(Game& game, Platform& platform, Side side) {
+    game.Scene = side == kBlack ? "BlackTurn" : "WhiteTurn";
+    platform.PlayNotes("L32BP32Bp32b");
+    WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "PUT ");
+    platform.SetClock(game.PlayerClock[side]);
+    game.OvertimeAtTurnStart[side] = game.OvertimeFlag[side];
+    if (game.MoveCount <= game.HandicapCount) {
+        // Nobody has moved yet: nothing to take back.
+        game.CancelBlocked = 1;
+        platform.SetTextPosition(1, 14);
+        platform.WriteBlanks(10);
+    }
+    const TurnKeys& keys = kTurnKeys[side];
+    for (;;) {
+        platform.SetKeyLocks(true, true);
+        const Cell old{game.CursorX, game.CursorY};
+        const Key key = platform.PollKey();
+        if (game.CancelBlocked != 1 && key == "C") return TakeBackIn(side);
+        if (StepCursor(game, keys, key)) {
+            MoveCursorImage(game, platform, old);
+        } else if (key == " ") {
+            if (PlaceStone(game, platform, side)) return TurnOf(Opponent(side));
+        } else if (!key.empty() && key[0] == keys::kEscape) {
+            return Procedure::EndOfGameDialogue;
+        }
+        if (auto lost = ClockStep(game, platform, side)) return *lost;
+    }
+}
+
+}  // namespace kalmiro

@@ -1,0 +1,149 @@
+#include "record/gibo.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "game/game.h"
+#include "platform/platform.h"
+
+namespace kalmiro {
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr int kHeaderFields = 9;
+constexpr std::size_t kNameLength = 5;
+constexpr std::size_t kMessageLength = 40;  // the width of the message row
+constexpr std::array<std::string_view, 6> kResultCodes = {"BB", "WB", "BT", "WT", "BC", "WC"};
+// Far beyond any real score, and small enough that every figure fits its panel.
+constexpr float kLargestTotal = 999.5f;
+
+// Blanks, a number without sign or exponent, blanks: the only form the file holds.
+std::optional<float> ParseNumber(std::string_view field) {
+    const auto start = field.find_first_not_of(' ');
+    if (start == std::string_view::npos) return std::nullopt;
+    field.remove_prefix(start);
+    std::size_t length = 0, digits = 0, points = 0;
+    for (; length < field.size(); ++length) {
+        const char c = field[length];
+        if (c >= '0' && c <= '9') {
+            ++digits;
+        } else if (c == '.') {
+            ++points;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0 || points > 1) return std::nullopt;
+    if (field.find_first_not_of(' ', length) != std::string_view::npos) return std::nullopt;
+    float value = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + length, value, std::chars_format::fixed);
+    if (error != std::errc() || end != field.data() + length) return std::nullopt;
+    return value;
+}
+
+std::optional<int> ParseWhole(std::string_view field, int largest) {
+    const auto value = ParseNumber(field);
+    if (!value || *value != std::floor(*value) || *value > static_cast<float>(largest)) return std::nullopt;
+    return static_cast<int>(*value);
+}
+
+// Texts as set-up and the results make them: printable characters only.
+bool PlainText(std::string_view text, std::size_t longest) {
+    return text.size() <= longest &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+}
+
+std::optional<Gibo> ParseHeader(std::string_view line) {
+    // Names hold no comma, so the first eight fields end at commas and the message runs to
+    // the end of the line, commas and trailing blanks included.
+    std::array<std::string_view, kHeaderFields> field;
+    for (int i = 0; i < kHeaderFields - 1; ++i) {
+        const auto comma = line.find(',');
+        if (comma == std::string_view::npos) return std::nullopt;
+        field[i] = line.substr(0, comma);
+        line.remove_prefix(comma + 1);
+    }
+    field[kHeaderFields - 1] = line;
+
+    Gibo gibo;
+    const auto mode = ParseWhole(field[0], 2);
+    if (!mode || *mode < 1) return std::nullopt;
+    gibo.GameMode = *mode;
+    for (Side side : {kBlack, kWhite}) {
+        if (!PlainText(field[1 + side], kNameLength)) return std::nullopt;
+        gibo.Name[side] = field[1 + side];
+        const auto total = ParseNumber(field[3 + side]);
+        const auto houses = ParseWhole(field[5 + side], kPoints);
+        if (!total || *total > kLargestTotal || !houses) return std::nullopt;
+        gibo.Total[side] = *total;
+        gibo.Houses[side] = *houses;
+    }
+    if (std::find(kResultCodes.begin(), kResultCodes.end(), field[7]) == kResultCodes.end()) return std::nullopt;
+    gibo.ResultCode = field[7];
+    if (!PlainText(field[8], kMessageLength)) return std::nullopt;
+    gibo.ResultMessage = field[8];
+    return gibo;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+    // Empty lines at the very end, as an editor may leave them, are no entries.
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+}  // namespace
+
+std::string GiboNumber(double value) { return Platform::NumberText(value) + " "; }
+
+std::string WriteGibo(const Gibo& gibo) {
+    std::string text = GiboNumber(gibo.GameMode);
+    for (const auto& name : gibo.Name) text += "," + name;
+    for (float total : gibo.Total) text += "," + GiboNumber(total);
+    for (int houses : gibo.Houses) text += "," + GiboNumber(houses);
+    text += "," + gibo.ResultCode + "," + gibo.ResultMessage;
+    text += kLineEnd;
+    for (float entry : gibo.Entries) {
+        text += GiboNumber(entry);
+        text += kLineEnd;
+    }
+    return text;
+}
+
+std::optional<Gibo> ReadGibo(std::string_view text, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<Gibo> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    const auto lines = SplitLines(text);
+    if (lines.empty()) return fail("the file is empty");
+    if (lines.size() < 1 + static_cast<std::size_t>(kRecordLines)) return fail("the file is too short");
+    auto gibo = ParseHeader(lines[0]);
+    if (!gibo) return fail("bad header on line 1");
+
+    gibo->Entries.reserve(lines.size() - 1);
+    bool ended = false;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string lineNumber = std::to_string(i + 1);
+        const auto entry = ParseNumber(lines[i]);
+        if (!entry) return fail("bad number on line " + lineNumber);
+        // Only what comes before the end marker is drawn; older values after it may be anything.
+        if (!ended && *entry == kEndMarker) ended = true;
+        const float point = std::floor(*entry);
+        if (!ended && (point < 1 || point > kPoints)) return fail("bad point on line " + lineNumber);
+        gibo->Entries.push_back(*entry);
+    }
+    return gibo;
+}
+
+}  // namespace kalmiro

@@ -1,0 +1,26 @@
+#pragma once
+// What saving and the replay share: the record as a file, and the message row's failures.
+
+#include <string>
+#include <string_view>
+
+#include "game/game.h"
+#include "platform/platform.h"
+#include "record/gibo.h"
+
+namespace kalmiro {
+
+// The header values and the record's entries: 500, or all of them when the game used more.
+// Entries past MoveCount are written as they stand.
+Gibo GiboOf(const Game& game);
+
+// Takes a loaded file's header values and every one of its entries into the game.
+void TakeGibo(Game& game, const Gibo& gibo);
+
+// A text cut or padded with blanks to the 40 columns of the message row.
+std::string MessageLine(std::string_view text);
+
+// Says on the message row what went wrong, with a beep, and leaves it long enough to be read.
+void ShowFailure(Platform& platform, std::string_view text);
+
+}  // namespace kalmiro

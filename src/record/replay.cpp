@@ -1,0 +1,200 @@
+// Loading a GIBO file and playing it back on the screen. The replay only draws: it trusts the
+// record, touches no board codes and applies no rule. Whatever the file holds, the loader has
+// refused it before anything is drawn unless every point up to the end marker is on the board.
+
+#include <cmath>
+
+#include "board/board.h"
+#include "end/end.h"
+#include "game/flow.h"
+#include "record/record.h"
+
+namespace kalmiro {
+
+namespace {
+
+constexpr std::string_view kReplayHelp = "Put:[Space]   Auto:[A]   Goto-Menu:[ESC]";
+constexpr std::string_view kAutoHelp = "Press any Key for Auto-Stop             ";
+constexpr int kStepPause = 15000;  // before each step of automatic replay and each removal
+constexpr int kReplayTone = 800;
+constexpr int kRemovalTone = 80;
+
+// An entry is a point and a fraction: .1 black, .2 white, none a removal; 99.9 the end.
+int PointOf(float entry) { return static_cast<int>(std::floor(entry)); }
+double FractionOf(float entry) { return entry - std::floor(static_cast<double>(entry)); }
+bool IsHandicapStone(float entry) { return FractionOf(entry) >= 0.09 && FractionOf(entry) <= 0.11; }
+bool IsRemoval(float entry) { return FractionOf(entry) == 0; }
+Side PlacedColour(float entry) {
+    const double f = FractionOf(entry);
+    return f > 0.19 && f < 0.21 ? kWhite : kBlack;
+}
+
+// A record without an end marker ends after its last entry as if it had one.
+bool HasEntry(const Game& game) { return game.ReplayIndex < static_cast<int>(game.MoveRecord.size()); }
+float Entry(const Game& game) { return game.MoveRecord[game.ReplayIndex]; }
+bool AtEnd(const Game& game) { return !HasEntry(game) || Entry(game) == kEndMarker; }
+bool RemovalNext(const Game& game) { return HasEntry(game) && IsRemoval(Entry(game)); }
+
+// Shows the cursor image, or takes it away when it is shown.
+void PutCursorImage(const Game& game, Platform& platform) {
+    platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
+}
+
+void PlaceCursor(Game& game, int point) {
+    const Cell cell = CellOrigin(point);
+    game.CursorX = cell.x;
+    game.CursorY = cell.y;
+}
+
+// Takes off the stones of colour `taken` that the placement just shown captured, one by one,
+// as play removed them.
+void ReplayRemoval(Game& game, Platform& platform, Side taken) {
+    do {
+        const Cell cell = CellOrigin(PointOf(Entry(game)));
+        platform.Pause(kStepPause);
+        platform.PutImageXor(cell.x, cell.y, StoneImage(game, taken));
+        ++game.Captured[taken];
+        platform.PlayTone(kRemovalTone, 1);
+        EmptyPointDrawing(platform, cell);
+        ShowCaptured(game, platform, taken);
+        ++game.ReplayIndex;
+    } while (RemovalNext(game));
+}
+
+// Draws the placement at ReplayIndex with the cursor on it, then the stones it captured.
+void ShowEntry(Game& game, Platform& platform) {
+    const float entry = Entry(game);
+    const Side colour = PlacedColour(entry);
+    PlaceCursor(game, PointOf(entry));
+    DrawStone(game, platform, {game.CursorX, game.CursorY}, colour);
+    PutCursorImage(game, platform);
+    platform.PlayTone(kReplayTone, 1);
+    ++game.ReplayIndex;
+    if (RemovalNext(game)) ReplayRemoval(game, platform, Opponent(colour));
+}
+
+// Where each side's counting figures stand in its panel.
+struct CountingFigures {
+    std::string_view housesLabel;
+    int column;  // of the houses label
+    float komi;
+    int totalRow, totalColumn;
+    std::string_view totalForm;
+    int ruleX1, ruleX2, ruleY;  // the sum line under the side's figures
+};
+constexpr CountingFigures kFigures[2] = {
+    {"BL:", 1, 0.0f, 10, 4, "###", 0, 50, 68},        // Black
+    {"WH:", 33, 5.5f, 11, 36, "###.#", 256, 319, 76},  // White
+};
+
+// The result as the game ended: for a count the figures of the count, then the banner.
+Procedure ReplayResult(Game& game, Platform& platform) {
+    const bool counted = game.ResultCode == "BC" || game.ResultCode == "WC";
+    if (counted) {
+        for (Side side : {kBlack, kWhite})
+            WriteAt(platform, 8, kFigures[side].column,
+                    std::string(kFigures[side].housesLabel) + Platform::FormatNumber("###", game.Houses[side]), true);
+        // The prisoners include the dead stones of the count, which the record's entries after
+        // the end marker do not show.
+        for (Side side : {kBlack, kWhite})
+            game.Captured[Opponent(side)] = static_cast<int>(
+                std::lround(game.Total[side] - game.Houses[side] - kFigures[side].komi));
+        WriteAt(platform, 1, 1, std::string(Screen::kColumns, ' '));
+        for (Side side : {kBlack, kWhite}) ShowCaptured(game, platform, side);
+        for (const CountingFigures& figures : kFigures)
+            platform.DrawLine(figures.ruleX1, figures.ruleY, figures.ruleX2, figures.ruleY, 3);
+        WriteAt(platform, 9, 38, "5.5");
+        for (Side side : {kBlack, kWhite})
+            WriteAt(platform, kFigures[side].totalRow, kFigures[side].totalColumn,
+                    Platform::FormatNumber(kFigures[side].totalForm, game.Total[side]));
+    }
+    game.BannerColumn = BannerColumnFor(game.ResultCode);
+    WinnerBanner(game, platform);
+    return Procedure::MenuReturn;
+}
+
+}  // namespace
+
+void TakeGibo(Game& game, const Gibo& gibo) {
+    game.GameMode = gibo.GameMode;
+    game.Name = gibo.Name;
+    game.Total = gibo.Total;
+    game.Houses = gibo.Houses;
+    game.ResultCode = gibo.ResultCode;
+    game.ResultMessage = gibo.ResultMessage;
+    // Exactly the file's entries, so the replay stops where the file does.
+    game.MoveRecord.assign(1, 0.0f);
+    game.MoveRecord.insert(game.MoveRecord.end(), gibo.Entries.begin(), gibo.Entries.end());
+}
+
+Procedure LoadAndReplay(Game& game, Platform& platform) {
+    game.Scene = "LoadAndReplay";
+    game.ReplayMode = 1;
+    platform.SetTextPosition(10, 1);
+    game.FileSpec = platform.PromptedEntry("Enter File-Spec. ");
+    std::string failure;
+    const auto text = platform.ReadWholeFile(game.FileSpec, &failure);
+    const auto gibo = text ? ReadGibo(*text, &failure) : std::nullopt;
+    if (!gibo) {
+        ShowFailure(platform, "Can't Load: " + failure);
+        return Procedure::MenuReturn;
+    }
+    TakeGibo(game, *gibo);
+
+    platform.ClearScreen();
+    WriteAt(platform, 1, 1, kReplayHelp, true);
+    DrawGameScreen(game, platform);
+    game.ReplayIndex = 1;
+    game.AutoReplay = 0;
+    platform.Beep();
+    if (game.GameMode == 1) {
+        if (AtEnd(game)) return ReplayResult(game, platform);
+        ShowEntry(game, platform);
+    } else {
+        // The handicap stones all at once and silently, the cursor on the last of them.
+        while (HasEntry(game) && IsHandicapStone(Entry(game))) {
+            PlaceCursor(game, PointOf(Entry(game)));
+            DrawStone(game, platform, {game.CursorX, game.CursorY}, kBlack);
+            ++game.ReplayIndex;
+        }
+        PutCursorImage(game, platform);
+        platform.FlushKeys();
+    }
+
+    for (;;) {
+        if (AtEnd(game)) return ReplayResult(game, platform);
+        bool waitForKey = true;
+        if (game.AutoReplay == 1) {
+            if (platform.PollKey().empty()) {
+                platform.Pause(kStepPause);
+                waitForKey = false;
+            } else {
+                // Any key, ESC too, only stops the automatic replay.
+                platform.Beep();
+                WriteAt(platform, 1, 1, kReplayHelp, true);
+                game.AutoReplay = 0;
+            }
+        }
+        if (waitForKey) {
+            Key key;
+            do {
+                platform.SetKeyLocks(true, false);
+                key = platform.PollKey();
+            } while (key.empty());
+            if (key[0] == keys::kEscape) {
+                platform.ClearScreen();
+                return Procedure::MainMenu;
+            }
+            if (key == "A") {
+                game.AutoReplay = 1;
+                platform.Beep();
+                WriteAt(platform, 1, 1, kAutoHelp, true);
+            }
+            if (key != " ") platform.Pause(kStepPause);
+        }
+        PutCursorImage(game, platform);
+        ShowEntry(game, platform);
+    }
+}
+
+}  // namespace kalmiro

@@ -1,0 +1,82 @@
+// Saving a finished game, and the way back to the menu.
+
+#include <algorithm>
+
+#include "board/board.h"
+#include "game/flow.h"
+#include "record/record.h"
+
+namespace kalmiro {
+
+namespace {
+constexpr int kFailurePause = 150000;  // about two seconds: long enough to read one line
+}  // namespace
+
+Gibo GiboOf(const Game& game) {
+    Gibo gibo;
+    gibo.GameMode = game.GameMode;
+    gibo.Name = game.Name;
+    gibo.Total = game.Total;
+    gibo.Houses = game.Houses;
+    gibo.ResultCode = game.ResultCode;
+    gibo.ResultMessage = game.ResultMessage;
+    const int entries = std::max(kRecordLines, game.MoveCount);
+    for (int i = 1; i <= entries; ++i)
+        gibo.Entries.push_back(i < static_cast<int>(game.MoveRecord.size()) ? game.MoveRecord[i] : 0.0f);
+    return gibo;
+}
+
+std::string MessageLine(std::string_view text) {
+    std::string line(text.substr(0, Screen::kColumns));
+    line.resize(Screen::kColumns, ' ');
+    return line;
+}
+
+void ShowFailure(Platform& platform, std::string_view text) {
+    WriteAt(platform, 1, 1, MessageLine(text), true);
+    platform.Beep();
+    platform.Pause(kFailurePause);
+}
+
+Procedure SavePrompt(Game& game, Platform& platform) {
+    game.Scene = "SavePrompt";
+    WriteAt(platform, 1, 1, "Do you Want to Save this GIBO ? (Y/N)   ");
+    platform.FlushKeys();
+    for (;;) {
+        platform.SetKeyLocks(true, false);
+        const Key key = platform.PollKey();
+        if (key == "Y") return Procedure::SaveRecord;
+        if (key == "N") return Procedure::MenuReturn;
+    }
+}
+
+Procedure SaveRecord(Game& game, Platform& platform) {
+    game.Scene = "SaveRecord";
+    do {
+        WriteAt(platform, 1, 1, std::string(Screen::kColumns, ' '));
+        platform.Beep();
+        platform.SetTextPosition(1, 1);
+        game.FileSpec = platform.PromptedEntry("Enter File-Spec. ");
+    } while (game.FileSpec.empty());
+    WriteAt(platform, 1, 1, "Wait for a moment...                    ");
+    // The file is written whole beside its target and then renamed over it, so a failure
+    // leaves any old file as it was; the players may then try another name or answer "N".
+    const std::string failure = platform.ReplaceFile(game.FileSpec, WriteGibo(GiboOf(game)));
+    if (!failure.empty()) {
+        ShowFailure(platform, "Can't Save: " + failure);
+        return Procedure::SavePrompt;
+    }
+    return Procedure::MenuReturn;
+}
+
+Procedure MenuReturn(Game& game, Platform& platform) {
+    game.Scene = "MenuReturn";
+    WriteAt(platform, 1, 1, "Press any key to Goto Menu              ");
+    platform.FlushKeys();
+    while (platform.PollKey().empty()) {
+    }
+    platform.ClearScreen();
+    return Procedure::MainMenu;
+}
+
+}  // namespace kalmiro
