@@ -1,0 +1,131 @@
+// The platform core shared by every backend: number forms, the stopwatch, drawing, line entry.
+
+#include <gtest/gtest.h>
+
+#include "headless/headless.h"
+#include "support/support.h"
+
+namespace kalmiro::test {
+namespace {
+
+TEST(NumberForms, AsTheRecordAndThePanelsShowThem) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : {Case{73.1f, " 73.1"}, Case{99.9f, " 99.9"}, Case{45, " 45"}, Case{1, " 1"},
+                          Case{50.5f, " 50.5"}, Case{2.5f, " 2.5"}, Case{0.5f, " 0.5"}, Case{361.2f, " 361.2"},
+                          Case{187.1f, " 187.1"}, Case{0, " 0"}, Case{-3, "-3"}, Case{1234567, " 1234567"}})
+        EXPECT_EQ(Platform::NumberText(c.value), c.text) << c.value;
+    struct Formatted {
+        const char* pattern;
+        double value;
+        const char* text;
+    };
+    for (const Formatted& c : {Formatted{"###", 0, "  0"}, Formatted{"###", 7, "  7"}, Formatted{"###", 100, "100"},
+                               Formatted{"###", 12.6, " 13"}, Formatted{"###", 1234, "%1234"},
+                               Formatted{"###.#", 50.5, " 50.5"}, Formatted{"###.#", 5.5, "  5.5"},
+                               Formatted{"###.#", 180.5, "180.5"}})
+        EXPECT_EQ(Platform::FormatNumber(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+}
+
+TEST(Stopwatch, CountsWholeSecondsFromTheTextSet) {
+    HeadlessPlatform platform({});
+    platform.SetClock("00:00:58");
+    EXPECT_EQ(platform.ReadClock(), "00:00:58");
+    platform.Wait(0.999);
+    EXPECT_EQ(platform.ReadClock(), "00:00:58");
+    platform.Wait(0.002);
+    EXPECT_EQ(platform.ReadClock(), "00:00:59");
+    platform.Wait(1);
+    EXPECT_EQ(platform.ReadClock(), "00:01:00");
+    platform.SetClock("01:59:59");
+    platform.Wait(1);
+    EXPECT_EQ(platform.ReadClock(), "02:00:00");
+}
+
+TEST(Stopwatch, NeverSkipsASecondAfterAStall) {
+    HeadlessPlatform platform({});
+    platform.SetClock("00:00:57");
+    platform.Wait(5);
+    EXPECT_EQ(platform.ReadClock(), "00:00:58");
+    EXPECT_EQ(platform.ReadClock(), "00:00:59");
+    EXPECT_EQ(platform.ReadClock(), "00:01:00");
+    EXPECT_EQ(platform.ReadClock(), "00:01:01");
+    EXPECT_EQ(platform.ReadClock(), "00:01:02");
+    EXPECT_EQ(platform.ReadClock(), "00:01:02");
+}
+
+TEST(Stopwatch, TakesShortFieldsAndStartsAtZeroOnAnythingElse) {
+    struct Case {
+        const char* set;
+        const char* read;
+    };
+    for (const Case& c : {Case{"0:0:10", "00:00:10"}, Case{"1", "01:00:00"}, Case{"12:30", "12:30:00"},
+                          Case{"", "00:00:00"}, Case{"abc", "00:00:00"}, Case{"00:60:00", "00:00:00"},
+                          Case{"1:2:3:4", "00:00:00"}, Case{"001:00:00", "00:00:00"}, Case{"-1:00:00", "00:00:00"}}) {
+        HeadlessPlatform platform({});
+        platform.SetClock(c.set);
+        EXPECT_EQ(platform.ReadClock(), c.read) << c.set;
+    }
+}
+
+TEST(Drawing, CircleOfRadiusFourIsNineByNineAndFillStopsAtItsRim) {
+    Screen screen;
+    screen.DrawCircle(40, 40, 4, 3);
+    int left = 320, right = -1, top = 200, bottom = -1;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x)
+            if (screen.Pixel(x, y)) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_EQ(right - left + 1, 9);
+    EXPECT_EQ(bottom - top + 1, 9);
+    screen.FloodFill(40, 40, 3, 3);
+    EXPECT_EQ(screen.Pixel(40, 40), 3);
+    EXPECT_EQ(screen.Pixel(36, 36), 0);  // a corner outside the rim
+    EXPECT_EQ(screen.Pixel(50, 50), 0);
+}
+
+TEST(Drawing, NothingIsWrittenOutsideTheScreen) {
+    Screen screen;
+    screen.DrawLine(-50, -50, 400, 300, 3);
+    screen.FillBox(310, 190, 400, 400, 3);
+    screen.DrawCircle(319, 199, 30, 3);
+    Image image{9, 9, std::vector<std::uint8_t>(81, 3)};
+    screen.PutXor(315, 195, image);
+    screen.PutXor(-4, -4, image);
+    screen.FloodFill(500, 500, 3, 3);
+    EXPECT_EQ(screen.Pixel(319, 199), 0);  // filled, then put over by exclusive-or
+    EXPECT_EQ(screen.Pixel(0, 0), 3);
+}
+
+TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {
+    HeadlessPlatform platform(ParseScript("type \"ABC\"\nkeys BACKSPACE D , F1 ENTER\n"));
+    platform.SetTextPosition(5, 3);
+    const std::string typed = platform.PromptedEntry("Name? ", [](char c) { return c != ','; });
+    EXPECT_EQ(typed, "ABD");
+    EXPECT_EQ(TextRow(platform.screen(), 5).substr(0, 12), "  Name? ABD ");
+}
+
+TEST(Keys, KeypadFollowsNumLock) {
+    EXPECT_EQ(keys::Keypad(8, true), "8");
+    EXPECT_EQ(keys::Keypad(8, false), keys::Extended(keys::kUp));
+    EXPECT_EQ(keys::Keypad(2, false), keys::Extended(keys::kDown));
+    EXPECT_EQ(keys::Keypad(4, false), keys::Extended(keys::kLeft));
+    EXPECT_EQ(keys::Keypad(6, false), keys::Extended(keys::kRight));
+}
+
+TEST(Tunes, TheTurnTuneIsThreeShortNotesWithRests) {
+    const auto notes = ParseNotes("L32BP32Bp32b");
+    ASSERT_EQ(notes.size(), 5u);
+    for (size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_NEAR(notes[i].seconds, 1.0 / 16, 1e-9);
+        EXPECT_EQ(notes[i].hertz > 0, i % 2 == 0);
+    }
+    EXPECT_NEAR(notes[0].hertz, 987.77, 0.01);
+}
+
+}  // namespace
+}  // namespace kalmiro::test
