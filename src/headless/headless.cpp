@@ -71,8 +71,9 @@ Key HeadlessPlatform::PollKey() {
     }
     for (;;) {
         if (waitUntil_ >= 0) {
-            if (now_ < waitUntil_ - 1e-9) {
-                now_ += kPollSeconds;
+            // The last empty poll lands exactly on the end of the wait, so the game sees it.
+            if (now_ < waitUntil_) {
+                now_ = std::min(waitUntil_, now_ + Micro(kPollSeconds));
                 return "";
             }
             waitUntil_ = -1;
@@ -87,7 +88,7 @@ Key HeadlessPlatform::PollKey() {
         switch (command.kind) {
             case ScriptCommand::Kind::Keys: pending_.assign(command.keys.begin(), command.keys.end()); break;
             case ScriptCommand::Kind::Ahead: ahead_.insert(ahead_.end(), command.keys.begin(), command.keys.end()); break;
-            case ScriptCommand::Kind::Wait: waitUntil_ = now_ + command.seconds; break;
+            case ScriptCommand::Kind::Wait: waitUntil_ = now_ + Micro(command.seconds); break;
             case ScriptCommand::Kind::Shot:
                 if (auto error = WriteScreenshot(screen(), command.file); !error.empty())
                     throw ScriptError(command.line, error);
@@ -107,19 +108,19 @@ Key HeadlessPlatform::PollKey() {
 void HeadlessPlatform::FlushKeys() { ahead_.clear(); }
 
 void HeadlessPlatform::Wait(double seconds) {
-    if (seconds > 0) now_ += seconds;
+    if (seconds > 0) now_ += Micro(seconds);
 }
 
 void HeadlessPlatform::Log(const std::string& what) {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f ", now_);
+    std::snprintf(stamp, sizeof stamp, "%.3f ", Now());
     soundLog_.push_back(stamp + what);
 }
 
 // Like the speaker: a new sound first waits for the one still sounding.
 void HeadlessPlatform::StartSound(double seconds) {
     if (now_ < soundEnds_) now_ = soundEnds_;
-    soundEnds_ = now_ + seconds;
+    soundEnds_ = now_ + Micro(seconds);
 }
 
 void HeadlessPlatform::PlayTone(int hertz, double ticks) {
@@ -139,7 +140,7 @@ void HeadlessPlatform::PlayNotes(std::string_view notes) {
     Log("notes " + std::string(notes));
     double length = 0;
     for (const Note& note : ParseNotes(notes)) length += note.seconds;
-    now_ += length;
+    now_ += Micro(length);
     soundEnds_ = now_;
 }
 

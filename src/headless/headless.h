@@ -2,6 +2,7 @@
 // The headless backend: no window and no sound device, virtual time, keys from a script.
 // It drives exactly the same game code as the window, for tests, benchmarks and bug reports.
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <string>
@@ -26,7 +27,7 @@ public:
     void PlayTone(int hertz, double ticks) override;
     void Beep() override;
     void PlayNotes(std::string_view notes) override;
-    double Now() override { return now_; }
+    double Now() override { return static_cast<double>(now_) / kMicroseconds; }
     void Wait(double seconds) override;
 
     // One line a sound: "T tone HZ TICKS", "T beep", "T notes TEXT".
@@ -37,18 +38,22 @@ public:
     // A poll that finds no key lets this much virtual time pass.
     static constexpr double kPollSeconds = 0.001;
 
+    // Virtual time is counted in whole microseconds, so long waits never drift.
+    static constexpr long long kMicroseconds = 1000000;
+
 private:
     Key Resolve(const ScriptKey& key) const;
     void StartSound(double seconds);
+    static long long Micro(double seconds) { return static_cast<long long>(std::llround(seconds * kMicroseconds)); }
     void Log(const std::string& what);
 
     std::vector<ScriptCommand> script_;
     std::size_t next_ = 0;
     std::deque<ScriptKey> pending_;  // of the current "keys" command
     std::deque<ScriptKey> ahead_;    // typed ahead
-    double waitUntil_ = -1;
-    double now_ = 0;
-    double soundEnds_ = 0;
+    long long waitUntil_ = -1;
+    long long now_ = 0;
+    long long soundEnds_ = 0;
     std::vector<std::string> soundLog_;
     std::function<void(const std::string&)> onState_;
 };
