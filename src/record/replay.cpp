@@ -1,6 +1,6 @@
 // Loading a GIBO file and playing it back on the screen. The replay only draws: it trusts the
-// record, touches no board codes and applies no rule. Whatever the file holds, the loader has
-// refused it before anything is drawn unless every point up to the end marker is on the board.
+// record, touches no board codes and applies no rule. It is safe to trust because the reader
+// refuses a file unless every point before its end marker lies on the board.
 
 #include <cmath>
 

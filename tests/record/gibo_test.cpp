@@ -1,0 +1,152 @@
+// The GIBO file as text: reading the hand-written fixtures, writing them back byte for byte,
+// and what the reader refuses.
+
+#include <gtest/gtest.h>
+
+#include "record/gibo.h"
+#include "record/record_support.h"
+
+namespace kalmiro {
+namespace {
+
+using test::DataFile;
+
+// The three hand-written fixtures, as the reader must see them.
+Gibo EvenCapture() {
+    Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "BB", "BLACK's Bool-Gye Seung !!!....          ", {}};
+    gibo.Entries = {20.1f, 1.2f, 21.1f, 2.2f, 22.1f, 3.2f, 4.1f, 1, 2, 3, 181.2f, 99.9f};
+    gibo.Entries.resize(500, 0.0f);
+    return gibo;
+}
+Gibo HandicapCount() {
+    Gibo gibo{2, {"PARK", "CHOI"}, {2, 11.5f}, {2, 4}, "WC", "WHITE's  9.5 JIB SEUNG !!!....", {}};
+    gibo.Entries = {61.1f, 301.1f, 2.2f, 1.1f, 20.2f, 1, 100.1f, 99.9f, 100};
+    gibo.Entries.resize(500, 0.0f);
+    return gibo;
+}
+Gibo NoMoves() {
+    Gibo gibo{1, {"", ""}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {99.9f}};
+    gibo.Entries.resize(500, 0.0f);
+    return gibo;
+}
+
+struct Fixture {
+    const char* file;
+    Gibo (*gibo)();
+};
+constexpr Fixture kFixtures[] = {
+    {"even_capture.gib", EvenCapture}, {"handicap_count.gib", HandicapCount}, {"no_moves.gib", NoMoves}};
+
+TEST(GiboFile, HandWrittenFixturesReadAndWriteBackByteForByte) {
+    for (const Fixture& fixture : kFixtures) {
+        SCOPED_TRACE(fixture.file);
+        const std::string text = DataFile(fixture.file);
+        std::string error;
+        const auto read = ReadGibo(text, &error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(*read, fixture.gibo());
+        EXPECT_EQ(WriteGibo(fixture.gibo()), text);
+    }
+}
+
+TEST(GiboFile, EveryEntryAndTextComesBackExactly) {
+    // Seven digits must name each single-precision value the record can hold.
+    Gibo gibo{2, {" Kim ", "     "}, {180, 180.5f}, {361, 0}, "WC", "WHITE's  0.5 JIB SEUNG !!!....   ", {}};
+    for (int p = 1; p <= kPoints; ++p)
+        for (float fraction : {0.1f, 0.2f, 0.0f}) gibo.Entries.push_back(static_cast<float>(p) + fraction);
+    gibo.Entries.push_back(kEndMarker);
+    std::string error;
+    const auto read = ReadGibo(WriteGibo(gibo), &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(*read, gibo);
+}
+
+// The fixture's first `keepLines` lines, line `number` (1 the header) replaced, joined by CR LF.
+std::string WithLine(std::size_t number, std::string_view replacement, std::size_t keepLines = 501) {
+    std::istringstream in(DataFile("even_capture.gib"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line.substr(0, line.size() - 1));
+    lines[number - 1] = replacement;
+    lines.resize(keepLines);
+    std::string text;
+    for (const auto& line : lines) text += line + "\r\n";
+    return text;
+}
+
+TEST(GiboFile, RefusesWhatItCannotReplay) {
+    struct Case {
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"", "the file is empty"},
+        {"\r\n\r\n", "the file is empty"},
+        {WithLine(2, " 20.1 ", 1), "the file is too short"},
+        {WithLine(2, " 20.1 ", 500), "the file is too short"},
+        {WithLine(1, "hello"), "bad header on line 1"},
+        {WithLine(1, " 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,BB"), "bad header on line 1"},           // eight fields
+        {WithLine(1, " x ,KIM,LEE, 0 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},     // mode not a number
+        {WithLine(1, " 3 ,KIM,LEE, 0 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},     // no such mode
+        {WithLine(1, " 1 ,KIM,LEE, -1 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},    // negative total
+        {WithLine(1, " 1 ,KIM,LEE, 0 , 0 , 2.5 , 0 ,BB,BLACK's"), "bad header on line 1"},   // houses not whole
+        {WithLine(1, " 1 ,KIMCHI,LEE, 0 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},  // name too long
+        {WithLine(1, " 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,XX,BLACK's"), "bad header on line 1"},     // no such result
+        {WithLine(1, " 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,BB," + std::string(41, 'x')), "bad header on line 1"},
+        {WithLine(3, "abc"), "bad number on line 3"},
+        {WithLine(3, " 21.1 x"), "bad number on line 3"},
+        {WithLine(3, ""), "bad number on line 3"},
+        {WithLine(3, " -21.1 "), "bad number on line 3"},
+        {WithLine(3, " 1e2 "), "bad number on line 3"},
+        {WithLine(3, " 0.1 "), "bad point on line 3"},
+        {WithLine(3, " 0 "), "bad point on line 3"},
+        {WithLine(3, " 362.2 "), "bad point on line 3"},
+        {WithLine(11, " 400 "), "bad point on line 11"},  // a removal
+        {WithLine(301, "junk"), "bad number on line 301"},  // after the end marker lines must still be numbers
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
+        std::string error;
+        EXPECT_FALSE(ReadGibo(c.text, &error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_LE(error.size(), 28u) << "must fit the message row after \"Can't Load: \"";
+    }
+}
+
+// A header and 500 placements, all on the board, none of them the end marker.
+std::string NoEndMarker() {
+    std::string text = WithLine(2, " 20.1 ", 1);
+    for (int i = 1; i <= 500; ++i) text += GiboNumber((i - 1) % kPoints + 1.1) + "\r\n";
+    return text;
+}
+
+TEST(GiboFile, TakesTheFileAsItComes) {
+    const std::string crlf = DataFile("even_capture.gib");
+    std::string lf = crlf;
+    std::erase(lf, '\r');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t entries;
+        float last;
+    };
+    const Case cases[] = {
+        {"LF line ends", lf, 500, 0.0f},
+        {"no line end after the last line", crlf.substr(0, crlf.size() - 2), 500, 0.0f},
+        {"empty lines at the very end", crlf + "\r\n\n", 500, 0.0f},
+        {"old values after the end marker", WithLine(401, " 55.2 "), 500, 0.0f},
+        {"no end marker at all", NoEndMarker(), 500, 139.1f},
+        {"more than 500 entries", crlf + " 37.1 \r\n 18 \r\n", 502, 18.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto read = ReadGibo(c.text, &error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(read->ResultMessage, EvenCapture().ResultMessage);
+        EXPECT_EQ(read->Entries.size(), c.entries);
+        EXPECT_EQ(read->Entries.back(), c.last);
+    }
+}
+
+}  // namespace
+}  // namespace kalmiro

@@ -1,0 +1,272 @@
+// Loading a GIBO file and playing it back, as a player sees and hears it.
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "record/gibo.h"
+#include "record/record_support.h"
+
+namespace kalmiro {
+namespace {
+
+using test::CellPicture;
+using test::Row;
+using test::TextRow;
+using test::WatchedRun;
+
+const std::string kHelp = "Put:[Space]   Auto:[A]   Goto-Menu:[ESC]";
+const std::string kAutoHelp = Row("Press any Key for Auto-Stop");
+const std::string kMenuReturn = Row("Press any key to Goto Menu");
+
+std::string Load(const std::string& file) { return "keys 3\nline \"" + file + "\"\n"; }
+std::string Spaces(int count) {
+    std::string keys = "keys";
+    for (int i = 0; i < count; ++i) keys += " SPACE";
+    return keys + "\n";
+}
+
+// The sounds without their times, and the times of one kind of sound.
+std::vector<std::string> Sounds(const HeadlessPlatform& platform) {
+    std::vector<std::string> sounds;
+    for (const auto& line : platform.SoundLog()) sounds.push_back(line.substr(line.find(' ') + 1));
+    return sounds;
+}
+std::vector<double> TimesOf(const HeadlessPlatform& platform, const std::string& sound) {
+    std::vector<double> times;
+    for (const auto& line : platform.SoundLog())
+        if (line.substr(line.find(' ') + 1) == sound) times.push_back(std::stod(line));
+    return times;
+}
+
+// A stone as the replay draws it, with the cursor on it or not.
+Image Stone(const Game& game, Side side, bool cursor) {
+    Image picture = StoneImage(game, side);
+    if (cursor)
+        for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] ^= game.CursorImage.pixels[i];
+    return picture;
+}
+// A cell of the untouched board.
+Image EmptyCell(int point) {
+    HeadlessPlatform fresh({});
+    Game game;
+    game.ReplayMode = 1;
+    DrawGameScreen(game, fresh);
+    return CellPicture(fresh.screen(), CellOrigin(point));
+}
+Image CellOf(const HeadlessPlatform& platform, int point) { return CellPicture(platform.screen(), CellOrigin(point)); }
+
+std::string Columns(const Screen& screen, int row, int first, int last) {
+    return TextRow(screen, row).substr(first - 1, last - first + 1);
+}
+
+class Replay : public test::InTempFolder {
+protected:
+    void SetUp() override {
+        InTempFolder::SetUp();
+        for (const char* file : {"even_capture.gib", "handicap_count.gib"}) Copy(file);
+    }
+};
+
+TEST_F(Replay, EvenGameShowsTheFirstMoveAtOnceAndOneMoreEachKey) {
+    auto start = test::Play(Load("even_capture.gib"));
+    const Game& game = start->game;
+    EXPECT_EQ(game.Scene, "LoadAndReplay");
+    EXPECT_EQ(Sounds(start->platform), (std::vector<std::string>{"beep", "tone 800 1"}));
+    EXPECT_EQ(TextRow(start->platform.screen(), 1), kHelp);
+    EXPECT_EQ(Columns(start->platform.screen(), 3, 3, 6), "=KIM");
+    EXPECT_EQ(Columns(start->platform.screen(), 3, 35, 38), "=LEE");
+    EXPECT_EQ(CellOf(start->platform, 20), Stone(game, kBlack, true));
+
+    // Space shows the next move at once, any other key after a pause.
+    auto two = test::Play(Load("even_capture.gib") + "keys SPACE x\n");
+    EXPECT_EQ(CellOf(two->platform, 20), Stone(two->game, kBlack, false));
+    EXPECT_EQ(CellOf(two->platform, 1), Stone(two->game, kWhite, false));
+    EXPECT_EQ(CellOf(two->platform, 21), Stone(two->game, kBlack, true));
+    const auto tones = TimesOf(two->platform, "tone 800 1");
+    ASSERT_EQ(tones.size(), 3u);
+    EXPECT_LT(tones[1] - tones[0], 0.1);
+    EXPECT_GE(tones[2] - tones[1], 0.15);
+}
+
+TEST_F(Replay, HandicapStonesAppearSilentlyWithTheCursorOnTheLast) {
+    auto start = test::Play(Load("handicap_count.gib"));
+    EXPECT_EQ(Sounds(start->platform), std::vector<std::string>{"beep"});
+    EXPECT_EQ(CellOf(start->platform, 61), Stone(start->game, kBlack, false));
+    EXPECT_EQ(CellOf(start->platform, 301), Stone(start->game, kBlack, true));
+
+    auto first = test::Play(Load("handicap_count.gib") + "keys SPACE\n");
+    EXPECT_EQ(CellOf(first->platform, 301), Stone(first->game, kBlack, false));
+    EXPECT_EQ(CellOf(first->platform, 2), Stone(first->game, kWhite, true));
+}
+
+TEST_F(Replay, CapturedStonesComeOffOneByOneAndAreCounted) {
+    struct Case {
+        const char* file;
+        int keys;
+        std::vector<int> taken;
+        int countColumn;  // of the capture count of the colour taken
+        int mover;        // the capturing stone, which keeps the cursor
+        Side moverSide;
+    };
+    const Case cases[] = {
+        {"even_capture.gib", 6, {1, 2, 3}, 4, 4, kBlack},  // white stones taken by Black
+        {"handicap_count.gib", 3, {1}, 36, 20, kWhite},    // a black stone taken by White
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WatchedRun run(Load(c.file) + Spaces(c.keys));
+        std::vector<std::string> countsAtPauses;
+        run.platform.onPause = [&](const Screen& screen) {
+            countsAtPauses.push_back(Columns(screen, 7, c.countColumn, c.countColumn + 2));
+        };
+        run.From(Procedure::MainMenu);
+
+        // Each stone after its own pause, with the low tone; the count rises one by one.
+        std::vector<std::string> counts;
+        for (std::size_t i = 0; i < c.taken.size(); ++i) counts.push_back("  " + std::to_string(i));
+        EXPECT_EQ(countsAtPauses, counts);
+        EXPECT_EQ(Columns(run.platform.screen(), 7, c.countColumn, c.countColumn + 2),
+                  "  " + std::to_string(c.taken.size()));
+        const auto removals = TimesOf(run.platform, "tone 80 1");
+        ASSERT_EQ(removals.size(), c.taken.size());
+        for (std::size_t i = 1; i < removals.size(); ++i) EXPECT_GE(removals[i] - removals[i - 1], 0.15);
+        for (int p : c.taken) EXPECT_EQ(CellOf(run.platform, p), EmptyCell(p)) << "point " << p;
+        EXPECT_EQ(CellOf(run.platform, c.mover), Stone(run.game, c.moverSide, true));
+    }
+}
+
+TEST_F(Replay, AutomaticModeRunsToTheEnd) {
+    WatchedRun run(Load("even_capture.gib") + "keys A\nwait 30\n");
+    std::vector<std::string> rowOne;
+    run.platform.onPause = [&](const Screen& screen) { rowOne.push_back(TextRow(screen, 1)); };
+    run.From(Procedure::MainMenu);
+
+    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    ASSERT_FALSE(rowOne.empty());
+    EXPECT_EQ(rowOne.front(), kAutoHelp);
+    const auto tones = TimesOf(run.platform, "tone 800 1");
+    ASSERT_EQ(tones.size(), 8u);  // every placement of the record
+    for (std::size_t i = 1; i < tones.size(); ++i) EXPECT_GE(tones[i] - tones[i - 1], 0.15);
+    EXPECT_EQ(CellOf(run.platform, 181), Stone(run.game, kWhite, true));
+}
+
+TEST_F(Replay, AnyKeyStopsAutomaticModeAndOnlyASecondEscLeaves) {
+    struct Case {
+        const char* keys;
+        const char* scene;
+    };
+    for (const Case c : {Case{"x", "LoadAndReplay"}, Case{"ESC", "LoadAndReplay"}, Case{"ESC ESC", "MainMenu"}}) {
+        SCOPED_TRACE(c.keys);
+        auto session = test::Play(Load("even_capture.gib") + "keys A\nwait 0.3\nkeys " + c.keys + "\n");
+        EXPECT_EQ(session->game.Scene, c.scene);
+        if (std::string(c.scene) == "MainMenu") continue;
+        EXPECT_EQ(session->game.AutoReplay, 0);
+        EXPECT_EQ(TextRow(session->platform.screen(), 1), kHelp);
+        EXPECT_GT(session->game.ReplayIndex, 3);  // automatic mode went on by itself
+        EXPECT_LT(session->game.ReplayIndex, 11);  // but not to the end
+        EXPECT_EQ(Sounds(session->platform).back(), "beep");
+    }
+}
+
+TEST_F(Replay, EscLeavesForTheMenuAtOnce) {
+    auto session = test::Play(Load("even_capture.gib") + "keys SPACE ESC\n");
+    EXPECT_EQ(session->game.Scene, "MainMenu");
+    EXPECT_EQ(Columns(session->platform.screen(), 2, 4, 36), "****** Wellcome to KALMIRO ******");
+    EXPECT_EQ(TimesOf(session->platform, "tone 800 1").size(), 2u);
+}
+
+TEST_F(Replay, TheResultIsShownAsTheGameEnded) {
+    struct Case {
+        const char* code;
+        const char* message;
+        std::array<float, 2> totals;
+        std::array<int, 2> houses;
+        int bannerColumn;
+        const char* captured[2];  // row 7: white stones taken by Black, black stones taken by White
+    };
+    const Case cases[] = {
+        {"BB", "BLACK's Bool-Gye Seung !!!....          ", {7, 9.5f}, {3, 2}, 1, {"  0", "  0"}},
+        {"WB", "WHITE's Bool-Gye Seung !!!....          ", {0, 0}, {0, 0}, 33, {"  0", "  0"}},
+        {"BT", "BLACK's Time-Over Pae !!!....           ", {0, 0}, {0, 0}, 33, {"  0", "  0"}},
+        {"WT", "WHITE's Time-Over Pae !!!....           ", {0, 0}, {0, 0}, 1, {"  0", "  0"}},
+        {"BC", "BLACK's  4.5 Jib SEUNG !!!....", {20, 15.5f}, {12, 7}, 1, {"  8", "  3"}},
+        {"WC", "WHITE's  9.5 JIB SEUNG !!!....", {2, 11.5f}, {2, 4}, 33, {"  0", "  2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Gibo gibo{1, {"KIM", "LEE"}, c.totals, c.houses, c.code, c.message, {181.1f, 99.9f}};
+        gibo.Entries.resize(500, 0.0f);
+        test::WriteFile("result.gib", WriteGibo(gibo));
+        WatchedRun run(Load("result.gib"));
+        Screen banner;  // as it stands in the banner's last pause
+        run.platform.onPause = [&](const Screen& screen) { banner = screen; };
+        run.From(Procedure::MainMenu);
+
+        EXPECT_EQ(TextRow(banner, 1), Row(c.message));
+        const int other = c.bannerColumn == 1 ? 33 : 1;
+        EXPECT_EQ(Columns(banner, 5, c.bannerColumn, c.bannerColumn + 7), "WINNER!!");
+        EXPECT_EQ(Columns(banner, 5, other, other + 7), "        ");
+
+        // Then straight to the menu prompt: no save question.
+        const Screen& screen = run.platform.screen();
+        EXPECT_EQ(run.game.Scene, "MenuReturn");
+        EXPECT_EQ(TextRow(screen, 1), kMenuReturn);
+        EXPECT_EQ(Columns(screen, 7, 4, 6), c.captured[0]);
+        EXPECT_EQ(Columns(screen, 7, 36, 38), c.captured[1]);
+        const bool counted = c.code[1] == 'C';
+        const auto figure = [&](int row, int first, int last, std::string text) {
+            EXPECT_EQ(Columns(screen, row, first, last), counted ? text : std::string(text.size(), ' '))
+                << "row " << row << " column " << first;
+        };
+        figure(8, 1, 6, "BL:" + Platform::FormatNumber("###", c.houses[kBlack]));
+        figure(8, 33, 38, "WH:" + Platform::FormatNumber("###", c.houses[kWhite]));
+        figure(9, 38, 40, "5.5");
+        figure(10, 4, 6, Platform::FormatNumber("###", c.totals[kBlack]));
+        figure(11, 36, 40, Platform::FormatNumber("###.#", c.totals[kWhite]));
+        EXPECT_EQ(screen.Pixel(25, 68), counted ? 3 : 0);  // the sum lines
+        EXPECT_EQ(screen.Pixel(300, 76), counted ? 3 : 0);
+    }
+}
+
+TEST_F(Replay, ARecordWithoutEndMarkerIsReplayedToItsLastEntry) {
+    // 520 placements, longer than the file's usual 500 lines, none of them the end marker.
+    Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
+    for (int i = 1; i <= 520; ++i) gibo.Entries.push_back(static_cast<float>((i - 1) % kPoints + 1) + (i % 2 ? 0.1f : 0.2f));
+    test::WriteFile("long.gib", WriteGibo(gibo));
+    auto session = test::Play(Load("long.gib") + Spaces(519));
+    EXPECT_EQ(session->game.Scene, "MenuReturn");
+    EXPECT_EQ(TimesOf(session->platform, "tone 800 1").size(), 520u);
+    EXPECT_EQ(CellOf(session->platform, 159), Stone(session->game, kWhite, true));  // entry 520
+}
+
+TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
+    std::filesystem::create_directory("adir");
+    std::string offBoard = test::DataFile("even_capture.gib");
+    offBoard.replace(offBoard.find(" 1.2 "), 5, " 0.2 ");
+    test::WriteFile("offboard.gib", offBoard);
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nofile.gib", "Can't Load: no such file"},
+        {"adir", "Can't Load: it is a folder"},
+        {"offboard.gib", "Can't Load: bad point on line 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        WatchedRun run(Load(c.file));
+        run.From(Procedure::MainMenu);
+        EXPECT_EQ(run.platform.rowOneAtBeeps, std::vector<std::string>{Row(c.message)});
+        EXPECT_EQ(run.game.Scene, "MenuReturn");
+        EXPECT_EQ(TextRow(run.platform.screen(), 1), kMenuReturn);
+        EXPECT_EQ(run.platform.screen().Pixel(160, 105), 0) << "no board is drawn";
+
+        WatchedRun menu(Load(c.file) + "keys x\n");
+        menu.From(Procedure::MainMenu);
+        EXPECT_EQ(menu.game.Scene, "MainMenu");
+    }
+}
+
+}  // namespace
+}  // namespace kalmiro

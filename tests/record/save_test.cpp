@@ -1,0 +1,148 @@
+// Saving a finished game: the save question, the file as written, and what happens when the
+// file cannot be written.
+
+#include <gtest/gtest.h>
+
+#include "record/gibo.h"
+#include "record/record_support.h"
+
+namespace kalmiro {
+namespace {
+
+using test::DataFile;
+using test::ReadFile;
+using test::Row;
+using test::WatchedRun;
+
+const std::string kQuestion = "Do you Want to Save this GIBO ? (Y/N)   ";
+const std::string kMenuReturn = "Press any key to Goto Menu              ";
+
+// A finished game as play leaves it: the header values and the record up to MoveCount.
+struct Finished {
+    const char* file;  // the hand-written fixture it must save as
+    int mode;
+    std::array<std::string, 2> names;
+    std::array<float, 2> totals;
+    std::array<int, 2> houses;
+    const char* code;
+    const char* message;
+    std::vector<float> record;
+};
+const Finished kGames[] = {
+    {"even_capture.gib", 1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "BB", "BLACK's Bool-Gye Seung !!!....          ",
+     {20.1f, 1.2f, 21.1f, 2.2f, 22.1f, 3.2f, 4.1f, 1, 2, 3, 181.2f, 99.9f}},
+    {"handicap_count.gib", 2, {"PARK", "CHOI"}, {2, 11.5f}, {2, 4}, "WC", "WHITE's  9.5 JIB SEUNG !!!....",
+     {61.1f, 301.1f, 2.2f, 1.1f, 20.2f, 1, 100.1f, 99.9f, 100}},
+    {"no_moves.gib", 1, {"", ""}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {99.9f}},
+};
+
+void Finish(Game& game, const Finished& finished) {
+    game.GameMode = finished.mode;
+    game.Name = finished.names;
+    game.Total = finished.totals;
+    game.Houses = finished.houses;
+    game.ResultCode = finished.code;
+    game.ResultMessage = finished.message;
+    for (float entry : finished.record) AppendEntry(game, entry);
+}
+
+class Saving : public test::InTempFolder {};
+
+TEST_F(Saving, WritesTheFileByteForByteAndGoesBackToTheMenu) {
+    for (const Finished& finished : kGames) {
+        SCOPED_TRACE(finished.file);
+        // A lower-case answer and other keys are ignored; only "Y" saves.
+        WatchedRun run("keys y n ENTER Y\nline \"game.gib\"\nkeys x\n");
+        Finish(run.game, finished);
+        run.From(Procedure::SavePrompt);
+        EXPECT_EQ(ReadFile("game.gib"), DataFile(finished.file));
+        EXPECT_EQ(run.game.Scene, "MainMenu");
+    }
+}
+
+TEST_F(Saving, ReplacesAnExistingFile) {
+    test::WriteFile("game.gib", std::string(5000, 'x'));
+    WatchedRun run("keys Y\nline \"game.gib\"\n");
+    Finish(run.game, kGames[2]);
+    run.From(Procedure::SavePrompt);
+    EXPECT_EQ(ReadFile("game.gib"), DataFile("no_moves.gib"));
+    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(test::TextRow(run.platform.screen(), 1), kMenuReturn);
+}
+
+TEST_F(Saving, NoAnswerGoesToTheMenuWithoutAFile) {
+    WatchedRun run("keys N\n");
+    Finish(run.game, kGames[0]);
+    run.From(Procedure::SavePrompt);
+    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_TRUE(std::filesystem::is_empty("."));
+}
+
+TEST_F(Saving, WritesEveryEntryAsItStandsAndAllOfALongGame) {
+    struct Case {
+        int moveCount;
+        std::size_t lines;
+    };
+    for (const Case c : {Case{3, 501}, Case{500, 501}, Case{503, 504}}) {
+        SCOPED_TRACE(c.moveCount);
+        WatchedRun run("keys Y\nline \"game.gib\"\n");
+        Finish(run.game, kGames[0]);
+        // Entries past MoveCount: what a take-back left behind, or an older game's.
+        for (int i = 1; i <= 510; ++i) AppendEntry(run.game, static_cast<float>(i % kPoints + 1) + 0.2f);
+        run.game.MoveRecord[c.moveCount] = kEndMarker;
+        run.game.MoveCount = c.moveCount;
+        run.From(Procedure::SavePrompt);
+
+        const std::string text = ReadFile("game.gib");
+        EXPECT_EQ(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), c.lines);
+        std::string error;
+        const auto read = ReadGibo(text, &error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(read->ResultMessage, kGames[0].message);
+        const std::vector<float> expected(run.game.MoveRecord.begin() + 1,
+                                          run.game.MoveRecord.begin() + 1 + static_cast<long>(c.lines - 1));
+        EXPECT_EQ(read->Entries, expected);
+    }
+}
+
+TEST_F(Saving, AFileThatCannotBeWrittenIsSaidAndTheQuestionAskedAgain) {
+    std::filesystem::create_directory("adir");
+    struct Case {
+        const char* name;
+        const char* message;  // "" when nothing is said: the name is only asked again
+    };
+    const Case cases[] = {
+        {"adir", "Can't Save: it is a folder"},
+        {"nodir/game.gib", "Can't Save: No such file or directory"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool empty = std::string(c.name).empty();
+        // After a failure the question comes again; an empty name is asked again at once.
+        WatchedRun run(std::string("keys Y\nline \"") + c.name + "\"\n" + (empty ? "" : "keys Y\n") +
+                       "line \"good.gib\"\nkeys x\n");
+        Finish(run.game, kGames[0]);
+        run.From(Procedure::SavePrompt);
+
+        // The game is not lost: it is saved under the next name.
+        EXPECT_EQ(ReadFile("good.gib"), DataFile("even_capture.gib"));
+        EXPECT_TRUE(std::filesystem::is_directory("adir"));
+        EXPECT_FALSE(std::filesystem::exists("nodir"));
+        EXPECT_EQ(run.game.Scene, "MainMenu");
+        const auto& said = run.platform.rowOneAtBeeps;
+        if (empty) {
+            EXPECT_EQ(said, std::vector<std::string>(2, Row("")));  // each prompt's beep, nothing else
+        } else {
+            EXPECT_EQ(said, (std::vector<std::string>{Row(""), Row(c.message), Row("")}));
+        }
+        std::filesystem::remove("good.gib");
+    }
+    // No temporary file is left behind by a failed save.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++files;
+    EXPECT_EQ(files, 1u);
+}
+
+}  // namespace
+}  // namespace kalmiro
