@@ -31,6 +31,9 @@ fi
 # ---- From here on inside the virtual X server. ----
 work=$2
 cd "$work" || exit 1
+# In a sanitizer build: SDL's X11 and GL libraries leave a few small blocks behind in code
+# they unload at exit, which no suppression can name; the headless tests check our leaks.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 SDL_AUDIODRIVER=dummy "$kalmiro" >output.txt 2>&1 &
 pid=$!
 trap 'kill "$pid" 2>/dev/null' EXIT

@@ -1,0 +1,223 @@
+// The players' clocks in virtual time: the start of overtime, its minute with the warning tones,
+// the loss on time, and what a placement does to the clock.
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "support/support.h"
+
+namespace kalmiro::test {
+namespace {
+
+// When each sound of the log that is exactly `what` ("beep", "tone 900 2", ...) started.
+std::vector<double> SoundTimes(const HeadlessPlatform& platform, std::string_view what) {
+    std::vector<double> times;
+    for (const auto& line : platform.SoundLog()) {
+        const auto space = line.find(' ');
+        if (std::string_view(line).substr(space + 1) == what) times.push_back(std::stod(line.substr(0, space)));
+    }
+    return times;
+}
+
+constexpr const char* kTune = "L32BP32Bp32b";
+
+double TuneSeconds() {
+    double seconds = 0;
+    for (const Note& note : ParseNotes(kTune)) seconds += note.seconds;
+    return seconds;
+}
+
+std::string Text(const Screen& screen, int row, int column, int width) {
+    return TextRow(screen, row).substr(column - 1, width);
+}
+
+const std::string kBlanks(8, ' ');
+
+// ---- The start of overtime ----------------------------------------------------------------------
+
+TEST(Overtime, ZeroLimitStartsItOnEachPlayersFirstPass) {
+    // A moment of thinking, so the turn reads its clock before the script ends.
+    const std::string start = EvenGame("BLACK", "WHITE", "00:00:00") + "wait 0.1\n";
+    auto black = Play(start);
+    const Screen& screen = black->platform.screen();
+    EXPECT_EQ(black->game.OvertimeFlag, (std::array<int, 2>{1, 0}));
+    EXPECT_EQ(black->game.PlayerClock[kBlack], "00:00:00");
+    const auto beeps = SoundTimes(black->platform, "beep");
+    ASSERT_EQ(beeps.size(), 3u);
+    // Right after the turn's tune, on the first reading of the clock.
+    EXPECT_NEAR(beeps[0] - SoundTimes(black->platform, std::string("notes ") + kTune)[0], TuneSeconds(), 0.01);
+    EXPECT_EQ(Text(screen, 23, 1, 8), "<Put in ");
+    EXPECT_EQ(Text(screen, 24, 1, 8), "60 sec> ");
+    EXPECT_EQ(Text(screen, 21, 1, 8), "00:00:00");
+    EXPECT_EQ(Text(screen, 23, 33, 8), kBlanks);
+
+    auto white = Play(start + MovesScript({181}) + "wait 0.1\n");
+    EXPECT_EQ(white->game.OvertimeFlag, (std::array<int, 2>{1, 1}));
+    EXPECT_EQ(SoundTimes(white->platform, "beep").size(), 6u);
+    EXPECT_EQ(Text(white->platform.screen(), 23, 33, 8), "<Put in ");
+    EXPECT_EQ(Text(white->platform.screen(), 24, 33, 8), "60 sec> ");
+    EXPECT_EQ(Text(white->platform.screen(), 23, 1, 8), "<Put in ");
+}
+
+TEST(Overtime, LimitNoReadingCanEqualNeverStartsIt) {
+    // One-digit fields: the clock reads "00:00:10", never "0:0:10".
+    auto session = Play(EvenGame("BLACK", "WHITE", "0:0:10") + "wait 20\n");
+    EXPECT_EQ(session->game.OvertimeFlag, (std::array<int, 2>{0, 0}));
+    EXPECT_EQ(session->game.PlayerClock[kBlack], "00:00:20");
+    EXPECT_TRUE(SoundTimes(session->platform, "beep").empty());
+    EXPECT_EQ(Text(session->platform.screen(), 23, 1, 8), kBlanks);
+    EXPECT_EQ(Text(session->platform.screen(), 24, 1, 8), kBlanks);
+}
+
+TEST(Overtime, StartsInTheMiddleOfATurnWithAFullMinute) {
+    const std::string start = EvenGame("BLACK", "WHITE", "00:00:10");
+    auto before = Play(start + "wait 9.9\n");
+    EXPECT_EQ(before->game.OvertimeFlag[kBlack], 0);
+    EXPECT_EQ(before->game.PlayerClock[kBlack], "00:00:09");
+    EXPECT_TRUE(SoundTimes(before->platform, "beep").empty());
+
+    auto begun = Play(start + "wait 10.2\n");
+    const Screen& screen = begun->platform.screen();
+    EXPECT_EQ(begun->game.OvertimeFlag[kBlack], 1);
+    EXPECT_EQ(begun->game.PlayerClock[kBlack], "00:00:00");
+    EXPECT_EQ(Text(screen, 21, 1, 8), "00:00:00");
+    EXPECT_EQ(Text(screen, 23, 1, 8), "<Put in ");
+    EXPECT_EQ(Text(screen, 24, 1, 8), "60 sec> ");
+    const auto beeps = SoundTimes(begun->platform, "beep");
+    ASSERT_EQ(beeps.size(), 3u);
+    // At the reading equal to the limit: ten seconds after the clock was set at the tune's end.
+    EXPECT_NEAR(beeps[0] - SoundTimes(begun->platform, std::string("notes ") + kTune)[0], TuneSeconds() + 10, 0.01);
+
+    auto lastSecond = Play(start + "wait 70\n");
+    EXPECT_EQ(lastSecond->game.Scene, "BlackTurn");
+    EXPECT_EQ(lastSecond->game.PlayerClock[kBlack], "00:00:59");
+    auto lost = Play(start + "wait 71\n");
+    EXPECT_EQ(lost->game.ResultCode, "BT");
+}
+
+TEST(Overtime, WarnsOnceASecondFromFiftyAndLosesAtTheMinute) {
+    auto session = Play(EvenGame("BLACK", "WHITE", "00:00:00") + "wait 61\n");
+    const auto tones = SoundTimes(session->platform, "tone 900 2");
+    const auto beeps = SoundTimes(session->platform, "beep");
+    ASSERT_EQ(tones.size(), 10u) << session->platform.SoundLogText();
+    ASSERT_EQ(beeps.size(), 6u);
+    // The minute starts with the overtime beeps and ends with three more, with no tone at 60.
+    for (int k = 0; k < 10; ++k) EXPECT_NEAR(tones[k] - beeps[2], 50 + k, 0.3) << k;
+    EXPECT_NEAR(beeps[3] - tones[9], 1.0, 0.01);
+    EXPECT_EQ(session->game.ResultCode, "BT");
+}
+
+// ---- The loss on time ------------------------------------------------------------------------------
+
+struct LossCase {
+    const char* name;
+    const char* position;
+    Side capturer;  // plays at row 2, column 3 at once; the other player then lets the minute pass
+    const char* resultCode;
+    const char* resultMessage;
+    const char* overLine;  // the eight columns of row 24 under the loser's clock
+    int bannerColumn;
+};
+
+class LossOnTime : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(LossOnTime, EndsTheRecordAndLeavesNoMarks) {
+    const LossCase& c = GetParam();
+    const Side loser = Opponent(c.capturer);
+    const int column = loser == kBlack ? 1 : 33;
+    const int winnerColumn = loser == kBlack ? 33 : 1;
+    Table table;
+    table.game.TimeLimit = kZeroClock;
+    table.Setup(c.position);
+    const std::string capture = MoveKeys({table.game.CursorX, table.game.CursorY}, PointAt(2, 3), c.capturer);
+    EXPECT_EQ(table.Run(capture + "wait 61\n", TurnOf(c.capturer)), "SavePrompt");
+    const Game& game = table.game;
+    const Screen& screen = table.platform.screen();
+
+    EXPECT_EQ(game.ResultCode, c.resultCode);
+    EXPECT_EQ(game.ResultMessage, c.resultMessage);
+    EXPECT_EQ(game.ResultMessage.size(), 40u);
+    EXPECT_FLOAT_EQ(game.MoveRecord[game.MoveCount], kEndMarker);
+    EXPECT_EQ(game.MoveCount, 1 + game.Captured[loser] + 1);
+    EXPECT_EQ(Text(screen, 23, column, 8), "Time    ");
+    EXPECT_EQ(Text(screen, 24, column, 8), c.overLine);
+    EXPECT_EQ(Text(screen, 21, column, 8), "00:01:00");
+    EXPECT_EQ(Text(screen, 23, winnerColumn, 8), "<Put in ");
+    EXPECT_EQ(game.BannerColumn, c.bannerColumn);
+    EXPECT_EQ(Text(screen, 5, c.bannerColumn, 8), "WINNER!!");
+    // No ban and no point marked as just emptied survive the game; board and cursor stay drawn.
+    EXPECT_EQ(game.KoPoint, 0);
+    for (int p = 1; p <= kPoints; ++p) {
+        EXPECT_NE(game.Board[p], code::kKo) << p;
+        EXPECT_NE(game.Board[p], code::kEmptied) << p;
+    }
+    EXPECT_EQ(ScreenMismatches(game, screen), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Losers, LossOnTime,
+    ::testing::Values(LossCase{"BlackWhileBannedFromAKo",
+                               R"(.OX.
+                                  OX.X
+                                  .OX.)",
+                               kWhite, "BT", "BLACK's Time-Over Pae !!!....           ", "  Over!!", 33},
+                      LossCase{"WhiteAfterATwoStoneCapture",
+                               R"(.X.X.
+                                  XO.OX
+                                  .X.X.)",
+                               kBlack, "WT", "WHITE's Time-Over Pae !!!....           ", " Over!! ", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The clock at a placement ---------------------------------------------------------------------
+
+struct PlacementClockCase {
+    const char* name;
+    const char* limit;
+    const char* wait;  // before Black's first stone
+    const char* reading;
+    const char* clockAfter;
+    const char* twoSecondsIntoNextTurn;
+};
+
+class PlacementClock : public ::testing::TestWithParam<PlacementClockCase> {};
+
+TEST_P(PlacementClock, KeepsTheReadingAndRestartsOnlyTheOvertimeMinute) {
+    const PlacementClockCase& c = GetParam();
+    const std::string thinking = EvenGame("BLACK", "WHITE", c.limit) + "wait " + c.wait + "\n";
+    ASSERT_EQ(Play(thinking)->game.PlayerClock[kBlack], c.reading);
+
+    auto placed = Play(thinking + "keys SPACE\n");
+    EXPECT_EQ(placed->game.Scene, "WhiteTurn");
+    EXPECT_EQ(placed->game.ClockAtLastMove[kBlack], c.reading);
+    EXPECT_EQ(placed->game.PlayerClock[kBlack], c.clockAfter);
+    EXPECT_EQ(Text(placed->platform.screen(), 21, 1, 8), c.clockAfter);
+
+    auto next = Play(thinking + "keys SPACE\nkeys 6 SPACE\nwait 2.5\n");
+    EXPECT_EQ(next->game.Scene, "BlackTurn");
+    EXPECT_EQ(next->game.PlayerClock[kBlack], c.twoSecondsIntoNextTurn);
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, PlacementClock,
+                         ::testing::Values(PlacementClockCase{"InOvertime", "00:00:00", "37.75", "00:00:37",
+                                                              "00:00:00", "00:00:02"},
+                                           PlacementClockCase{"InNormalTime", "01:00:00", "725.5", "00:12:05",
+                                                              "00:12:05", "00:12:07"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Clocks, TheTuneAndTheCapturesAreChargedToNobody) {
+    Table table;
+    // Black's stone at row 2, column 9 takes eight, each after its pause and tone.
+    table.Setup(R"(XOOOOOOOOX
+                   .XXXXXXX..)");
+    // White then thinks for a second and a half.
+    table.Run(MoveKeys({table.game.CursorX, table.game.CursorY}, PointAt(2, 9), kBlack) + "wait 1.5\n",
+              Procedure::BlackTurn);
+    ASSERT_EQ(table.game.Captured[kWhite], 8);
+    ASSERT_GT(table.platform.Now(), 3.5) << "the removals must take time for this test to mean anything";
+    EXPECT_EQ(table.game.PlayerClock, (std::array<std::string, 2>{"00:00:00", "00:00:01"}));
+    EXPECT_EQ(Text(table.platform.screen(), 21, 1, 8), "00:00:00");
+    EXPECT_EQ(Text(table.platform.screen(), 21, 33, 8), "00:00:01");
+}
+
+}  // namespace
+}  // namespace kalmiro::test
