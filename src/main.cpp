@@ -8,6 +8,7 @@
 
 #include "game/flow.h"
 #include "headless/session.h"
+#include "sgf/command.h"
 #ifdef KALMIRO_WITH_SDL
 #include "platform/sdl/sdl_platform.h"
 #endif
@@ -19,6 +20,7 @@ using namespace kalmiro;
 struct Options {
     bool headless = false;
     std::string script, screenshot, dumpState, soundLog;
+    std::vector<std::string> toSgf, fromSgf;  // the input file, then the output if given
 };
 
 int RunHeadless(const Options& options) {
@@ -76,6 +78,16 @@ int main(int argc, char** argv) {
         ->needs(headless);
     app.add_option("--dump-state", options.dumpState, "State dump (JSON) when the script ends")->needs(headless);
     app.add_option("--sound-log", options.soundLog, "Log of every sound when the script ends")->needs(headless);
+    auto* toSgf = app.add_option("--to-sgf", options.toSgf,
+                                 "Convert a GIBO record to SGF, to standard output when OUT is missing")
+                      ->expected(1, 2)
+                      ->type_name("GAME [OUT]")
+                      ->excludes(headless);
+    app.add_option("--from-sgf", options.fromSgf, "Convert an SGF game to a GIBO record the replay shows")
+        ->expected(1, 2)
+        ->type_name("GAME.sgf [OUT]")
+        ->excludes(headless)
+        ->excludes(toSgf);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -83,6 +95,8 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
     if (options.headless) return RunHeadless(options);
+    if (!options.toSgf.empty()) return sgf::ToSgfCommand(options.toSgf, std::cout, std::cerr);
+    if (!options.fromSgf.empty()) return sgf::FromSgfCommand(options.fromSgf, std::cout, std::cerr);
 #ifdef KALMIRO_WITH_SDL
     try {
         auto platform = MakeSdlPlatform(SdlOptions{});

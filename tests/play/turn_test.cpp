@@ -200,6 +200,20 @@ TEST(Placement, DropsKeysTypedWhileTheCapturesAreRemoved) {
     EXPECT_EQ(ScreenMismatches(table.game, table.platform.screen()), "");
 }
 
+TEST(Placement, SetsNoBanAfterTakingTwoStonesEvenInKoShape) {
+    Table table;
+    // Black's stone at row 2, column 3 takes the two white stones at its left and then stands
+    // alone among white stones, next to the last one taken: the shape of a ko but for the count.
+    table.Setup(R"(XXO.
+                   OO.O
+                   XXO.)");
+    table.Run(MovesScript({PointAt(2, 3)}), Procedure::BlackTurn);
+    EXPECT_EQ(table.game.Captured[kWhite], 2);
+    EXPECT_EQ(table.game.KoPoint, 0);
+    EXPECT_EQ(Diagram(table.game, 3, 4), "XXO.\n77XO\nXXO.\n");
+    EXPECT_EQ(ScreenMismatches(table.game, table.platform.screen()), "");
+}
+
 // ---- A whole game ------------------------------------------------------------------------------
 
 struct Step {

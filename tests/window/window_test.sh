@@ -1,7 +1,7 @@
 #!/bin/bash
 # The real window under a virtual X server: the title screen SDL shows must match the headless
-# screenshot pixel for pixel once scaled back down, and the menu's "4" must end the program
-# cleanly. Usage: window_test.sh PATH_TO_KALMIRO
+# screenshot pixel for pixel once scaled back down; the menu's "4", and being asked to quit,
+# must each end the program with status 0. Usage: window_test.sh PATH_TO_KALMIRO
 set -u
 
 kalmiro=${1:?usage: window_test.sh PATH_TO_KALMIRO}
@@ -15,11 +15,14 @@ fail() {
 }
 
 if [[ ${KALMIRO_WINDOW_TEST_INNER:-} != 1 ]]; then
+    [[ -x $kalmiro ]] || fail "$kalmiro is not an executable program"
     kalmiro=$(realpath "$kalmiro")
     work=$(mktemp -d)
     : >"$work/empty"
-    (cd "$work" && "$kalmiro" --headless --script empty --screenshot title.png) ||
+    if ! (cd "$work" && "$kalmiro" --headless --script empty --screenshot title.png); then
+        rm -rf "$work"
         fail "the headless run for the reference screenshot failed"
+    fi
     KALMIRO_WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
         bash "$0" "$kalmiro" "$work"
     status=$?
@@ -36,7 +39,7 @@ cd "$work" || exit 1
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
 SDL_AUDIODRIVER=dummy "$kalmiro" >output.txt 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null' EXIT
+trap 'kill -KILL "$pid" 2>/dev/null' EXIT
 
 id=$(timeout 10 xdotool search --sync --name '^KALMIRO$' 2>/dev/null | head -n 1)
 [[ -n $id ]] || fail "no window titled KALMIRO appeared within 10 s"

@@ -11,6 +11,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace kalmiro {
 namespace {
@@ -138,6 +139,14 @@ private:
 SdlPlatform::SdlPlatform(const SdlOptions& options) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot start the video: ") + SDL_GetError());
+    // With no display SDL falls back to drawing off screen, a game nobody could see; only
+    // take that when it was asked for.
+    const char* name = SDL_GetCurrentVideoDriver();
+    const std::string_view driver = name ? name : "";
+    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        SDL_Quit();
+        throw std::runtime_error("no display to open the window on");
+    }
     const int scale = options.scale > 0 ? options.scale : FittingScale();
     window_ = SDL_CreateWindow("KALMIRO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                Screen::kWidth * scale, Screen::kHeight * scale,
