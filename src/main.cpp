@@ -65,10 +65,17 @@ int RunHeadless(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"KALMIRO: Go on a 19x19 board for two players sharing one keyboard.\n"
-                 "Black moves the cursor with W A S Z, White with 8 4 6 2 (keypad); Space places a stone,\n"
-                 "C takes back the last move, ESC ends the game.",
-                 "kalmiro"};
+    CLI::App app{"KALMIRO: Go on a 19x19 board for two players sharing one keyboard.", "kalmiro"};
+    app.footer(
+        "Keys:\n"
+        "  1 2 3 4      menu: even game, handicap game (JEOP), replay a GIBO record, exit\n"
+        "  W A S Z      Black moves the cursor up, left, right, down\n"
+        "  8 4 6 2      White moves the cursor (numeric keypad)\n"
+        "  Space        place a stone; in the counting, claim the house under the cursor\n"
+        "  C            take back the opponent's last move\n"
+        "  ESC          end play; end a counting phase; leave a replay\n"
+        "  Y N          answer the questions;  A  automatic replay, any key stops it\n"
+        "  F11          sound on or off;  F12  screenshot kalmiro-NNNN.png;  Alt+Enter  full screen");
     Options options;
     app.set_version_flag("--version", std::string("kalmiro ") + KALMIRO_VERSION);
     auto* headless = app.add_flag("--headless", options.headless,
@@ -78,6 +85,15 @@ int main(int argc, char** argv) {
         ->needs(headless);
     app.add_option("--dump-state", options.dumpState, "State dump (JSON) when the script ends")->needs(headless);
     app.add_option("--sound-log", options.soundLog, "Log of every sound when the script ends")->needs(headless);
+#ifdef KALMIRO_WITH_SDL
+    SdlOptions window;
+    app.add_option("--scale", window.scale, "Window pixels per screen pixel (default: the largest that fits)")
+        ->check(CLI::Range(1, 16))
+        ->excludes(headless);
+    app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)")->excludes(headless);
+    app.add_flag("--aspect", window.aspect, "Show the screen at 4:3, as the old monitors did")->excludes(headless);
+    app.add_flag("--mute", window.mute, "Start with the sound off (F11 toggles)")->excludes(headless);
+#endif
     auto* toSgf = app.add_option("--to-sgf", options.toSgf,
                                  "Convert a GIBO record to SGF, to standard output when OUT is missing")
                       ->expected(1, 2)
@@ -99,7 +115,7 @@ int main(int argc, char** argv) {
     if (!options.fromSgf.empty()) return sgf::FromSgfCommand(options.fromSgf, std::cout, std::cerr);
 #ifdef KALMIRO_WITH_SDL
     try {
-        auto platform = MakeSdlPlatform(SdlOptions{});
+        auto platform = MakeSdlPlatform(window);
         Game game;
         try {
             RunGame(game, *platform);

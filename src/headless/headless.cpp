@@ -12,47 +12,7 @@ namespace kalmiro {
 
 namespace {
 constexpr double kTick = 1.0 / 18.2;
-constexpr unsigned char kPalette[4][3] = {{0, 0, 0}, {0x55, 0xFF, 0xFF}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0xFF}};
-
-std::string WritePpm(const Screen& screen, const std::string& file) {
-    std::ofstream out(file, std::ios::binary);
-    if (!out) return "cannot write " + file;
-    out << "P6\n" << Screen::kWidth << ' ' << Screen::kHeight << "\n255\n";
-    for (int i = 0; i < Screen::kWidth * Screen::kHeight; ++i)
-        out.write(reinterpret_cast<const char*>(kPalette[screen.Pixels()[i] & 3]), 3);
-    return out ? "" : "cannot write " + file;
-}
-
-std::string WritePng(const Screen& screen, const std::string& file) {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) return "cannot write " + file + ": " + std::strerror(errno);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(out);
-        return "cannot write " + file;
-    }
-    png_init_io(png, out);
-    png_set_IHDR(png, info, Screen::kWidth, Screen::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(Screen::kWidth * 3);
-    for (int y = 0; y < Screen::kHeight; ++y) {
-        for (int x = 0; x < Screen::kWidth; ++x)
-            std::memcpy(&row[x * 3], kPalette[screen.Pixels()[y * Screen::kWidth + x] & 3], 3);
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(out) == 0 ? "" : "cannot write " + file;
-}
 }  // namespace
-
-std::string WriteScreenshot(const Screen& screen, const std::string& file) {
-    const bool ppm = file.size() >= 4 && file.compare(file.size() - 4, 4, ".ppm") == 0;
-    return ppm ? WritePpm(screen, file) : WritePng(screen, file);
-}
 
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptCommand> script, std::function<void(const std::string&)> onState)
     : script_(std::move(script)), onState_(std::move(onState)) {

@@ -10,6 +10,7 @@
 
 #include "headless/script.h"
 #include "platform/platform.h"
+#include "platform/screenshot.h"
 
 namespace kalmiro {
 
@@ -58,8 +59,5 @@ private:
     std::function<void(const std::string&)> onState_;
 };
 
-// Screenshots of the 320x200 screen in the window's palette; the format by the extension
-// (".ppm" binary P6, anything else PNG). Returns "" or why it failed.
-std::string WriteScreenshot(const Screen& screen, const std::string& file);
 
 }  // namespace kalmiro

@@ -16,6 +16,9 @@ struct Image {
     bool operator==(const Image&) const = default;
 };
 
+// The four colours as every backend shows them: black, cyan, magenta, white (0xRRGGBB).
+inline constexpr std::uint32_t kPalette[4] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
+
 class Screen {
 public:
     static constexpr int kWidth = 320;

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/screenshot.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -21,8 +23,6 @@ constexpr double kTickSeconds = 1.0 / 18.2;
 // while the clock's every second is still drawn.
 constexpr double kKeyWaitSeconds = 0.020;
 constexpr std::int16_t kVolume = 2500;  // of 32767: a full-scale square wave is harsh
-constexpr std::array<std::uint32_t, 4> kPalette = {0xFF000000, 0xFF55FFFF, 0xFFFF55FF,
-                                                   0xFFFFFFFF};
 
 // Keys that give a character, as printed on a US keyboard: plain and with Shift.
 struct Printable {
@@ -78,12 +78,32 @@ Key Translate(SDL_Scancode code, bool shift, bool capsLock, bool numLock) {
     return {};
 }
 
+// Whole numbers of window pixels per screen pixel across and down: the same both ways, or,
+// for the 4:3 picture, a fifth more down (rounded), so every pixel stays crisp.
+struct PixelSize {
+    int across;
+    int down;
+};
+PixelSize SizeFor(int scale, bool aspect) {
+    if (!aspect) return {scale, scale};
+    return {scale, std::max(scale + 1, static_cast<int>(std::lround(scale * 1.2)))};
+}
+
+// The largest factor whose picture fits in w x h; at least 1.
+int LargestFitting(int w, int h, bool aspect) {
+    int scale = 1;
+    while (true) {
+        const PixelSize next = SizeFor(scale + 1, aspect);
+        if (Screen::kWidth * next.across > w || Screen::kHeight * next.down > h) return scale;
+        ++scale;
+    }
+}
+
 // The largest whole factor that fits the desktop, leaving room for a title bar.
-int FittingScale() {
+int FittingScale(bool aspect) {
     SDL_Rect area;
     if (SDL_GetDisplayUsableBounds(0, &area) != 0) return 3;
-    const int fit = std::min(area.w / Screen::kWidth, (area.h - 48) / Screen::kHeight);
-    return std::max(3, fit);
+    return std::max(3, LargestFitting(area.w, area.h - 48, aspect));
 }
 
 class SdlPlatform final : public Platform {
@@ -110,6 +130,7 @@ private:
     void Pump(double seconds);
     void Handle(const SDL_Event& event);
     void TakeKey(const SDL_KeyboardEvent& key);
+    void SaveScreenshot();
     bool PicturePending() const;
     void Present();
     void Enqueue(double hertz, double seconds);
@@ -127,6 +148,8 @@ private:
     std::uint64_t shownGeneration_ = 0;
     bool mustPresent_ = true;  // exposed or resized: draw again though nothing changed
     bool closed_ = false;
+    bool aspect_ = false;
+    bool muted_ = false;
     std::deque<Key> keys_;
 
     SDL_AudioDeviceID audio_ = 0;
@@ -147,10 +170,13 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
         SDL_Quit();
         throw std::runtime_error("no display to open the window on");
     }
-    const int scale = options.scale > 0 ? options.scale : FittingScale();
+    aspect_ = options.aspect;
+    muted_ = options.mute;
+    const PixelSize size = SizeFor(options.scale > 0 ? options.scale : FittingScale(aspect_), aspect_);
     window_ = SDL_CreateWindow("KALMIRO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               Screen::kWidth * scale, Screen::kHeight * scale,
-                               SDL_WINDOW_RESIZABLE);
+                               Screen::kWidth * size.across, Screen::kHeight * size.down,
+                               SDL_WINDOW_RESIZABLE |
+                                   (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -162,9 +188,6 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
         Close();
         throw std::runtime_error("cannot open the window: " + why);
     }
-    // Whole-factor scaling in any window size, black bars around, the aspect kept.
-    SDL_RenderSetLogicalSize(renderer_, Screen::kWidth, Screen::kHeight);
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
     SDL_StopTextInput();  // keys come by scancode; an input method would only get in the way
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
@@ -230,12 +253,19 @@ void SdlPlatform::Present() {
         const std::uint8_t* from = screen().Pixels();
         for (int y = 0; y < Screen::kHeight; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(data) + y * pitch);
-            for (int x = 0; x < Screen::kWidth; ++x) row[x] = kPalette[*from++ & 3];
+            for (int x = 0; x < Screen::kWidth; ++x) row[x] = 0xFF000000u | kPalette[*from++ & 3];
         }
         SDL_UnlockTexture(texture_);
     }
+    // Whole-factor scaling in any window size, centred, with black bars around.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const PixelSize size = SizeFor(LargestFitting(w, h, aspect_), aspect_);
+    const SDL_Rect picture{(w - Screen::kWidth * size.across) / 2, (h - Screen::kHeight * size.down) / 2,
+                           Screen::kWidth * size.across, Screen::kHeight * size.down};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
     SDL_RenderPresent(renderer_);
     shownGeneration_ = screen().Generation();
     mustPresent_ = false;
@@ -295,10 +325,34 @@ void SdlPlatform::TakeKey(const SDL_KeyboardEvent& key) {
         }
         return;
     }
+    // F11 and F12 belong to the window, never to the game.
+    if (code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12) {
+        if (key.repeat) return;
+        if (code == SDL_SCANCODE_F11) {
+            muted_ = !muted_;
+            if (muted_ && audio_) {
+                SDL_LockAudioDevice(audio_);
+                tones_.clear();
+                SDL_UnlockAudioDevice(audio_);
+            }
+        } else {
+            SaveScreenshot();
+        }
+        return;
+    }
     // Ctrl, Alt and GUI chords mean nothing to the game (and Alt+Tab must not type a Tab).
     if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
     Key text = Translate(code, (mod & KMOD_SHIFT) != 0, CapsLock(), NumLock());
     if (!text.empty()) keys_.push_back(std::move(text));
+}
+
+void SdlPlatform::SaveScreenshot() {
+    const std::string name = NextScreenshotName();
+    const std::string error = name.empty() ? "every kalmiro-NNNN.png is taken" : WriteScreenshot(screen(), name);
+    if (error.empty())
+        std::fprintf(stderr, "kalmiro: screenshot %s\n", name.c_str());
+    else
+        std::fprintf(stderr, "kalmiro: no screenshot: %s\n", error.c_str());
 }
 
 Key SdlPlatform::PollKey() {
@@ -354,7 +408,8 @@ void SdlPlatform::Fill(std::int16_t* out, int count) {
 void SdlPlatform::Enqueue(double hertz, double seconds) {
     if (seconds <= 0) return;
     soundEnd_ = std::max(soundEnd_, Now()) + seconds;
-    if (!audio_) return;
+    // Muted, the game keeps the speaker's timing: only the sound is left out.
+    if (!audio_ || muted_) return;
     SDL_LockAudioDevice(audio_);
     tones_.push_back({hertz, std::lround(seconds * sampleRate_)});
     SDL_UnlockAudioDevice(audio_);
@@ -363,7 +418,7 @@ void SdlPlatform::Enqueue(double hertz, double seconds) {
 // Seconds of queued sound still to play.
 double SdlPlatform::SoundLeft() {
     const double byClock = soundEnd_ - Now();
-    if (!audio_) return byClock;
+    if (!audio_ || muted_) return byClock;
     SDL_LockAudioDevice(audio_);
     // A device that stopped pulling (unplugged) must not hang the game: give its queue up
     // once the clock says it should long have played.

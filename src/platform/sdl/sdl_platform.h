@@ -11,6 +11,10 @@ struct SdlOptions {
     // Whole factor the 320x200 screen is scaled by; 0 picks the largest that fits the
     // desktop, at least 3.
     int scale = 0;
+    bool fullscreen = false;
+    // Shows the screen at 4:3, as the old monitors stretched it (rows a fifth taller).
+    bool aspect = false;
+    bool mute = false;
 };
 
 // Opens the window and audio. Throws std::runtime_error with SDL's message if the window
