@@ -1,0 +1,72 @@
+#include "sgf/command.h"
+
+#include <functional>
+#include <optional>
+
+#include "headless/headless.h"
+#include "sgf/convert.h"
+
+namespace kalmiro::sgf {
+
+namespace {
+
+std::string Place(const std::string& file, Where where, bool located) {
+    if (!located) return file + ": ";
+    return file + ":" + std::to_string(where.line) + (where.column > 0 ? ":" + std::to_string(where.column) : "") +
+           ": ";
+}
+
+// Reads the input, converts it, and writes the result; one message a line on `err`.
+int Convert(const std::vector<std::string>& files, std::ostream& out, std::ostream& err,
+            const std::function<std::string(const std::string&, std::vector<Note>*)>& convert) {
+    // The platform's files only: a silent headless platform does the reading and the
+    // replacing, exactly as the game's own load and save do.
+    const HeadlessPlatform platform({});
+    const std::string& input = files.front();
+    std::string failure;
+    const std::optional<std::string> text = platform.ReadWholeFile(input, &failure);
+    if (!text) {
+        err << "kalmiro: " << input << ": " << failure << "\n";
+        return 2;
+    }
+    std::vector<Note> notes;
+    std::string result;
+    try {
+        result = convert(*text, &notes);
+    } catch (const Error& e) {
+        for (const Note& note : notes) err << "kalmiro: " << Place(input, note.where, note.located) << "warning: " << note.text << "\n";
+        err << "kalmiro: " << Place(input, e.where, e.located) << e.what() << "\n";
+        return 2;
+    }
+    for (const Note& note : notes) err << "kalmiro: " << Place(input, note.where, note.located) << "warning: " << note.text << "\n";
+    if (files.size() < 2) {
+        out << result;
+        out.flush();
+        return out ? 0 : 2;
+    }
+    failure = platform.ReplaceFile(files[1], result);
+    if (!failure.empty()) {
+        err << "kalmiro: cannot write " << files[1] << ": " << failure << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int ToSgfCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+    return Convert(files, out, err, [](const std::string& text, std::vector<Note>* notes) {
+        std::string why;
+        const auto gibo = ReadGibo(text, &why);
+        if (!gibo) throw Error("not a GIBO record: " + why);
+        return GiboToSgf(*gibo, notes);
+    });
+}
+
+int FromSgfCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+    return Convert(files, out, err, [](const std::string& text, std::vector<Note>* notes) {
+        return WriteGibo(SgfToGibo(text, notes));
+    });
+}
+
+}  // namespace kalmiro::sgf

@@ -1,0 +1,477 @@
+#include "sgf/convert.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+
+#include "board/board.h"
+#include "headless/headless.h"
+#include "rules/rules.h"
+
+namespace kalmiro::sgf {
+
+namespace {
+
+constexpr std::size_t kNameLength = 5;
+constexpr std::size_t kMessageLength = 40;
+constexpr float kKomi = 5.5f;
+constexpr double kLargestMargin = 900;  // keeps both totals within what a record holds
+constexpr int kMovesPerLine = 10;
+constexpr std::array<const char*, 2> kColourName = {"Black", "White"};
+constexpr std::array<const char*, 2> kMoveIdent = {"B", "W"};
+constexpr std::array<float, 2> kPlacementFraction = {0.1f, 0.2f};
+
+// ---- Entries, read as the replay reads them --------------------------------------------------
+
+int PointOfEntry(float entry) { return static_cast<int>(std::floor(entry)); }
+double FractionOf(float entry) { return entry - std::floor(static_cast<double>(entry)); }
+bool IsHandicapStone(float entry) { return FractionOf(entry) >= 0.09 && FractionOf(entry) <= 0.11; }
+bool IsRemoval(float entry) { return FractionOf(entry) == 0; }
+Side PlacedColour(float entry) {
+    const double f = FractionOf(entry);
+    return f > 0.19 && f < 0.21 ? kWhite : kBlack;
+}
+
+// ---- The board, played by the game's own rules -------------------------------------------------
+
+// A game that is never shown: the capture search and the ko check run on it exactly as in
+// play, on a platform that draws into a screen nobody sees and sounds into a log.
+class Position {
+public:
+    Position() : platform_({}) {}
+
+    bool Occupied(int p) const { return Code(p) == code::kBlack || Code(p) == code::kWhite; }
+    bool KoBanned(int p) const { return game_.KoPoint == p; }
+
+    void PlaceHandicapStone(int p) {
+        game_.Board[p] = code::kBlack;
+        AppendEntry(game_, static_cast<float>(p) + kPlacementFraction[kBlack]);
+    }
+
+    // A move as the turn loop makes it; returns the points it took off, in the record's order.
+    std::vector<int> Play(int p, Side side) {
+        // The marks of the last move go first, so a ko point or a just-emptied point is as
+        // open to this move as any empty one.
+        ClearEmptiedMarks(game_);
+        if (game_.KoPoint != 0) ClearKo(game_, platform_);
+        game_.Board[p] = static_cast<std::int16_t>(code::StoneOf(side));
+        AppendEntry(game_, static_cast<float>(p) + kPlacementFraction[side]);
+        const int placedAt = game_.MoveCount;
+        const int capturedBefore = game_.Captured[Opponent(side)];
+        FindCaptures(game_, platform_, p, side);
+        if (game_.Captured[Opponent(side)] == capturedBefore + 1) KoCheck(game_, platform_, p, side);
+        std::vector<int> taken;
+        for (int i = placedAt + 1; i <= game_.MoveCount; ++i) taken.push_back(PointOfEntry(game_.MoveRecord[i]));
+        return taken;
+    }
+
+    // True when the stones joined to P have an open point beside them.
+    bool HasLiberty(int p) const {
+        const int colour = Code(p);
+        std::array<bool, kPoints + 1> seen{};
+        std::vector<int> waiting{p};
+        seen[p] = true;
+        while (!waiting.empty()) {
+            const int q = waiting.back();
+            waiting.pop_back();
+            for (int n : Neighbours(q)) {
+                if (n == 0 || seen[n]) continue;
+                if (!Occupied(n)) return true;
+                if (Code(n) == colour) {
+                    seen[n] = true;
+                    waiting.push_back(n);
+                }
+            }
+        }
+        return false;
+    }
+
+    std::vector<float> Record() const {
+        return {game_.MoveRecord.begin() + 1, game_.MoveRecord.begin() + 1 + game_.MoveCount};
+    }
+
+private:
+    int Code(int p) const { return game_.Board[p]; }
+    static std::array<int, 4> Neighbours(int p) {
+        return {RowOf(p) > 1 ? p - 19 : 0, RowOf(p) < 19 ? p + 19 : 0, ColumnOf(p) > 1 ? p - 1 : 0,
+                ColumnOf(p) < 19 ? p + 1 : 0};
+    }
+
+    Game game_;
+    HeadlessPlatform platform_;
+};
+
+// ---- Small texts --------------------------------------------------------------------------------
+
+std::string Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// A number as the record writes it, without the blank for the sign: "2.5", "48".
+std::string Figure(double value) { return Trimmed(Platform::NumberText(value)); }
+
+// A text from the file as it may go into a message: no control characters.
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+    return out + "\"";
+}
+
+std::string Move(Side side, int point) { return std::string(kMoveIdent[side]) + "[" + PointText(point) + "]"; }
+
+std::string Points(const std::vector<int>& points) {
+    if (points.empty()) return "none";
+    std::string text;
+    for (int p : points) text += (text.empty() ? "" : " ") + PointText(p);
+    return text;
+}
+
+class Notes {
+public:
+    explicit Notes(std::vector<Note>* notes) : notes_(notes) {}
+    void Add(std::string text, Where where) {
+        if (notes_) notes_->push_back({std::move(text), where, true});
+    }
+    void Add(std::string text) {
+        if (notes_) notes_->push_back({std::move(text), {}, false});
+    }
+
+private:
+    std::vector<Note>* notes_;
+};
+
+// ---- Results --------------------------------------------------------------------------------------
+
+// The messages the game itself writes for each result.
+struct ResultForm {
+    const char* code;
+    const char* message;
+};
+constexpr ResultForm kResigned[2] = {{"BB", "BLACK's Bool-Gye Seung !!!....          "},
+                                     {"WB", "WHITE's Bool-Gye Seung !!!....          "}};
+// Indexed by the winner: Black wins when White's time ran out.
+constexpr ResultForm kOnTime[2] = {{"WT", "WHITE's Time-Over Pae !!!....           "},
+                                   {"BT", "BLACK's Time-Over Pae !!!....           "}};
+struct CountForm {
+    const char* code;
+    const char* winner;
+    const char* tail;
+};
+constexpr CountForm kCounted[2] = {{"BC", "BLACK's ", " Jib SEUNG !!!...."}, {"WC", "WHITE's ", " JIB SEUNG !!!...."}};
+
+// The SGF result of a record's result code, or "" for none.
+std::string ResultText(const Gibo& gibo) {
+    for (Side winner : {kBlack, kWhite}) {
+        const std::string w = winner == kBlack ? "B" : "W";
+        if (gibo.ResultCode == kResigned[winner].code) return w + "+R";
+        if (gibo.ResultCode == kOnTime[winner].code) return w + "+T";
+        if (gibo.ResultCode == kCounted[winner].code)
+            return w + "+" + Figure(std::fabs(static_cast<double>(gibo.Total[kBlack]) - gibo.Total[kWhite]));
+    }
+    return "";
+}
+
+bool SameLetters(std::string_view text, std::string_view lower) {
+    return text.size() == lower.size() && std::equal(text.begin(), text.end(), lower.begin(), [](char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
+           });
+}
+
+std::optional<double> Margin(std::string_view text) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string_view::npos) return std::nullopt;
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value <= 0 || value > kLargestMargin)
+        return std::nullopt;
+    return value;
+}
+
+// Fills the result fields of a record from RE, as the game would have written them.
+void TakeResult(const Property* re, Gibo& gibo, Notes& notes) {
+    const std::string text = re ? Trimmed(SimpleText(re->values.front())) : "";
+    if (text.size() >= 3 && (text[0] == 'B' || text[0] == 'W') && text[1] == '+') {
+        const Side winner = text[0] == 'B' ? kBlack : kWhite;
+        const std::string_view how = std::string_view(text).substr(2);
+        const ResultForm* form = SameLetters(how, "r") || SameLetters(how, "resign") ? &kResigned[winner]
+                                 : SameLetters(how, "t") || SameLetters(how, "time") ? &kOnTime[winner]
+                                                                                      : nullptr;
+        if (form) {
+            gibo.ResultCode = form->code;
+            gibo.ResultMessage = form->message;
+            return;
+        }
+        if (const auto margin = Margin(how)) {
+            // No houses; the totals alone give the margin. White's keeps its komi.
+            const double white = winner == kWhite ? std::max<double>(*margin, kKomi) : kKomi;
+            const double black = winner == kBlack ? kKomi + *margin : white - *margin;
+            gibo.Total = {static_cast<float>(black), static_cast<float>(white)};
+            const float shown = gibo.Total[winner] - gibo.Total[Opponent(winner)];
+            gibo.ResultCode = kCounted[winner].code;
+            gibo.ResultMessage = kCounted[winner].winner + Platform::NumberText(shown) + kCounted[winner].tail;
+            return;
+        }
+    }
+    std::string message = "Imported from SGF: ";
+    for (char c : text.empty() ? std::string("no result") : text)
+        if (c >= 32 && c < 127 && c != ',') message += c;
+    message.resize(kMessageLength, ' ');
+    gibo.ResultMessage = message;
+    if (re)
+        notes.Add("the result " + Quoted(text) + " has no form in a record: it is kept as the message only",
+                  re->where);
+    else
+        notes.Add("the game has no result (RE): the record says \"Imported from SGF\"");
+}
+
+// A name as a record can hold it: printable letters of the keyboard, no comma, five at most.
+std::string TakeName(const Property* property, Side side, Notes& notes) {
+    if (!property) return "";
+    const std::string full = Trimmed(SimpleText(property->values.front()));
+    std::string kept;
+    for (char c : full)
+        if (c >= 32 && c < 127 && c != ',') kept += c;
+    if (kept.size() > kNameLength) kept.resize(kNameLength);
+    kept = Trimmed(kept);
+    if (kept != full)
+        notes.Add(std::string(kColourName[side]) + "'s name " + Quoted(full) + " is kept as " + Quoted(kept) +
+                      ": a record holds five letters of the keyboard and no comma",
+                  property->where);
+    return kept;
+}
+
+// ---- Reading the SGF --------------------------------------------------------------------------------
+
+const std::string& OnlyValue(const Property& property) {
+    if (property.values.size() != 1) throw Error(property.ident + " takes one value, not several", property.where);
+    return property.values.front();
+}
+
+// The points of an AB value: one point, or a rectangle "aa:cc" from corner to corner.
+std::vector<int> PointList(const Property& property) {
+    std::vector<int> points;
+    for (const std::string& value : property.values) {
+        const auto colon = value.find(':');
+        const int first = PointOf(value.substr(0, colon));
+        const int last = colon == std::string::npos ? first : PointOf(value.substr(colon + 1));
+        if (first == 0 || last == 0)
+            throw Error(property.ident + "[" + value + "] names no point of the 19x19 board", property.where);
+        for (int row = std::min(RowOf(first), RowOf(last)); row <= std::max(RowOf(first), RowOf(last)); ++row)
+            for (int column = std::min(ColumnOf(first), ColumnOf(last));
+                 column <= std::max(ColumnOf(first), ColumnOf(last)); ++column)
+                points.push_back(PointAt(row, column));
+    }
+    return points;
+}
+
+std::optional<int> WholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+void CheckRoot(const Node& root) {
+    if (const Property* gm = root.Find("GM")) {
+        const std::string game = Trimmed(SimpleText(OnlyValue(*gm)));
+        if (game != "1") throw Error("GM[" + game + "] is not a game of Go (GM[1])", gm->where);
+    }
+    if (const Property* sz = root.Find("SZ")) {
+        const std::string size = Trimmed(SimpleText(OnlyValue(*sz)));
+        if (size != "19" && size != "19:19")
+            throw Error("board size SZ[" + size + "]: a record holds a game on 19x19 only", sz->where);
+    }
+}
+
+// The first of each game-info property along the main line; a well-made file has them in one
+// node, at or near the root.
+const Property* GameInfo(const Collection& sgf, const std::vector<int>& line, std::string_view ident) {
+    for (int node : line)
+        if (const Property* property = sgf.nodes[node].Find(ident)) {
+            OnlyValue(*property);
+            return property;
+        }
+    return nullptr;
+}
+
+}  // namespace
+
+std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
+    Notes notes(noteList);
+    const std::vector<float>& entries = gibo.Entries;
+    // Entry i (from 0) stands on line i + 2 of the file.
+    auto lineOf = [](std::size_t i) { return Where{static_cast<int>(i) + 2, 0, 0}; };
+    auto pointOf = [&](std::size_t i) {
+        const int p = PointOfEntry(entries[i]);
+        if (p < 1 || p > kPoints) throw Error("entry " + Figure(entries[i]) + " names no point", lineOf(i));
+        return p;
+    };
+
+    Position position;
+    std::vector<int> handicap;
+    std::size_t i = 0;
+    if (gibo.GameMode != 1)
+        for (; i < entries.size() && IsHandicapStone(entries[i]); ++i) {
+            const int p = pointOf(i);
+            if (position.Occupied(p))
+                throw Error("two handicap stones on " + PointText(p) + ": a Go program would refuse the game",
+                            lineOf(i));
+            position.PlaceHandicapStone(p);
+            handicap.push_back(p);
+        }
+
+    std::string moves;
+    int moveNumber = 0;
+    bool ended = false;
+    while (i < entries.size()) {
+        if (entries[i] == kEndMarker) {
+            ended = true;
+            break;
+        }
+        const std::size_t at = i;
+        const int p = pointOf(i);
+        const Side side = PlacedColour(entries[i]);
+        ++moveNumber;
+        const std::string move = "move " + std::to_string(moveNumber) + " " + Move(side, p);
+        if (position.Occupied(p))
+            throw Error(move + " stands on a stone the rules have left there: a Go program would refuse it",
+                        lineOf(at));
+        std::vector<int> taken = position.Play(p, side);
+        std::vector<int> recorded;
+        for (++i; i < entries.size() && IsRemoval(entries[i]); ++i) recorded.push_back(pointOf(i));
+        std::sort(taken.begin(), taken.end());
+        std::sort(recorded.begin(), recorded.end());
+        if (taken != recorded)
+            notes.Add(move + ": the record takes off " + Points(recorded) + ", the rules take off " + Points(taken) +
+                          "; a Go program shows what the rules leave",
+                      lineOf(at));
+        if (!position.HasLiberty(p))
+            notes.Add(move + " leaves its own stones without a liberty: the game keeps them on the board, "
+                             "a Go program takes them off or refuses the move",
+                      lineOf(at));
+        moves += (moveNumber % kMovesPerLine == 1 ? "\n;" : ";") + Move(side, p);
+    }
+    if (!ended) notes.Add("the record has no end marker: every entry is taken as played");
+
+    std::string sgf = "(;GM[1]FF[4]CA[UTF-8]SZ[19]KM[5.5]AP[KALMIRO:" KALMIRO_VERSION "]\n";
+    std::string info;
+    for (Side side : {kBlack, kWhite})
+        if (!gibo.Name[side].empty()) info += std::string(side == kBlack ? "PB[" : "PW[") + Escape(gibo.Name[side]) + "]";
+    if (const std::string result = ResultText(gibo); !result.empty()) info += "RE[" + result + "]";
+    if (!handicap.empty()) {
+        info += "HA[" + std::to_string(handicap.size()) + "]AB";
+        for (int p : handicap) info += "[" + PointText(p) + "]";
+    }
+    if (!info.empty()) sgf += info + "\n";
+
+    std::string comment = Trimmed(gibo.ResultMessage);
+    if (gibo.ResultCode == "BC" || gibo.ResultCode == "WC") {
+        // The replay's own reading of the figures: prisoners are what the totals hold beyond
+        // the houses (and White's komi).
+        for (Side side : {kBlack, kWhite}) {
+            const double komi = side == kWhite ? kKomi : 0;
+            const double prisoners = gibo.Total[side] - gibo.Houses[side] - komi;
+            comment += std::string(comment.empty() ? "" : "\n") + kColourName[side] + ": " +
+                       std::to_string(gibo.Houses[side]) + " houses + " + Figure(prisoners) + " prisoners" +
+                       (side == kWhite ? " + 5.5 komi" : "") + " = " + Figure(gibo.Total[side]);
+        }
+    }
+    if (!comment.empty()) sgf += "C[" + Escape(comment) + "]";
+    return sgf + moves + ")\n";
+}
+
+Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
+    Notes notes(noteList);
+    const Collection sgf = Parse(text);
+    if (sgf.games.size() > 1)
+        notes.Add("the file holds " + std::to_string(sgf.games.size()) + " games: only the first is converted",
+                  sgf.nodes[sgf.games[1]].where);
+    const int game = sgf.games.front();
+    if (sgf.HasVariations(game))
+        notes.Add("the game has variations: its main line (the first variation at each fork) is converted");
+    const std::vector<int> line = sgf.MainLine(game);
+    CheckRoot(sgf.nodes[line.front()]);
+
+    Position position;
+    std::vector<int> handicap;
+    bool moved = false;
+    int moveNumber = 0;
+    for (int index : line) {
+        const Node& node = sgf.nodes[index];
+        const Property* move[2] = {node.Find("B"), node.Find("W")};
+        const Property* black = node.Find("AB");
+        if (move[kBlack] && move[kWhite]) throw Error("a node holds a move of each colour", move[kWhite]->where);
+        const Property* played = move[kBlack] ? move[kBlack] : move[kWhite];
+        for (const char* setup : {"AB", "AW", "AE"})
+            if (played && node.Find(setup))
+                throw Error(std::string("a node holds a move and setup stones (") + setup + ")", node.Find(setup)->where);
+        if (const Property* white = node.Find("AW"))
+            throw Error("white setup stones (AW) cannot be carried: a record holds Black's handicap stones only",
+                        white->where);
+        if (const Property* cleared = node.Find("AE"))
+            throw Error("setup that clears points (AE) cannot be carried: a record holds Black's handicap stones only",
+                        cleared->where);
+        if (black) {
+            if (moved)
+                throw Error("setup stones (AB) after the first move cannot be carried: a record holds handicap "
+                            "stones at the start only",
+                            black->where);
+            for (int p : PointList(*black)) {
+                if (position.Occupied(p)) throw Error("AB places two stones on " + PointText(p), black->where);
+                position.PlaceHandicapStone(p);
+                handicap.push_back(p);
+            }
+        }
+        if (!played) continue;
+
+        const Side side = played == move[kBlack] ? kBlack : kWhite;
+        const std::string& value = OnlyValue(*played);
+        ++moveNumber;
+        const std::string name = "move " + std::to_string(moveNumber) + " " + played->ident + "[" + value + "]";
+        if (value.empty() || value == "tt") {
+            notes.Add(name + ": the pass is dropped, the game has no pass", played->where);
+            continue;
+        }
+        const int p = PointOf(value);
+        if (p == 0) throw Error(name + " names no point of the 19x19 board", played->where);
+        if (!moved && !handicap.empty() && side == kBlack)
+            throw Error(name + ": Black moves first after the handicap stones, but in a record of a handicap "
+                               "game White moves first",
+                        played->where);
+        if (position.Occupied(p)) throw Error(name + " is played on a stone", played->where);
+        if (position.KoBanned(p))
+            notes.Add(name + " retakes the ko at once, which the game forbids; it is kept", played->where);
+        position.Play(p, side);
+        if (!position.HasLiberty(p))
+            throw Error(name + " leaves its own stones without a liberty: the game would keep them on the board",
+                        played->where);
+        moved = true;
+    }
+
+    Gibo gibo;
+    gibo.GameMode = handicap.empty() ? 1 : 2;
+    gibo.Name = {TakeName(GameInfo(sgf, line, "PB"), kBlack, notes), TakeName(GameInfo(sgf, line, "PW"), kWhite, notes)};
+    TakeResult(GameInfo(sgf, line, "RE"), gibo, notes);
+    if (const Property* ha = GameInfo(sgf, line, "HA")) {
+        const auto count = WholeNumber(Trimmed(SimpleText(ha->values.front())));
+        if (!count || (*count != static_cast<int>(handicap.size()) && (*count > 1 || !handicap.empty())))
+            notes.Add("HA[" + ha->values.front() + "] but " + std::to_string(handicap.size()) +
+                          " handicap stones (AB): the stones are what counts",
+                      ha->where);
+    }
+    if (const Property* km = GameInfo(sgf, line, "KM")) {
+        const std::string komi = Trimmed(SimpleText(km->values.front()));
+        if (komi != "5.5" && komi != "5.50")
+            notes.Add("komi " + Quoted(komi) + " is not kept: the game counts 5.5; the result keeps its margin",
+                      km->where);
+    }
+
+    gibo.Entries = position.Record();
+    gibo.Entries.push_back(kEndMarker);
+    if (gibo.Entries.size() < static_cast<std::size_t>(kRecordLines)) gibo.Entries.resize(kRecordLines, 0.0f);
+    return gibo;
+}
+
+}  // namespace kalmiro::sgf

@@ -1,0 +1,74 @@
+#pragma once
+// SGF (FF[4]) as text: a collection of game trees, each a sequence of nodes of properties,
+// with variations as further trees. The reader is strict and says where a file goes wrong;
+// it keeps the place of every node and property, so a later refusal can point at it too.
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kalmiro::sgf {
+
+// A place in the text: line and column from 1 (a column counts characters, not bytes).
+struct Where {
+    int line = 1;
+    int column = 1;
+    std::size_t offset = 0;  // in bytes
+};
+
+// What went wrong, and where when it is known: "3:14: ..." style text comes from Describe.
+struct Error : std::runtime_error {
+    Error(const std::string& what, Where where) : std::runtime_error(what), where(where), located(true) {}
+    explicit Error(const std::string& what) : std::runtime_error(what) {}
+    Where where;
+    bool located = false;
+};
+
+struct Property {
+    std::string ident;                // upper-case letters only
+    std::vector<std::string> values;  // as written between the brackets, escapes kept
+    Where where;
+};
+
+struct Node {
+    std::vector<Property> properties;
+    Where where;
+    int parent = -1;            // the node before it, -1 for the first node of a game
+    std::vector<int> children;  // the next node of each line going on from here, in file order
+
+    const Property* Find(std::string_view ident) const;
+};
+
+// Nodes are kept flat, linked by index, so neither reading nor freeing a deeply nested file
+// recurses.
+struct Collection {
+    std::vector<Node> nodes;
+    std::vector<int> games;  // the first node of each game tree
+
+    // The main line of a game: from its first node, always the first variation.
+    std::vector<int> MainLine(int game) const;
+    bool HasVariations(int game) const;
+};
+
+// Reads a whole file. Throws Error at the first place that breaks the grammar, or at a
+// property given twice in one node. Property identifiers of older files that hold lower-case
+// letters ("AddBlack") are read by their upper-case letters ("AB"), as FF[4] asks.
+Collection Parse(std::string_view text);
+
+// Value types. SimpleText: escapes resolved, every line break and white space one blank.
+// Text: escapes resolved, soft line breaks (a backslash before the break) removed, line breaks
+// kept as "\n", other white space a blank.
+std::string SimpleText(std::string_view raw);
+std::string Text(std::string_view raw);
+
+// A text made safe between brackets: "]" and "\" get their backslash.
+std::string Escape(std::string_view text);
+
+// A point of the 19x19 board as two letters, column then row, "a" the top or left.
+std::string PointText(int point);
+// The point two letters name, or 0 when they name none on the 19x19 board.
+int PointOf(std::string_view letters);
+
+}  // namespace kalmiro::sgf
