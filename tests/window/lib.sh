@@ -1,0 +1,89 @@
+# Shared by the window tests: run inside a virtual X server, start and stop the program, and
+# compare what the window shows with a headless screenshot. Source it, then call
+# window_test_setup "$@" first.
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# Skips without the tools; outside the X server, makes the work folder and re-runs the calling
+# script inside xvfb-run. Inside, sets kalmiro and work and enters the work folder.
+window_test_setup() {
+    kalmiro=${1:?usage: $0 PATH_TO_KALMIRO}
+    for tool in xvfb-run xdotool import compare convert; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    done
+    if [[ ${KALMIRO_WINDOW_TEST_INNER:-} != 1 ]]; then
+        kalmiro=$(realpath "$kalmiro")
+        local folder status
+        folder=$(mktemp -d)
+        KALMIRO_WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$kalmiro" "$folder"
+        status=$?
+        if ((status == 0)); then rm -rf "$folder"; else echo "pictures and output kept in $folder"; fi
+        exit $status
+    fi
+    work=$2
+    cd "$work" || exit 1
+    # SDL's X11 libraries leave small blocks behind at exit that no suppression can name.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+    export SDL_AUDIODRIVER=dummy
+    pid=
+    trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null' EXIT
+}
+
+# start OPTIONS...: the program in a fresh window; sets pid and id.
+start() {
+    "$kalmiro" "$@" >>output.txt 2>&1 &
+    pid=$!
+    id=$(timeout 10 xdotool search --sync --name '^KALMIRO$' 2>/dev/null | head -n 1)
+    [[ -n $id ]] || fail "no window for: $*"
+    sleep 0.5
+}
+
+# stop [KEY]: the key (the menu's 4 by default) must end the program with status 0.
+stop() {
+    xdotool key --window "$id" "${1:-4}"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    wait "$pid" || fail "the program did not end with status 0"
+    pid=
+}
+
+# shows PICTURE X Y W H: the window shows PICTURE (320x200) scaled into that rectangle.
+shows() {
+    local differing=unknown
+    for _ in $(seq 30); do
+        if import -window "$id" window.png 2>/dev/null &&
+            convert window.png -alpha off -crop "$4x$5+$2+$3" +repage -filter point -resize 320x200\! shown.png; then
+            differing=$(compare -metric AE shown.png "$1" null: 2>&1) && [[ $differing == 0 ]] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "the window does not show $1 at $4x$5+$2+$3 ($differing pixels differ)"
+}
+
+# play SCRIPT: sends a headless driver script's keys to the window with xdotool; "wait S"
+# sleeps, "shot" and "state" lines are skipped.
+play() {
+    local verb rest token
+    while read -r verb rest; do
+        case $verb in
+            keys)
+                for token in $rest; do
+                    case $token in
+                        SPACE) token=space ;; ESC) token=Escape ;; ENTER) token=Return ;;
+                        BACKSPACE) token=BackSpace ;; [A-Z]) token=${token,,} ;;
+                    esac
+                    xdotool key --window "$id" "$token"
+                    sleep 0.1
+                done ;;
+            line|type)
+                rest=${rest#\"}
+                rest=${rest%\"}
+                xdotool type --window "$id" --delay 100 "$rest"
+                [[ $verb == line ]] && xdotool key --window "$id" Return
+                sleep 0.1 ;;
+            wait) sleep "$rest" ;;
+        esac
+    done < <(sed -e 's/#.*//' "$1")
+}
