@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
           libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick python3)
-[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev)
+[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -30,15 +30,22 @@ int Convert(const std::vector<std::string>& files, std::ostream& out, std::ostre
         return 2;
     }
     std::vector<Note> notes;
+    auto warn = [&] {
+        for (const Note& note : notes)
+            err << "kalmiro: " << Place(input, note.where, note.located) << "warning: " << note.text << "\n";
+    };
     std::string result;
     try {
         result = convert(*text, &notes);
     } catch (const Error& e) {
-        for (const Note& note : notes) err << "kalmiro: " << Place(input, note.where, note.located) << "warning: " << note.text << "\n";
+        warn();
         err << "kalmiro: " << Place(input, e.where, e.located) << e.what() << "\n";
         return 2;
+    } catch (const std::exception& e) {
+        err << "kalmiro: " << input << ": " << e.what() << "\n";
+        return 2;
     }
-    for (const Note& note : notes) err << "kalmiro: " << Place(input, note.where, note.located) << "warning: " << note.text << "\n";
+    warn();
     if (files.size() < 2) {
         out << result;
         out.flush();
@@ -64,9 +71,8 @@ int ToSgfCommand(const std::vector<std::string>& files, std::ostream& out, std::
 }
 
 int FromSgfCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
-    return Convert(files, out, err, [](const std::string& text, std::vector<Note>* notes) {
-        return WriteGibo(SgfToGibo(text, notes));
-    });
+    return Convert(files, out, err,
+                   [](const std::string& text, std::vector<Note>* notes) { return WriteGibo(SgfToGibo(text, notes)); });
 }
 
 }  // namespace kalmiro::sgf

@@ -197,7 +197,7 @@ void TakeResult(const Property* re, Gibo& gibo, Notes& notes) {
         const std::string_view how = std::string_view(text).substr(2);
         const ResultForm* form = SameLetters(how, "r") || SameLetters(how, "resign") ? &kResigned[winner]
                                  : SameLetters(how, "t") || SameLetters(how, "time") ? &kOnTime[winner]
-                                                                                      : nullptr;
+                                                                                     : nullptr;
         if (form) {
             gibo.ResultCode = form->code;
             gibo.ResultMessage = form->message;
@@ -220,8 +220,7 @@ void TakeResult(const Property* re, Gibo& gibo, Notes& notes) {
     message.resize(kMessageLength, ' ');
     gibo.ResultMessage = message;
     if (re)
-        notes.Add("the result " + Quoted(text) + " has no form in a record: it is kept as the message only",
-                  re->where);
+        notes.Add("the result " + Quoted(text) + " has no form in a record: it is kept as the message only", re->where);
     else
         notes.Add("the game has no result (RE): the record says \"Imported from SGF\"");
 }
@@ -322,7 +321,8 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
             handicap.push_back(p);
         }
 
-    std::string moves;
+    std::vector<std::string> lines = {"(;GM[1]FF[4]CA[UTF-8]SZ[19]KM[5.5]AP[KALMIRO:" KALMIRO_VERSION "]"};
+    std::vector<std::string> moves;
     int moveNumber = 0;
     bool ended = false;
     while (i < entries.size()) {
@@ -348,23 +348,24 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
                           "; a Go program shows what the rules leave",
                       lineOf(at));
         if (!position.HasLiberty(p))
-            notes.Add(move + " leaves its own stones without a liberty: the game keeps them on the board, "
-                             "a Go program takes them off or refuses the move",
+            notes.Add(move +
+                          " leaves its own stones without a liberty: the game keeps them on the board, "
+                          "a Go program takes them off or refuses the move",
                       lineOf(at));
-        moves += (moveNumber % kMovesPerLine == 1 ? "\n;" : ";") + Move(side, p);
+        moves.push_back(";" + Move(side, p));
     }
     if (!ended) notes.Add("the record has no end marker: every entry is taken as played");
 
-    std::string sgf = "(;GM[1]FF[4]CA[UTF-8]SZ[19]KM[5.5]AP[KALMIRO:" KALMIRO_VERSION "]\n";
     std::string info;
     for (Side side : {kBlack, kWhite})
-        if (!gibo.Name[side].empty()) info += std::string(side == kBlack ? "PB[" : "PW[") + Escape(gibo.Name[side]) + "]";
+        if (!gibo.Name[side].empty())
+            info += std::string(side == kBlack ? "PB[" : "PW[") + Escape(gibo.Name[side]) + "]";
     if (const std::string result = ResultText(gibo); !result.empty()) info += "RE[" + result + "]";
     if (!handicap.empty()) {
         info += "HA[" + std::to_string(handicap.size()) + "]AB";
         for (int p : handicap) info += "[" + PointText(p) + "]";
     }
-    if (!info.empty()) sgf += info + "\n";
+    if (!info.empty()) lines.push_back(info);
 
     std::string comment = Trimmed(gibo.ResultMessage);
     if (gibo.ResultCode == "BC" || gibo.ResultCode == "WC") {
@@ -378,8 +379,14 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
                        (side == kWhite ? " + 5.5 komi" : "") + " = " + Figure(gibo.Total[side]);
         }
     }
-    if (!comment.empty()) sgf += "C[" + Escape(comment) + "]";
-    return sgf + moves + ")\n";
+    if (!comment.empty()) lines.push_back("C[" + Escape(comment) + "]");
+    for (std::size_t m = 0; m < moves.size(); ++m) {
+        if (m % kMovesPerLine == 0) lines.emplace_back();
+        lines.back() += moves[m];
+    }
+    std::string sgf;
+    for (const std::string& line : lines) sgf += (sgf.empty() ? "" : "\n") + line;
+    return sgf + ")\n";
 }
 
 Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
@@ -406,7 +413,8 @@ Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
         const Property* played = move[kBlack] ? move[kBlack] : move[kWhite];
         for (const char* setup : {"AB", "AW", "AE"})
             if (played && node.Find(setup))
-                throw Error(std::string("a node holds a move and setup stones (") + setup + ")", node.Find(setup)->where);
+                throw Error(std::string("a node holds a move and setup stones (") + setup + ")",
+                            node.Find(setup)->where);
         if (const Property* white = node.Find("AW"))
             throw Error("white setup stones (AW) cannot be carried: a record holds Black's handicap stones only",
                         white->where);
@@ -415,9 +423,10 @@ Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
                         cleared->where);
         if (black) {
             if (moved)
-                throw Error("setup stones (AB) after the first move cannot be carried: a record holds handicap "
-                            "stones at the start only",
-                            black->where);
+                throw Error(
+                    "setup stones (AB) after the first move cannot be carried: a record holds handicap "
+                    "stones at the start only",
+                    black->where);
             for (int p : PointList(*black)) {
                 if (position.Occupied(p)) throw Error("AB places two stones on " + PointText(p), black->where);
                 position.PlaceHandicapStone(p);
@@ -437,8 +446,9 @@ Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
         const int p = PointOf(value);
         if (p == 0) throw Error(name + " names no point of the 19x19 board", played->where);
         if (!moved && !handicap.empty() && side == kBlack)
-            throw Error(name + ": Black moves first after the handicap stones, but in a record of a handicap "
-                               "game White moves first",
+            throw Error(name +
+                            ": Black moves first after the handicap stones, but in a record of a handicap "
+                            "game White moves first",
                         played->where);
         if (position.Occupied(p)) throw Error(name + " is played on a stone", played->where);
         if (position.KoBanned(p))
@@ -452,7 +462,8 @@ Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
 
     Gibo gibo;
     gibo.GameMode = handicap.empty() ? 1 : 2;
-    gibo.Name = {TakeName(GameInfo(sgf, line, "PB"), kBlack, notes), TakeName(GameInfo(sgf, line, "PW"), kWhite, notes)};
+    gibo.Name = {TakeName(GameInfo(sgf, line, "PB"), kBlack, notes),
+                 TakeName(GameInfo(sgf, line, "PW"), kWhite, notes)};
     TakeResult(GameInfo(sgf, line, "RE"), gibo, notes);
     if (const Property* ha = GameInfo(sgf, line, "HA")) {
         const auto count = WholeNumber(Trimmed(SimpleText(ha->values.front())));

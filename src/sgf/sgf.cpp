@@ -155,7 +155,7 @@ Collection Parse(std::string_view text) {
     Reader reader(text);
     Collection collection;
     struct Level {
-        int last;           // the last node of this tree so far (its parent before the first)
+        int last;  // the last node of this tree so far (its parent before the first)
         bool hasNode;
         bool inVariations;  // a variation has begun: only more of them, or the end, may follow
         Where open;

@@ -18,7 +18,7 @@ struct Where {
     std::size_t offset = 0;  // in bytes
 };
 
-// What went wrong, and where when it is known: "3:14: ..." style text comes from Describe.
+// What went wrong, and where when it is known.
 struct Error : std::runtime_error {
     Error(const std::string& what, Where where) : std::runtime_error(what), where(where), located(true) {}
     explicit Error(const std::string& what) : std::runtime_error(what) {}

@@ -1,0 +1,499 @@
+// Records between the GIBO file and SGF: games played in the real game go to SGF and back
+// unchanged; hand-written SGF files become the records the replay needs; what a record cannot
+// carry is refused or noted.
+
+#include "sgf/convert.h"
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "sgf_support.h"
+#include "strict_sgf.h"
+
+namespace kalmiro::sgf {
+namespace {
+
+using test::PlayedEntries;
+using test::PlayedRecord;
+using test::RecordBoard;
+using test::Rows;
+
+int P(int row, int column) { return PointAt(row, column); }
+
+std::vector<std::string> Texts(const std::vector<Note>& notes) {
+    std::vector<std::string> texts;
+    for (const Note& note : notes) texts.push_back(note.text);
+    return texts;
+}
+
+// Some note says `part`.
+bool Said(const std::vector<Note>& notes, const std::string& part) {
+    for (const Note& note : notes)
+        if (note.text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// Both colours capture; Black takes a ko and White, after a move elsewhere, takes it back;
+// Black takes two single stones in one move, then a row of three at the edge.
+const std::vector<int> kCapturesAndKo = {
+    P(1, 2),  P(1, 3),   P(2, 1),  P(3, 3),  P(3, 2),  P(2, 4),  P(10, 10), P(2, 2),   // the ko shape
+    P(2, 3),  P(16, 16), P(4, 16), P(2, 2),                                            // take, retake
+    P(1, 17), P(1, 18),  P(2, 18), P(2, 19), P(3, 19), P(10, 4), P(1, 19),             // two groups
+    P(19, 1), P(18, 1),  P(19, 2), P(18, 2), P(19, 3), P(18, 3), P(10, 6),  P(19, 4),  // three stones
+    P(10, 7)};
+// White moves first; Black takes a white stone in two corners.
+const std::vector<int> kHandicapMoves = {P(1, 1), P(1, 2), P(19, 19), P(2, 1), P(10, 1), P(19, 18), P(5, 5), P(18, 19)};
+
+struct Played {
+    const char* what;
+    Gibo record;
+    int removals;  // in the record, so the game is known to hold what it is meant to
+};
+
+const std::vector<Played>& PlayedGames() {
+    static const std::vector<Played> games = [] {
+        std::vector<Played> played;
+        played.push_back({"captures and a ko", PlayedRecord(test::EvenGame("KIM", "LEE"), kCapturesAndKo, kBlack), 7});
+        played.push_back({"no move at all", PlayedRecord(test::EvenGame("", "a]b\\\\"), {}, kBlack), 0});
+        for (int stones : {2, 6, 9})
+            played.push_back({stones == 2   ? "handicap 2"
+                              : stones == 6 ? "handicap 6"
+                                            : "handicap 9",
+                              PlayedRecord(test::HandicapGame(stones), kHandicapMoves, kWhite), 2});
+        return played;
+    }();
+    return games;
+}
+
+int Removals(const Gibo& gibo) {
+    int count = 0;
+    for (float entry : PlayedEntries(gibo)) count += entry == std::floor(entry);
+    return count;
+}
+
+// The header of each way a game ends, as the game writes it.
+struct Ending {
+    const char* code;
+    std::array<float, 2> totals;
+    std::array<int, 2> houses;
+    const char* message;
+    const char* re;
+};
+const Ending kEndings[] = {
+    {"BB", {0, 0}, {0, 0}, "BLACK's Bool-Gye Seung !!!....          ", "B+R"},
+    {"WB", {0, 0}, {0, 0}, "WHITE's Bool-Gye Seung !!!....          ", "W+R"},
+    {"BT", {0, 0}, {0, 0}, "BLACK's Time-Over Pae !!!....           ", "W+T"},
+    {"WT", {0, 0}, {0, 0}, "WHITE's Time-Over Pae !!!....           ", "B+T"},
+    {"BC", {48, 47.5f}, {45, 40}, "BLACK's  0.5 Jib SEUNG !!!....", "B+0.5"},
+    {"WC", {33, 49.5f}, {30, 41}, "WHITE's  16.5 JIB SEUNG !!!....", "W+16.5"},
+};
+
+Gibo Ended(Gibo gibo, const Ending& ending) {
+    gibo.ResultCode = ending.code;
+    gibo.Total = ending.totals;
+    gibo.Houses = ending.houses;
+    gibo.ResultMessage = ending.message;
+    return gibo;
+}
+
+TEST(GiboToSgfAndBack, KeepsEveryEntryOfPlayedGamesAndEveryResult) {
+    for (const Played& played : PlayedGames()) {
+        SCOPED_TRACE(played.what);
+        ASSERT_EQ(Removals(played.record), played.removals);
+        for (const Ending& ending : kEndings) {
+            SCOPED_TRACE(ending.code);
+            const Gibo gibo = Ended(played.record, ending);
+            std::vector<Note> notes;
+            const std::string sgf = GiboToSgf(gibo, &notes);
+            EXPECT_EQ(test::StrictSgfComplaint(sgf), "") << sgf;
+            EXPECT_NE(sgf.find(std::string("RE[") + ending.re + "]"), std::string::npos) << sgf;
+            const Gibo back = SgfToGibo(sgf, &notes);
+            EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(Texts(notes));
+
+            EXPECT_EQ(PlayedEntries(back), PlayedEntries(gibo));
+            EXPECT_EQ(back.GameMode, gibo.GameMode);
+            EXPECT_EQ(back.Name, gibo.Name);
+            EXPECT_EQ(back.ResultCode, gibo.ResultCode);
+            EXPECT_EQ(back.Entries.size(), 500u);
+            // A count comes back as its margin: the houses are not in the SGF.
+            EXPECT_EQ(back.Total[kBlack] - back.Total[kWhite], gibo.Total[kBlack] - gibo.Total[kWhite]);
+            EXPECT_EQ(back.ResultMessage, gibo.ResultMessage);
+            std::string why;
+            EXPECT_TRUE(ReadGibo(WriteGibo(back), &why).has_value()) << why;
+        }
+    }
+}
+
+TEST(GiboToSgf, WritesTheRootTheHandicapAndTheMovesAsAGoProgramReadsThem) {
+    Gibo gibo;
+    gibo.GameMode = 2;
+    gibo.Name = {"a]b", "c\\d"};
+    gibo.Total = {33, 49.5f};
+    gibo.Houses = {30, 41};
+    gibo.ResultCode = "WC";
+    gibo.ResultMessage = "WHITE's  16.5 JIB SEUNG !!!....";
+    // Two handicap stones; White at the top left is taken by Black's second move.
+    gibo.Entries = {61.1f, 301.1f, 1.2f, 2.1f, 289.2f, 20.1f, 1, 99.9f, 5.2f, 0};
+    std::vector<Note> notes;
+    EXPECT_EQ(GiboToSgf(gibo, &notes), "(;GM[1]FF[4]CA[UTF-8]SZ[19]KM[5.5]AP[KALMIRO:" KALMIRO_VERSION
+                                       "]\n"
+                                       "PB[a\\]b]PW[c\\\\d]RE[W+16.5]HA[2]AB[dd][pp]\n"
+                                       "C[WHITE's  16.5 JIB SEUNG !!!....\n"
+                                       "Black: 30 houses + 3 prisoners = 33\n"
+                                       "White: 41 houses + 3 prisoners + 5.5 komi = 49.5]\n"
+                                       ";W[aa];B[ba];W[dp];B[ab])\n");
+    EXPECT_TRUE(notes.empty());
+
+    // Ten moves a line, and nothing of the record after its end marker.
+    gibo = Gibo{};
+    for (int p = 1; p <= 12; ++p) gibo.Entries.push_back(static_cast<float>(p * 2) + (p % 2 ? 0.1f : 0.2f));
+    gibo.Entries.push_back(99.9f);
+    gibo.Entries.push_back(100.1f);
+    const std::string sgf = GiboToSgf(gibo, &notes);
+    EXPECT_EQ(sgf.find("C["), std::string::npos);
+    EXPECT_NE(sgf.find("]\n;B[ba];W[da];B[fa];W[ha];B[ja];W[la];B[na];W[pa];B[ra];W[ab]\n;B[cb];W[eb])\n"),
+              std::string::npos)
+        << sgf;
+    EXPECT_EQ(sgf.find("PB["), std::string::npos);
+    EXPECT_EQ(sgf.find("RE["), std::string::npos);
+    EXPECT_EQ(test::StrictSgfComplaint(sgf), "");
+}
+
+TEST(GiboToSgf, ShowsWhatTheReplayShowsAndSaysWhereARecordLeavesTheRules) {
+    struct Case {
+        const char* what;
+        int mode;
+        std::vector<float> entries;
+        const char* moves;  // the SGF after the root's first line
+        const char* note;   // "" for none
+    };
+    const Case kCases[] = {
+        {"a whole number first is a black stone, as the replay draws it", 1, {20, 1.2f, 99.9f}, ";B[ab];W[aa])\n", ""},
+        {"any fraction but .2 is black", 1, {20.3f, 1.25f, 99.9f}, ";B[ab];B[aa])\n", ""},
+        {".1 stones of an even game are moves", 1, {61.1f, 301.1f, 99.9f}, ";B[dd];B[pp])\n", ""},
+        {"a handicap game's later .1 stones are moves",
+         2,
+         {61.1f, 2.2f, 301.1f, 99.9f},
+         "HA[1]AB[dd]\n;W[ba];B[pp])\n",
+         ""},
+        {"no end marker: every entry", 1, {61.1f, 301.2f}, ";B[dd];W[pp])\n", "no end marker"},
+        {"a removal the rules do not make",
+         1,
+         {1.1f, 2.2f, 1, 99.9f},
+         ";B[aa];W[ba])\n",
+         "move 2 W[ba]: the record takes off aa, the rules take off none"},
+        {"a capture the record leaves out",
+         1,
+         {2.1f, 1.2f, 20.1f, 99.9f},
+         ";B[ba];W[aa];B[ab])\n",
+         "move 3 B[ab]: the record takes off none, the rules take off aa"},
+        {"a stone without a liberty, which the game keeps",
+         1,
+         {2.1f, 20.1f, 1.2f, 99.9f},
+         ";B[ba];B[ab];W[aa])\n",
+         "move 3 W[aa] leaves its own stones without a liberty"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Gibo gibo;
+        gibo.GameMode = c.mode;
+        gibo.Entries = c.entries;
+        std::vector<Note> notes;
+        const std::string sgf = GiboToSgf(gibo, &notes);
+        EXPECT_EQ(sgf.substr(sgf.find('\n') + 1), c.moves);
+        if (*c.note) {
+            ASSERT_EQ(notes.size(), 1u);
+            EXPECT_NE(notes.front().text.find(c.note), std::string::npos) << notes.front().text;
+        } else {
+            EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(Texts(notes));
+        }
+    }
+}
+
+TEST(GiboToSgf, RefusesAMoveOnAStoneTheRulesLeftThere) {
+    Gibo gibo;
+    gibo.Entries = {61.1f, 3.2f, 61.2f, 99.9f};
+    try {
+        GiboToSgf(gibo, nullptr);
+        ADD_FAILURE() << "converted";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("move 3 W[dd] stands on a stone"), std::string::npos) << e.what();
+        EXPECT_EQ(e.where.line, 4);  // the file's line of that entry
+    }
+}
+
+struct Fixture {
+    const char* file;
+    int mode;
+    std::array<std::string, 2> names;
+    const char* code;
+    std::array<float, 2> totals;
+    const char* message;
+    std::vector<float> entries;
+    std::vector<std::string> notes;  // each said by some note, and no other note
+};
+
+TEST(SgfToGibo, ConvertsHandWrittenFiles) {
+    const Fixture kFixtures[] = {
+        {"features.sgf",
+         1,
+         {"Kim ]", "Lee\\P"},
+         "WB",
+         {0, 0},
+         "WHITE's Bool-Gye Seung !!!....          ",
+         {73.1f, 289.2f, 301.1f, 61.2f, 310.1f, 99.9f},
+         {"variations: its main line", "Black's name \"Kim ] Jr.\" is kept as \"Kim ]\"",
+          "White's name \"Lee\\Park\" is kept as \"Lee\\P\""}},
+        {"old_style.sgf",
+         1,
+         {"Cho", "Seo"},
+         "BC",
+         {9, 5.5f},
+         "BLACK's  3.5 Jib SEUNG !!!....",
+         {1.1f, 2.2f, 3.1f, 20.2f, 1, 21.1f, 22.2f, 39.1f, 99.9f},
+         {}},
+        {"handicap.sgf",
+         2,
+         {"Park", "Choi"},
+         "BC",
+         {18, 5.5f},
+         "BLACK's  12.5 Jib SEUNG !!!....",
+         {61.1f, 301.1f, 73.1f,  289.1f, 1.2f,   2.1f,   18.2f,  20.1f,  1,   181.2f, 19.1f, 38.2f,
+          19,    1.1f,   361.2f, 341.1f, 360.2f, 342.1f, 200.2f, 359.1f, 360, 361,    99.9f},
+         {"komi \"0.5\" is not kept"}},
+        {"passes.sgf",
+         1,
+         {"", ""},
+         "",
+         {0, 0},
+         "Imported from SGF: Void                 ",
+         {61.1f, 301.1f, 289.1f, 99.9f},
+         {"move 2 W[]: the pass is dropped", "move 4 W[tt]: the pass is dropped",
+          "the result \"Void\" has no form in a record"}},
+    };
+    for (const Fixture& f : kFixtures) {
+        SCOPED_TRACE(f.file);
+        std::vector<Note> notes;
+        const Gibo gibo = SgfToGibo(test::ReadText(test::SgfData(f.file)), &notes);
+        EXPECT_EQ(gibo.GameMode, f.mode);
+        EXPECT_EQ(gibo.Name, f.names);
+        EXPECT_EQ(gibo.ResultCode, f.code);
+        EXPECT_EQ(gibo.Total, f.totals);
+        EXPECT_EQ(gibo.Houses, (std::array<int, 2>{0, 0}));
+        EXPECT_EQ(gibo.ResultMessage, f.message);
+        EXPECT_EQ(PlayedEntries(gibo), f.entries);
+        EXPECT_EQ(gibo.Entries.size(), 500u);
+        EXPECT_TRUE(
+            std::all_of(gibo.Entries.begin() + f.entries.size(), gibo.Entries.end(), [](float e) { return e == 0; }));
+        EXPECT_EQ(notes.size(), f.notes.size()) << ::testing::PrintToString(Texts(notes));
+        for (const std::string& note : f.notes) EXPECT_TRUE(Said(notes, note)) << note;
+
+        // And back: the strict judge takes it, and the same moves come out.
+        const std::string sgf = GiboToSgf(gibo, nullptr);
+        EXPECT_EQ(test::StrictSgfComplaint(sgf), "") << sgf;
+        EXPECT_EQ(PlayedEntries(SgfToGibo(sgf, nullptr)), f.entries);
+    }
+}
+
+TEST(SgfToGibo, MapsEveryResultItCanAndKeepsTheOthersAsAMessage) {
+    struct Case {
+        const char* re;  // nullptr: no RE at all
+        const char* code;
+        std::array<float, 2> totals;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"B+R", "BB", {0, 0}, "BLACK's Bool-Gye Seung !!!....          "},
+        {"B+Resign", "BB", {0, 0}, "BLACK's Bool-Gye Seung !!!....          "},
+        {"W+R", "WB", {0, 0}, "WHITE's Bool-Gye Seung !!!....          "},
+        {" W+resign ", "WB", {0, 0}, "WHITE's Bool-Gye Seung !!!....          "},
+        {"W+T", "BT", {0, 0}, "BLACK's Time-Over Pae !!!....           "},
+        {"W+Time", "BT", {0, 0}, "BLACK's Time-Over Pae !!!....           "},
+        {"B+T", "WT", {0, 0}, "WHITE's Time-Over Pae !!!....           "},
+        {"B+2.5", "BC", {8, 5.5f}, "BLACK's  2.5 Jib SEUNG !!!...."},
+        {"B+12", "BC", {17.5f, 5.5f}, "BLACK's  12 Jib SEUNG !!!...."},
+        {"W+0.5", "WC", {5, 5.5f}, "WHITE's  0.5 JIB SEUNG !!!...."},
+        {"W+16.5", "WC", {0, 16.5f}, "WHITE's  16.5 JIB SEUNG !!!...."},
+        {"B+F", "", {0, 0}, "Imported from SGF: B+F                  "},
+        {"B+", "", {0, 0}, "Imported from SGF: B+                   "},
+        {"W+0", "", {0, 0}, "Imported from SGF: W+0                  "},
+        {"B+1000", "", {0, 0}, "Imported from SGF: B+1000               "},
+        {"0", "", {0, 0}, "Imported from SGF: 0                    "},
+        {"?", "", {0, 0}, "Imported from SGF: ?                    "},
+        {"Draw, by agreement after a very long fight", "", {0, 0}, "Imported from SGF: Draw by agreement aft"},
+        {nullptr, "", {0, 0}, "Imported from SGF: no result            "},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.re ? c.re : "(none)");
+        std::vector<Note> notes;
+        const Gibo gibo =
+            SgfToGibo(std::string("(;") + (c.re ? std::string("RE[") + c.re + "]" : "") + ";B[aa])", &notes);
+        EXPECT_EQ(gibo.ResultCode, c.code);
+        EXPECT_EQ(gibo.Total, c.totals);
+        EXPECT_EQ(gibo.ResultMessage, c.message);
+        EXPECT_EQ(notes.size(), *c.code ? 0u : 1u) << ::testing::PrintToString(Texts(notes));
+        if (*c.code) {
+            std::string why;
+            EXPECT_TRUE(ReadGibo(WriteGibo(gibo), &why).has_value()) << why;
+        }
+    }
+}
+
+TEST(SgfToGibo, RefusesWhatARecordCannotCarryAndSaysWhere) {
+    struct Case {
+        const char* text;
+        int line, column;
+        const char* says;
+    };
+    const Case kCases[] = {
+        {"(;GM[1]SZ[13];B[aa])", 1, 8, "board size SZ[13]: a record holds a game on 19x19 only"},
+        {"(;SZ[19:13])", 1, 3, "board size SZ[19:13]"},
+        {"(;GM[2])", 1, 3, "GM[2] is not a game of Go"},
+        {"(;SZ[19][13])", 1, 3, "SZ takes one value"},
+        {"(;AW[aa];B[bb])", 1, 3, "white setup stones (AW) cannot be carried"},
+        {"(;AE[aa])", 1, 3, "setup that clears points (AE) cannot be carried"},
+        {"(;B[aa]\n;AB[bb])", 2, 2, "setup stones (AB) after the first move"},
+        {"(;AB[aa][bb:cc][aa])", 1, 3, "AB places two stones on aa"},
+        {"(;AB[tt])", 1, 3, "AB[tt] names no point"},
+        {"(;AB[aa:zz])", 1, 3, "AB[aa:zz] names no point"},
+        {"(;HA[2]AB[dd][pp];B[dp])", 1, 19, "move 1 B[dp]: Black moves first after the handicap stones"},
+        {"(;B[aa];W[aa])", 1, 9, "move 2 W[aa] is played on a stone"},
+        {"(;AB[dd];W[pp];B[dd])", 1, 16, "move 2 B[dd] is played on a stone"},
+        {"(;B[ba];W[pp];B[ab];W[aa])", 1, 21, "move 4 W[aa] leaves its own stones without a liberty"},
+        {"(;B[aa]W[bb])", 1, 8, "a node holds a move of each colour"},
+        {"(;AB[aa]B[bb])", 1, 3, "a node holds a move and setup stones (AB)"},
+        {"(;B[zz])", 1, 3, "move 1 B[zz] names no point of the 19x19 board"},
+        {"(;B[aA])", 1, 3, "names no point"},
+        {"(;W[aa][bb])", 1, 3, "W takes one value"},
+        {"(;B[aa];W[bb]", 1, 1, "not closed"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        try {
+            SgfToGibo(c.text, nullptr);
+            ADD_FAILURE() << "converted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.located);
+            EXPECT_EQ(e.where.line, c.line);
+            EXPECT_EQ(e.where.column, c.column);
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SgfToGibo, NotesWhatItLeavesOrChanges) {
+    struct Case {
+        const char* text;
+        int mode;
+        std::vector<float> entries;
+        const char* note;
+    };
+    const Case kCases[] = {
+        {"(;RE[B+R];B[aa])(;RE[B+R];B[bb])", 1, {1.1f, 99.9f}, "the file holds 2 games: only the first"},
+        {"(;RE[B+R]HA[3]AB[dd][pp];W[aa])", 2, {61.1f, 301.1f, 1.2f, 99.9f}, "HA[3] but 2 handicap stones"},
+        {"(;RE[B+R]HA[2];B[aa])", 1, {1.1f, 99.9f}, "HA[2] but 0 handicap stones"},
+        {"(;RE[B+R]KM[6.5];B[aa])", 1, {1.1f, 99.9f}, "komi \"6.5\" is not kept"},
+        {"(;RE[B+R]PB[\xea\xb9\x80 Kim];B[aa])", 1, {1.1f, 99.9f}, "kept as \"Kim\""},
+        {"(;RE[B+R]PW[Go, Sei];B[aa])", 1, {1.1f, 99.9f}, "kept as \"Go Se\""},
+        // The ko of the first game, retaken at once: the game would forbid it.
+        {"(;RE[B+R];B[ba];W[ca];B[ab];W[cc];B[bc];W[db];B[jj];W[bb];B[cb];W[bb])",
+         1,
+         {2.1f, 3.2f, 20.1f, 41.2f, 40.1f, 23.2f, 181.1f, 21.2f, 22.1f, 21, 21.2f, 22, 99.9f},
+         "move 10 W[bb] retakes the ko at once"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        std::vector<Note> notes;
+        const Gibo gibo = SgfToGibo(c.text, &notes);
+        EXPECT_EQ(gibo.GameMode, c.mode);
+        EXPECT_EQ(PlayedEntries(gibo), c.entries);
+        ASSERT_EQ(notes.size(), 1u) << ::testing::PrintToString(Texts(notes));
+        EXPECT_NE(notes.front().text.find(c.note), std::string::npos) << notes.front().text;
+    }
+    // What a record holds as it is needs no note.
+    std::vector<Note> notes;
+    SgfToGibo("(;GM[1]FF[4]SZ[19:19]KM[5.5]HA[1]AB[dd]PB[Kim]RE[W+R];W[aa])", &notes);
+    EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(Texts(notes));
+}
+
+// A ko fought over and over, each side moving elsewhere before it retakes, until the record
+// runs past the file's 500 entries. Each side fills a block of its own, away from the other's.
+std::string LongKoFight(int* takes) {
+    const std::vector<std::pair<Side, int>> opening = {{kBlack, P(1, 2)},   {kWhite, P(1, 3)}, {kBlack, P(2, 1)},
+                                                       {kWhite, P(3, 3)},   {kBlack, P(3, 2)}, {kWhite, P(2, 4)},
+                                                       {kBlack, P(10, 10)}, {kWhite, P(2, 2)}};
+    std::vector<int> block[2];
+    for (int row = 19; row >= 6; --row)
+        for (int column = 1; column <= 9; ++column) {
+            block[kBlack].push_back(P(row, column));
+            block[kWhite].push_back(P(row, column + 10));
+        }
+    std::string sgf = "(;GM[1]FF[4]SZ[19]RE[B+R]";
+    auto play = [&](Side side, int p) { sgf += std::string(side == kBlack ? ";B[" : ";W[") + PointText(p) + "]"; };
+    for (const auto& [side, p] : opening) play(side, p);
+    *takes = 0;
+    for (std::size_t next = 0; next + 2 <= block[kBlack].size(); next += 2, *takes += 2) {
+        play(kBlack, P(2, 3));  // takes the white stone at 2,2
+        play(kWhite, block[kWhite][next]);
+        play(kBlack, block[kBlack][next]);
+        play(kWhite, P(2, 2));  // takes the black stone at 2,3
+        play(kBlack, block[kBlack][next + 1]);
+        play(kWhite, block[kWhite][next + 1]);
+    }
+    return sgf + ")";
+}
+
+TEST(SgfToGibo, KeepsAGameLongerThanTheFileWholeAndItsKoFight) {
+    int takes = 0;
+    std::vector<Note> notes;
+    const Gibo gibo = SgfToGibo(LongKoFight(&takes), &notes);
+    EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(Texts(notes));
+    EXPECT_EQ(Removals(gibo), takes);
+    ASSERT_GT(PlayedEntries(gibo).size(), 500u);
+    EXPECT_EQ(gibo.Entries.size(), PlayedEntries(gibo).size());  // no filler beyond the game
+    std::string why;
+    const auto read = ReadGibo(WriteGibo(gibo), &why);
+    ASSERT_TRUE(read) << why;
+    EXPECT_EQ(read->Entries, gibo.Entries);
+    const std::string sgf = GiboToSgf(*read, &notes);
+    EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(Texts(notes));
+    EXPECT_EQ(test::StrictSgfComplaint(sgf), "");
+    EXPECT_EQ(PlayedEntries(SgfToGibo(sgf, nullptr)), PlayedEntries(gibo));
+}
+
+// GNU Go reads what we write and, playing by the rules of Go itself, must see the same board
+// as our record's entries draw.
+class ReadByAGoProgram : public test::SgfFolder {
+protected:
+    void SetUp() override {
+        SgfFolder::SetUp();
+        if (!std::filesystem::exists(test::kGnuGo)) GTEST_SKIP() << "GNU Go (Debian package gnugo) is not installed";
+    }
+    void ExpectSameBoard(const Gibo& gibo) {
+        const std::string sgf = GiboToSgf(gibo, nullptr);
+        test::WriteText("game.sgf", sgf);
+        std::string complaint;
+        const std::string seen = test::GnuGoBoard("game.sgf", &complaint);
+        EXPECT_EQ(complaint, "");
+        EXPECT_EQ(Rows(seen), Rows(RecordBoard(gibo))) << sgf;
+    }
+};
+
+TEST_F(ReadByAGoProgram, PlayedGames) {
+    for (const Played& played : PlayedGames()) {
+        SCOPED_TRACE(played.what);
+        ExpectSameBoard(Ended(played.record, kEndings[4]));
+    }
+}
+
+TEST_F(ReadByAGoProgram, ConvertedFiles) {
+    for (const char* file : {"features.sgf", "old_style.sgf", "handicap.sgf", "passes.sgf"}) {
+        SCOPED_TRACE(file);
+        ExpectSameBoard(SgfToGibo(test::ReadText(test::SgfData(file)), nullptr));
+    }
+    int takes = 0;
+    ExpectSameBoard(SgfToGibo(LongKoFight(&takes), nullptr));
+}
+
+}  // namespace
+}  // namespace kalmiro::sgf

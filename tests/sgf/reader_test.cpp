@@ -1,0 +1,169 @@
+// Reading SGF text: the grammar, the main line through variations, value texts, points, and
+// the place named when a file is malformed.
+
+#include <gtest/gtest.h>
+
+#include "board/board.h"
+#include "sgf/sgf.h"
+#include "sgf_support.h"
+
+namespace kalmiro::sgf {
+namespace {
+
+// The main line of the first game as "ID[raw][raw]" a property, ";" before each node.
+std::string MainLineText(const Collection& sgf) {
+    std::string text;
+    for (int index : sgf.MainLine(sgf.games.front())) {
+        text += ";";
+        for (const Property& property : sgf.nodes[index].properties) {
+            text += property.ident;
+            for (const std::string& value : property.values) text += "[" + value + "]";
+        }
+    }
+    return text;
+}
+
+TEST(SgfReader, ReadsTheMainLineOfWellFormedFiles) {
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* mainLine;
+        bool variations;
+    };
+    const Case kCases[] = {
+        {"the smallest game", "(;)", ";", false},
+        {"white space between every token", " \r\n( \t;\n GM \n[1] SZ[19]\r\n;\tB [aa] ) \n", ";GM[1]SZ[19];B[aa]",
+         false},
+        {"several values", "(;AB[aa][bb]\n [cc];W[dd])", ";AB[aa][bb][cc];W[dd]", false},
+        {"brackets and backslashes escaped", R"((;C[a \] b \\ c [d\]]))", R"(;C[a \] b \\ c [d\]])", false},
+        {"a value over several lines", "(;C[one\ntwo\\\nthree])", ";C[one\ntwo\\\nthree]", false},
+        {"an empty value", "(;B[])", ";B[]", false},
+        {"old names with small letters", "(;GaMe[1]SiZe[19]AddBlack[aa];Black[bb]White[cc])",
+         ";GM[1]SZ[19]AB[aa];B[bb]W[cc]", false},
+        {"the first variation at each fork", "(;B[aa](;W[bb](;B[cc])(;B[dd]))(;W[ff]))", ";B[aa];W[bb];B[cc]", true},
+        {"a variation going on after its fork", "(;B[aa](;W[bb];B[cc];W[dd])(;W[ee]))", ";B[aa];W[bb];B[cc];W[dd]",
+         true},
+        {"a second game is not the first's", "(;B[aa])(;W[bb])", ";B[aa]", false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Collection sgf;
+        ASSERT_NO_THROW(sgf = Parse(c.text));
+        EXPECT_EQ(MainLineText(sgf), c.mainLine);
+        EXPECT_EQ(sgf.HasVariations(sgf.games.front()), c.variations);
+    }
+}
+
+TEST(SgfReader, KeepsEveryGameOfACollectionAndWhereEachPropertyStands) {
+    const Collection sgf = Parse("(;GM[1]\n  ;B[aa]  C[x])\n(;W[bb](;B[cc])(;B[dd]))");
+    ASSERT_EQ(sgf.games.size(), 2u);
+    EXPECT_FALSE(sgf.HasVariations(sgf.games[0]));
+    EXPECT_TRUE(sgf.HasVariations(sgf.games[1]));
+    const Node& move = sgf.nodes[sgf.MainLine(sgf.games[0])[1]];
+    ASSERT_NE(move.Find("C"), nullptr);
+    EXPECT_EQ(move.Find("C")->where.line, 2);
+    EXPECT_EQ(move.Find("C")->where.column, 11);
+    EXPECT_EQ(move.Find("C")->where.offset, 18u);
+    EXPECT_EQ(move.Find("W"), nullptr);
+}
+
+TEST(SgfReader, NamesWhatIsWrongAndWhere) {
+    struct Case {
+        const char* text;
+        int line, column;
+        const char* says;
+    };
+    const Case kCases[] = {
+        {"", 1, 1, "no game tree"},
+        {"  \n ", 2, 2, "no game tree"},
+        {"x(;B[aa])", 1, 1, "unexpected 'x' outside a game tree"},
+        {"(;B[aa])\n)", 2, 1, "unexpected ')' outside a game tree"},
+        {"(;B[aa]", 1, 1, "not closed: ')' missing"},
+        {"(;B[aa](;W[bb])", 1, 1, "not closed"},
+        {"(;B[aa](;W[bb]\n", 1, 8, "not closed"},
+        {"(;C[never\nclosed)", 1, 4, "value of C is not closed: ']' missing"},
+        {"(;C[ends in a backslash\\])", 1, 4, "value of C is not closed"},
+        {"(;B)", 1, 4, "property B has no value: '[' expected, found ')'"},
+        {"(;B", 1, 4, "property B has no value"},
+        {"(;B2[aa])", 1, 4, "found '2'"},
+        {"(;b[aa])", 1, 3, "property name 'b' has no capital letter"},
+        {"(;B[aa]B[bb])", 1, 8, "property B is given twice in one node"},
+        {"(;B[aa]AddBlack[bb]AB[cc])", 1, 20, "property AB is given twice"},
+        {"()", 1, 2, "empty game tree"},
+        {"(B[aa])", 1, 2, "unexpected 'B'"},
+        {"((;B[aa]))", 1, 2, "a game tree must start with a node"},
+        {"(;B[aa](;W[bb]);B[cc])", 1, 16, "a node after a variation"},
+        {"(;B[aa]]", 1, 8, "unexpected ']'"},
+        {"(;\xc3\xa9[aa])", 1, 3, "unexpected byte 0xC3"},
+        {"(;C[\xc3\xa9t\xc3\xa9]\n\t;B[aa]\n *)", 3, 2, "unexpected '*'"},
+        {"(;C[\xc3\xa9t\xc3\xa9] *)", 1, 10, "unexpected '*'"},
+        {"(;C[\xc3\xa9t\xc3\xa9] x)", 1, 10, "property name 'x' has no capital letter"},
+        {"(;B[aa])\r\n\r\n\n\r  (;B[aa]", 4, 3, "not closed"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        try {
+            Parse(c.text);
+            ADD_FAILURE() << "read without an error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.located);
+            EXPECT_EQ(e.where.line, c.line);
+            EXPECT_EQ(e.where.column, c.column);
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SgfReader, ReadsDeeplyNestedVariationsWithoutRecursing) {
+    // Each move a fork whose first variation goes on: a long game with side lines at every move.
+    const int depth = 200000;
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "(;B[aa]";
+    for (int i = 0; i < depth; ++i) text += ")";
+    const Collection sgf = Parse(text);
+    EXPECT_EQ(sgf.MainLine(sgf.games.front()).size(), static_cast<std::size_t>(depth));
+}
+
+TEST(SgfValues, ResolveEscapesLineBreaksAndWhiteSpace) {
+    struct Case {
+        const char* raw;
+        const char* text;
+        const char* simple;
+    };
+    const Case kCases[] = {
+        {"plain", "plain", "plain"},
+        {R"(a\]b)", "a]b", "a]b"},
+        {R"(back\\slash)", "back\\slash", "back\\slash"},
+        {R"(\:\x)", ":x", ":x"},
+        {"two\nlines", "two\nlines", "two lines"},
+        {"cr lf\r\nand lf cr\n\rand cr\r.", "cr lf\nand lf cr\nand cr\n.", "cr lf and lf cr and cr ."},
+        {"soft\\\nbreak, soft\\\r\nbreak", "softbreak, softbreak", "softbreak, softbreak"},
+        {"tab\tand\vform\ffeed", "tab and form feed", "tab and form feed"},
+        {"\xea\xb9\x80 kept", "\xea\xb9\x80 kept", "\xea\xb9\x80 kept"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.raw);
+        EXPECT_EQ(Text(c.raw), c.text);
+        EXPECT_EQ(SimpleText(c.raw), c.simple);
+    }
+    for (const char* text : {"a]b", "c\\d", "\\]", "]]\\\\", "plain"}) EXPECT_EQ(Text(Escape(text)), text);
+    EXPECT_EQ(Escape("a]b\\c"), "a\\]b\\\\c");
+}
+
+TEST(SgfPoints, AreColumnThenRowFromTheTopLeft) {
+    struct Case {
+        int row, column;
+        const char* letters;
+    };
+    const Case kCases[] = {{1, 1, "aa"}, {1, 19, "sa"}, {19, 1, "as"}, {19, 19, "ss"}, {4, 16, "pd"}, {16, 4, "dp"}};
+    for (const Case& c : kCases) {
+        EXPECT_EQ(PointText(PointAt(c.row, c.column)), c.letters);
+        EXPECT_EQ(PointOf(c.letters), PointAt(c.row, c.column));
+    }
+    for (int p = 1; p <= kPoints; ++p) EXPECT_EQ(PointOf(PointText(p)), p);
+    for (const char* none : {"", "a", "aaa", "tt", "ta", "at", "Aa", "aA", "a`", "`a"})
+        EXPECT_EQ(PointOf(none), 0) << none;
+}
+
+}  // namespace
+}  // namespace kalmiro::sgf
