@@ -40,6 +40,9 @@ std::optional<float> ParseNumber(std::string_view field) {
     float value = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + length, value, std::chars_format::fixed);
     if (error != std::errc() || end != field.data() + length) return std::nullopt;
+    // The form has no exponent, so a value it could not write back is none of its numbers: a
+    // loaded record's entries go on into the files of later games.
+    if (value >= 1e7f || (value > 0 && value < 1e-4f)) return std::nullopt;
     return value;
 }
 
@@ -80,7 +83,9 @@ std::optional<Gibo> ParseHeader(std::string_view line) {
         gibo.Total[side] = *total;
         gibo.Houses[side] = *houses;
     }
-    if (std::find(kResultCodes.begin(), kResultCodes.end(), field[7]) == kResultCodes.end()) return std::nullopt;
+    // No code at all is a game without a winner, as an imported record may be.
+    if (!field[7].empty() && std::find(kResultCodes.begin(), kResultCodes.end(), field[7]) == kResultCodes.end())
+        return std::nullopt;
     gibo.ResultCode = field[7];
     if (!PlainText(field[8], kMessageLength)) return std::nullopt;
     gibo.ResultMessage = field[8];

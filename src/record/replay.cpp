@@ -108,6 +108,11 @@ Procedure ReplayResult(Game& game, Platform& platform) {
             WriteAt(platform, kFigures[side].totalRow, kFigures[side].totalColumn,
                     Platform::FormatNumber(kFigures[side].totalForm, game.Total[side]));
     }
+    if (game.ResultCode.empty()) {
+        // A record without a result (imported from elsewhere) names no winner.
+        WriteAt(platform, 1, 1, (game.ResultMessage + std::string(Screen::kColumns, ' ')).substr(0, Screen::kColumns));
+        return Procedure::MenuReturn;
+    }
     game.BannerColumn = BannerColumnFor(game.ResultCode);
     WinnerBanner(game, platform);
     return Procedure::MenuReturn;

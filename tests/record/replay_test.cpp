@@ -228,6 +228,23 @@ TEST_F(Replay, TheResultIsShownAsTheGameEnded) {
     }
 }
 
+TEST_F(Replay, ARecordWithoutAResultNamesNoWinner) {
+    // As a game imported from elsewhere may come: no result code, a message of its own.
+    Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "", "Imported: no result", {181.1f, 99.9f}};
+    gibo.Entries.resize(500, 0.0f);
+    test::WriteFile("open.gib", WriteGibo(gibo));
+    auto session = test::Play(Load("open.gib"));
+    const Screen& screen = session->platform.screen();
+    EXPECT_EQ(session->game.Scene, "MenuReturn");
+    EXPECT_EQ(TextRow(screen, 1), kMenuReturn);
+    EXPECT_EQ(Columns(screen, 5, 1, 8), "        ");
+    EXPECT_EQ(Columns(screen, 5, 33, 40), "        ");
+    EXPECT_TRUE(TimesOf(session->platform, "tone 800 1").size() == 1u);
+    int bannerTones = 0;
+    for (const auto& sound : Sounds(session->platform)) bannerTones += sound != "tone 800 1" && sound != "beep";
+    EXPECT_EQ(bannerTones, 0);
+}
+
 TEST_F(Replay, ARecordWithoutEndMarkerIsReplayedToItsLastEntry) {
     // 520 placements, longer than the file's usual 500 lines, none of them the end marker.
     Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
