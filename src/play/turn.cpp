@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "play/play.h"
+#include "record/entry.h"
 #include "rules/rules.h"
 
 namespace kalmiro {
@@ -15,8 +16,6 @@ struct TurnKeys {
     const char* down;
 };
 constexpr TurnKeys kTurnKeys[2] = {{"W", "A", "S", "Z"}, {"8", "4", "6", "2"}};
-
-constexpr float kPlacementFraction[2] = {0.1f, 0.2f};
 
 // One step of the shared cursor; past an edge it comes in again at the opposite edge.
 bool StepCursor(Game& game, const TurnKeys& keys, const Key& key) {
@@ -57,7 +56,7 @@ bool PlaceStone(Game& game, Platform& platform, Side side) {
     platform.PutImageXor(cell.x, cell.y, game.CursorImage);
     game.Board[p] = static_cast<std::int16_t>(code::StoneOf(side));
     game.LastMovePoint = p;
-    AppendEntry(game, static_cast<float>(p) + kPlacementFraction[side]);
+    AppendEntry(game, PlacementEntry(p, side));
     game.LastMoveCell = cell;
     game.CancelBlocked = 0;
     WriteAt(platform, 1, 14, "Cancel:[C]");

@@ -7,6 +7,7 @@
 #include "board/board.h"
 #include "end/end.h"
 #include "game/flow.h"
+#include "record/entry.h"
 #include "record/record.h"
 
 namespace kalmiro {
@@ -19,15 +20,6 @@ constexpr int kStepPause = 15000;  // before each step of automatic replay and e
 constexpr int kReplayTone = 800;
 constexpr int kRemovalTone = 80;
 
-// An entry is a point and a fraction: .1 black, .2 white, none a removal; 99.9 the end.
-int PointOf(float entry) { return static_cast<int>(std::floor(entry)); }
-double FractionOf(float entry) { return entry - std::floor(static_cast<double>(entry)); }
-bool IsHandicapStone(float entry) { return FractionOf(entry) >= 0.09 && FractionOf(entry) <= 0.11; }
-bool IsRemoval(float entry) { return FractionOf(entry) == 0; }
-Side PlacedColour(float entry) {
-    const double f = FractionOf(entry);
-    return f > 0.19 && f < 0.21 ? kWhite : kBlack;
-}
 
 // A record without an end marker ends after its last entry as if it had one.
 bool HasEntry(const Game& game) { return game.ReplayIndex < static_cast<int>(game.MoveRecord.size()); }
@@ -50,7 +42,7 @@ void PlaceCursor(Game& game, int point) {
 // as play removed them.
 void ReplayRemoval(Game& game, Platform& platform, Side taken) {
     do {
-        const Cell cell = CellOrigin(PointOf(Entry(game)));
+        const Cell cell = CellOrigin(PointOfEntry(Entry(game)));
         platform.Pause(kStepPause);
         platform.PutImageXor(cell.x, cell.y, StoneImage(game, taken));
         ++game.Captured[taken];
@@ -65,7 +57,7 @@ void ReplayRemoval(Game& game, Platform& platform, Side taken) {
 void ShowEntry(Game& game, Platform& platform) {
     const float entry = Entry(game);
     const Side colour = PlacedColour(entry);
-    PlaceCursor(game, PointOf(entry));
+    PlaceCursor(game, PointOfEntry(entry));
     DrawStone(game, platform, {game.CursorX, game.CursorY}, colour);
     PutCursorImage(game, platform);
     platform.PlayTone(kReplayTone, 1);
@@ -158,7 +150,7 @@ Procedure LoadAndReplay(Game& game, Platform& platform) {
     } else {
         // The handicap stones all at once and silently, the cursor on the last of them.
         while (HasEntry(game) && IsHandicapStone(Entry(game))) {
-            PlaceCursor(game, PointOf(Entry(game)));
+            PlaceCursor(game, PointOfEntry(Entry(game)));
             DrawStone(game, platform, {game.CursorX, game.CursorY}, kBlack);
             ++game.ReplayIndex;
         }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "board/board.h"
+#include "record/entry.h"
 #include "headless/headless.h"
 #include "rules/rules.h"
 
@@ -20,18 +21,9 @@ constexpr double kLargestMargin = 900;  // keeps both totals within what a recor
 constexpr int kMovesPerLine = 10;
 constexpr std::array<const char*, 2> kColourName = {"Black", "White"};
 constexpr std::array<const char*, 2> kMoveIdent = {"B", "W"};
-constexpr std::array<float, 2> kPlacementFraction = {0.1f, 0.2f};
 
 // ---- Entries, read as the replay reads them --------------------------------------------------
 
-int PointOfEntry(float entry) { return static_cast<int>(std::floor(entry)); }
-double FractionOf(float entry) { return entry - std::floor(static_cast<double>(entry)); }
-bool IsHandicapStone(float entry) { return FractionOf(entry) >= 0.09 && FractionOf(entry) <= 0.11; }
-bool IsRemoval(float entry) { return FractionOf(entry) == 0; }
-Side PlacedColour(float entry) {
-    const double f = FractionOf(entry);
-    return f > 0.19 && f < 0.21 ? kWhite : kBlack;
-}
 
 // ---- The board, played by the game's own rules -------------------------------------------------
 
@@ -46,7 +38,7 @@ public:
 
     void PlaceHandicapStone(int p) {
         game_.Board[p] = code::kBlack;
-        AppendEntry(game_, static_cast<float>(p) + kPlacementFraction[kBlack]);
+        AppendEntry(game_, PlacementEntry(p, kBlack));
     }
 
     // A move as the turn loop makes it; returns the points it took off, in the record's order.
@@ -56,7 +48,7 @@ public:
         ClearEmptiedMarks(game_);
         if (game_.KoPoint != 0) ClearKo(game_, platform_);
         game_.Board[p] = static_cast<std::int16_t>(code::StoneOf(side));
-        AppendEntry(game_, static_cast<float>(p) + kPlacementFraction[side]);
+        AppendEntry(game_, PlacementEntry(p, side));
         const int placedAt = game_.MoveCount;
         const int capturedBefore = game_.Captured[Opponent(side)];
         FindCaptures(game_, platform_, p, side);

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "game/flow.h"
+#include "record/entry.h"
 
 namespace kalmiro {
 
@@ -46,7 +47,7 @@ void PlaceHandicapStones(Game& game, Platform& platform) {
         const Cell cell = CellOrigin(p);
         platform.FillBox(cell.x, cell.y, cell.x + 8, cell.y + 8, 0);
         game.Board[p] = code::kBlack;
-        AppendEntry(game, p + 0.1f);
+        AppendEntry(game, PlacementEntry(p, kBlack));
         platform.PutImageXor(cell.x, cell.y, game.BlackStoneImage);
     }
     if (game.HandicapCount != 6 && game.HandicapCount != 8) return;
@@ -59,7 +60,7 @@ void PlaceHandicapStones(Game& game, Platform& platform) {
     platform.FillBox(cell.x, cell.y, cell.x + 8, cell.y + 8, 0);
     platform.PutImageXor(cell.x, cell.y, game.BlackStoneImage);
     game.Board[replacement] = code::kBlack;
-    game.MoveRecord[5] = replacement + 0.1f;
+    game.MoveRecord[5] = PlacementEntry(replacement, kBlack);
 }
 
 std::optional<int> WholeNumber(const std::string& text) {
