@@ -14,44 +14,20 @@
 
 #include "game/flow.h"
 #include "headless/headless.h"
+#include "support/files.h"
 #include "support/support.h"
 
 namespace kalmiro::test {
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 inline std::string DataFile(const std::string& name) {
     return ReadFile(std::filesystem::path(KALMIRO_TEST_DATA) / name);
 }
 
-// Each test runs in a fresh folder, so its files have short names, as a player types them.
-class InTempFolder : public ::testing::Test {
+// Each test runs in a fresh folder of its own.
+class RecordFolder : public InTempFolder {
 protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string name = (std::filesystem::temp_directory_path() / "kalmiro-record-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        folder_ = name;
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
     // A fixture of tests/data copied in under its own name.
     void Copy(const std::string& name) { WriteFile(name, DataFile(name)); }
-
-private:
-    std::filesystem::path previous_, folder_;
 };
 
 class WatchedPlatform : public HeadlessPlatform {

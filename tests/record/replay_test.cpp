@@ -59,10 +59,10 @@ std::string Columns(const Screen& screen, int row, int first, int last) {
     return TextRow(screen, row).substr(first - 1, last - first + 1);
 }
 
-class Replay : public test::InTempFolder {
+class Replay : public test::RecordFolder {
 protected:
     void SetUp() override {
-        InTempFolder::SetUp();
+        RecordFolder::SetUp();
         for (const char* file : {"even_capture.gib", "handicap_count.gib"}) Copy(file);
     }
 };

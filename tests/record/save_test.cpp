@@ -46,7 +46,7 @@ void Finish(Game& game, const Finished& finished) {
     for (float entry : finished.record) AppendEntry(game, entry);
 }
 
-class Saving : public test::InTempFolder {};
+class Saving : public test::RecordFolder {};
 
 TEST_F(Saving, WritesTheFileByteForByteAndGoesBackToTheMenu) {
     for (const Finished& finished : kGames) {

@@ -11,9 +11,9 @@
 namespace kalmiro::sgf {
 namespace {
 
-using test::ReadText;
+using test::ReadFile;
 using test::RunCommand;
-using test::WriteText;
+using test::WriteFile;
 
 // The names in the current folder, so a test sees any file left behind.
 std::vector<std::string> Files() {
@@ -27,7 +27,7 @@ std::vector<std::string> Files() {
 class Program : public test::SgfFolder {
 protected:
     void SetUp() override {
-        SgfFolder::SetUp();
+        InTempFolder::SetUp();
         program_ = test::Program();
         if (program_.empty()) GTEST_SKIP() << "KALMIRO names no program (the test registration sets it)";
     }
@@ -54,7 +54,7 @@ TEST_F(Program, MalformedOrUncarriableSgfIsNamedWithItsPlaceAndExits2) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);
-        WriteText("bad.sgf", c.text);
+        WriteFile("bad.sgf", c.text);
         const test::Ran ran = Run("--from-sgf bad.sgf game.gib");
         EXPECT_EQ(ran.exitCode, 2);
         EXPECT_EQ(ran.err, std::string("kalmiro: bad.sgf:") + c.message + "\n");
@@ -67,7 +67,7 @@ TEST_F(Program, MalformedOrUncarriableSgfIsNamedWithItsPlaceAndExits2) {
 }
 
 TEST_F(Program, WarnsOfWhatItDropsAndWritesTheRecord) {
-    WriteText("passes.sgf", ReadText(test::SgfData("passes.sgf")));
+    WriteFile("passes.sgf", ReadFile(test::SgfData("passes.sgf")));
     const test::Ran ran = Run("--from-sgf passes.sgf game.gib");
     EXPECT_EQ(ran.exitCode, 0);
     EXPECT_EQ(ran.err,
@@ -75,7 +75,7 @@ TEST_F(Program, WarnsOfWhatItDropsAndWritesTheRecord) {
               "kalmiro: passes.sgf:2:18: warning: move 4 W[tt]: the pass is dropped, the game has no pass\n"
               "kalmiro: passes.sgf:1:19: warning: the result \"Void\" has no form in a record: it is kept as the "
               "message only\n");
-    const std::string gibo = ReadText("game.gib");
+    const std::string gibo = ReadFile("game.gib");
     EXPECT_EQ(gibo.substr(0, gibo.find("\r\n")), " 1 ,,, 0 , 0 , 0 , 0 ,,Imported from SGF: Void                 ");
     EXPECT_EQ(std::count(gibo.begin(), gibo.end(), '\n'), 501);
     // Standard output when no file is named: the same bytes.
@@ -83,8 +83,8 @@ TEST_F(Program, WarnsOfWhatItDropsAndWritesTheRecord) {
 }
 
 TEST_F(Program, WritesSgfToStandardOutputOrReplacesTheFileNamed) {
-    Gibo gibo = SgfToGibo(ReadText(test::SgfData("handicap.sgf")), nullptr);
-    WriteText("game.gib", WriteGibo(gibo));
+    Gibo gibo = SgfToGibo(ReadFile(test::SgfData("handicap.sgf")), nullptr);
+    WriteFile("game.gib", WriteGibo(gibo));
     const std::string sgf = GiboToSgf(gibo, nullptr);
 
     const test::Ran toOutput = Run("--to-sgf game.gib");
@@ -93,22 +93,22 @@ TEST_F(Program, WritesSgfToStandardOutputOrReplacesTheFileNamed) {
     EXPECT_EQ(toOutput.out, sgf);
     EXPECT_EQ(test::StrictSgfComplaint(toOutput.out), "");
 
-    WriteText("game.sgf", "an older file, longer than the game that replaces it" + std::string(5000, '.'));
+    WriteFile("game.sgf", "an older file, longer than the game that replaces it" + std::string(5000, '.'));
     const test::Ran toFile = Run("--to-sgf game.gib game.sgf");
     EXPECT_EQ(toFile.exitCode, 0);
     EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(ReadText("game.sgf"), sgf);
+    EXPECT_EQ(ReadFile("game.sgf"), sgf);
     EXPECT_EQ(Files(), (std::vector<std::string>{"game.gib", "game.sgf"}));
 
     // Back from the file: the same record, byte for byte.
     EXPECT_EQ(Run("--from-sgf game.sgf again.gib").exitCode, 0);
-    EXPECT_EQ(ReadText("again.gib"), ReadText("game.gib"));
+    EXPECT_EQ(ReadFile("again.gib"), ReadFile("game.gib"));
 }
 
 TEST_F(Program, RefusesWhatIsNoRecordAndAnOutputItCannotWrite) {
-    WriteText("short.gib", " 1 ,A,B, 0 , 0 , 0 , 0 ,BB,x\r\n 1.1 \r\n 99.9 \r\n");
+    WriteFile("short.gib", " 1 ,A,B, 0 , 0 , 0 , 0 ,BB,x\r\n 1.1 \r\n 99.9 \r\n");
     std::filesystem::create_directory("folder");
-    WriteText("game.gib", WriteGibo(SgfToGibo("(;RE[B+R];B[aa])", nullptr)));
+    WriteFile("game.gib", WriteGibo(SgfToGibo("(;RE[B+R];B[aa])", nullptr)));
     struct Case {
         const char* arguments;
         const char* err;  // "" when only the exit code is known (the command-line library's own words)
@@ -154,9 +154,9 @@ Image EmptyPicture(int point) {
 }
 
 TEST_F(Program, AConvertedGameIsReplayedMoveByMoveToItsResult) {
-    WriteText("handicap.sgf", ReadText(test::SgfData("handicap.sgf")));
+    WriteFile("handicap.sgf", ReadFile(test::SgfData("handicap.sgf")));
     ASSERT_EQ(Run("--from-sgf handicap.sgf game.gib").exitCode, 0);
-    const Gibo gibo = *ReadGibo(ReadText("game.gib"), nullptr);
+    const Gibo gibo = *ReadGibo(ReadFile("game.gib"), nullptr);
     const int moves = 14;  // the handicap stones come at once, then one move a key
 
     std::string script = "keys 3\nline \"game.gib\"\nkeys";
@@ -181,10 +181,10 @@ TEST_F(Program, AConvertedGameIsReplayedMoveByMoveToItsResult) {
     EXPECT_EQ(game.Captured, (std::array<int, 2>{0, 18}));  // the count's figures, as the replay shows them
 
     // The driver as a player runs it, with a screenshot to look at.
-    WriteText("replay.txt", script + "\n");
+    WriteFile("replay.txt", script + "\n");
     const test::Ran ran = Run("--headless --script replay.txt --screenshot replay.png");
     EXPECT_EQ(ran.exitCode, 0) << ran.err;
-    EXPECT_EQ(ReadText("replay.png").substr(1, 3), "PNG");
+    EXPECT_EQ(ReadFile("replay.png").substr(1, 3), "PNG");
 }
 
 TEST(StrictSgfJudge, RefusesWhatIsNotOfOurShape) {

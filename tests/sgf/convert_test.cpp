@@ -274,7 +274,7 @@ TEST(SgfToGibo, ConvertsHandWrittenFiles) {
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.file);
         std::vector<Note> notes;
-        const Gibo gibo = SgfToGibo(test::ReadText(test::SgfData(f.file)), &notes);
+        const Gibo gibo = SgfToGibo(test::ReadFile(test::SgfData(f.file)), &notes);
         EXPECT_EQ(gibo.GameMode, f.mode);
         EXPECT_EQ(gibo.Name, f.names);
         EXPECT_EQ(gibo.ResultCode, f.code);
@@ -466,12 +466,12 @@ TEST(SgfToGibo, KeepsAGameLongerThanTheFileWholeAndItsKoFight) {
 class ReadByAGoProgram : public test::SgfFolder {
 protected:
     void SetUp() override {
-        SgfFolder::SetUp();
+        InTempFolder::SetUp();
         if (!std::filesystem::exists(test::kGnuGo)) GTEST_SKIP() << "GNU Go (Debian package gnugo) is not installed";
     }
     void ExpectSameBoard(const Gibo& gibo) {
         const std::string sgf = GiboToSgf(gibo, nullptr);
-        test::WriteText("game.sgf", sgf);
+        test::WriteFile("game.sgf", sgf);
         std::string complaint;
         const std::string seen = test::GnuGoBoard("game.sgf", &complaint);
         EXPECT_EQ(complaint, "");
@@ -489,7 +489,7 @@ TEST_F(ReadByAGoProgram, PlayedGames) {
 TEST_F(ReadByAGoProgram, ConvertedFiles) {
     for (const char* file : {"features.sgf", "old_style.sgf", "handicap.sgf", "passes.sgf"}) {
         SCOPED_TRACE(file);
-        ExpectSameBoard(SgfToGibo(test::ReadText(test::SgfData(file)), nullptr));
+        ExpectSameBoard(SgfToGibo(test::ReadFile(test::SgfData(file)), nullptr));
     }
     int takes = 0;
     ExpectSameBoard(SgfToGibo(LongKoFight(&takes), nullptr));

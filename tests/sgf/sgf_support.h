@@ -16,43 +16,17 @@
 
 #include "record/gibo.h"
 #include "record/record.h"
+#include "support/files.h"
 #include "support/support.h"
 
 namespace kalmiro::test {
-
-inline std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteText(const std::filesystem::path& path, std::string_view text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 inline std::filesystem::path SgfData(const std::string& name) {
     return std::filesystem::path(KALMIRO_TEST_DATA) / "sgf" / name;
 }
 
 // Each test works in a fresh folder of its own.
-class SgfFolder : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = std::filesystem::current_path();
-        std::string name = (std::filesystem::temp_directory_path() / "kalmiro-sgf-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        folder_ = name;
-        std::filesystem::current_path(folder_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(previous_);
-        std::filesystem::remove_all(folder_);
-    }
-
-private:
-    std::filesystem::path previous_, folder_;
-};
+using SgfFolder = InTempFolder;
 
 struct Ran {
     int exitCode = -1;
@@ -64,8 +38,8 @@ inline Ran RunCommand(const std::string& command) {
     Ran ran;
     const int status = std::system((command + " >ran.out 2>ran.err").c_str());
     ran.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    ran.out = ReadText("ran.out");
-    ran.err = ReadText("ran.err");
+    ran.out = ReadFile("ran.out");
+    ran.err = ReadFile("ran.err");
     std::filesystem::remove("ran.out");
     std::filesystem::remove("ran.err");
     return ran;
@@ -122,7 +96,7 @@ inline const char* kGnuGo = "/usr/games/gnugo";
 
 inline std::string GnuGoBoard(const std::string& sgfFile, std::string* complaint) {
     if (!std::filesystem::exists(kGnuGo)) return "";
-    WriteText("gtp.in", "loadsgf " + sgfFile + "\nlist_stones black\nlist_stones white\nquit\n");
+    WriteFile("gtp.in", "loadsgf " + sgfFile + "\nlist_stones black\nlist_stones white\nquit\n");
     const Ran ran = RunCommand(std::string(kGnuGo) + " --mode gtp <gtp.in");
     if (ran.exitCode != 0 || !ran.err.empty() || ran.out.rfind("=", 0) != 0) {
         *complaint = "gnugo: exit " + std::to_string(ran.exitCode) + ": " + ran.err + ran.out;
