@@ -16,17 +16,16 @@ Screen::Screen() : pixels_(kWidth * kHeight, 0) {}
 
 void Screen::Put(int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-    pixels_[y * kWidth + x] = static_cast<std::uint8_t>(colour);
+    Write(y * kWidth + x, colour);
 }
 
 void Screen::Clear() {
+    if (std::any_of(pixels_.begin(), pixels_.end(), [](std::uint8_t c) { return c != 0; })) ++generation_;
     std::fill(pixels_.begin(), pixels_.end(), 0);
-    ++generation_;
 }
 
 void Screen::SetPixel(int x, int y, int colour) {
     Put(x, y, Normalise(colour));
-    ++generation_;
 }
 
 int Screen::Pixel(int x, int y) const {
@@ -46,7 +45,6 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2, int colour) {
         if (twice >= dy) { error += dy; x1 += sx; }
         if (twice <= dx) { error += dx; y1 += sy; }
     }
-    ++generation_;
 }
 
 void Screen::FillBox(int x1, int y1, int x2, int y2, int colour) {
@@ -58,15 +56,13 @@ void Screen::FillBox(int x1, int y1, int x2, int y2, int colour) {
     x2 = std::min(x2, kWidth - 1);
     y2 = std::min(y2, kHeight - 1);
     for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) pixels_[y * kWidth + x] = static_cast<std::uint8_t>(colour);
-    ++generation_;
+        for (int x = x1; x <= x2; ++x) Write(y * kWidth + x, colour);
 }
 
 void Screen::DrawCircle(int cx, int cy, int radius, int colour) {
     colour = Normalise(colour);
     if (radius <= 0) {
         Put(cx, cy, colour);
-        ++generation_;
         return;
     }
     // Midpoint circle, all eight octants mirrored, so the shape is symmetric both ways.
@@ -82,7 +78,6 @@ void Screen::DrawCircle(int cx, int cy, int radius, int colour) {
             decision += 2 * (y - x) + 1;
         }
     }
-    ++generation_;
 }
 
 void Screen::FloodFill(int x, int y, int colour, int border) {
@@ -98,13 +93,12 @@ void Screen::FloodFill(int x, int y, int colour, int border) {
         const int at = py * kWidth + px;
         if (seen[at] || pixels_[at] == border) continue;
         seen[at] = 1;
-        pixels_[at] = static_cast<std::uint8_t>(colour);
+        Write(at, colour);
         todo.push_back({px + 1, py});
         todo.push_back({px - 1, py});
         todo.push_back({px, py + 1});
         todo.push_back({px, py - 1});
     }
-    ++generation_;
 }
 
 Image Screen::Capture(int x1, int y1, int x2, int y2) const {
@@ -124,9 +118,9 @@ void Screen::PutXor(int x, int y, const Image& image) {
         for (int ix = 0; ix < image.width; ++ix) {
             const int sx = x + ix, sy = y + iy;
             if (sx < 0 || sy < 0 || sx >= kWidth || sy >= kHeight) continue;
-            pixels_[sy * kWidth + sx] ^= image.pixels[iy * image.width + ix] & 3;
+            const int at = sy * kWidth + sx;
+            Write(at, pixels_[at] ^ (image.pixels[iy * image.width + ix] & 3));
         }
-    ++generation_;
 }
 
 void Screen::DrawCharacter(int row, int column, unsigned char code) {
@@ -135,8 +129,7 @@ void Screen::DrawCharacter(int row, int column, unsigned char code) {
     const int left = (column - 1) * 8, top = (row - 1) * 8;
     for (int gy = 0; gy < 8; ++gy)
         for (int gx = 0; gx < 8; ++gx)
-            pixels_[(top + gy) * kWidth + left + gx] = (glyph[gy] & (0x80 >> gx)) ? 3 : 0;
-    ++generation_;
+            Write((top + gy) * kWidth + left + gx, (glyph[gy] & (0x80 >> gx)) ? 3 : 0);
 }
 
 }  // namespace kalmiro

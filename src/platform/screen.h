@@ -46,11 +46,17 @@ public:
     void DrawCharacter(int row, int column, unsigned char code);
 
     const std::uint8_t* Pixels() const { return pixels_.data(); }
-    // Raised by every change, so a backend presents only when something changed.
+    // Raised when a pixel changes, and only then: the game redraws texts that stay the same
+    // (the clock on every pass of a turn), and a backend presents only a picture that changed.
     std::uint64_t Generation() const { return generation_; }
 
 private:
     void Put(int x, int y, int colour);
+    void Write(int at, int colour) {
+        if (pixels_[at] == colour) return;
+        pixels_[at] = static_cast<std::uint8_t>(colour);
+        ++generation_;
+    }
     std::vector<std::uint8_t> pixels_;
     std::uint64_t generation_ = 0;
 };

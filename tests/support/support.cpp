@@ -50,6 +50,7 @@ Image CellPicture(const Screen& screen, Cell cell) { return screen.Capture(cell.
 
 }  // namespace kalmiro::test
 
+#include <algorithm>
 #include <sstream>
 
 #include "board/board.h"
@@ -161,35 +162,66 @@ std::string WalkMarksLeft(const Game& game) {
     return marks;
 }
 
+namespace {
+// The board as DrawGameScreen leaves it, and every point's cell as EmptyPointDrawing draws it on
+// a blanked cell. Neither depends on the game, so both are drawn once: the random play compares
+// the screen after every key.
+struct FreshBoard {
+    HeadlessPlatform platform{{}};
+    std::array<Image, kPoints + 1> emptyCells;
+    FreshBoard() {
+        Game game;
+        game.ReplayMode = 1;  // the grid and panels only
+        platform.ClearScreen();
+        DrawGameScreen(game, platform);
+        HeadlessPlatform cells({});
+        for (int p = 1; p <= kPoints; ++p) {
+            const Cell cell = CellOrigin(p);
+            EmptyPointDrawing(cells, cell);
+            emptyCells[p] = CellPicture(cells.screen(), cell);
+        }
+    }
+};
+
+void PutXor(Image& cell, const Image& image) {
+    for (int y = 0; y < std::min(cell.height, image.height); ++y)
+        for (int x = 0; x < std::min(cell.width, image.width); ++x)
+            cell.pixels[y * cell.width + x] ^= image.pixels[y * image.width + x] & 3;
+}
+}  // namespace
+
 std::string ScreenMismatches(const Game& game, const Screen& screen, bool cursorShown) {
     // The expected picture, drawn afresh from the codes alone.
-    HeadlessPlatform fresh({});
-    Game pictures = game;
-    fresh.ClearScreen();
-    pictures.ReplayMode = 1;  // the grid and panels only
-    DrawGameScreen(pictures, fresh);
+    static const FreshBoard fresh;
     std::string problems;
+    Image expected;
     for (int p = 1; p <= kPoints; ++p) {
         const Cell cell = CellOrigin(p);
         const int c = game.Board[p];
-        fresh.FillBox(cell.x, cell.y, cell.x + 8, cell.y + 8, 0);
+        expected = fresh.emptyCells[p];
         if (c == code::kBlack || c == code::kWhite) {
-            fresh.PutImageXor(cell.x, cell.y, StoneImage(game, c == code::kBlack ? kBlack : kWhite));
-        } else {
-            EmptyPointDrawing(fresh, cell);
-            if (c == code::kKo || c == code::kCounted) fresh.PutImageXor(cell.x, cell.y, game.CrossImage);
+            std::fill(expected.pixels.begin(), expected.pixels.end(), 0);
+            PutXor(expected, StoneImage(game, c == code::kBlack ? kBlack : kWhite));
+        } else if (c == code::kKo || c == code::kCounted) {
+            PutXor(expected, game.CrossImage);
         }
-        if (cursorShown && cell == Cell{game.CursorX, game.CursorY})
-            fresh.PutImageXor(cell.x, cell.y, game.CursorImage);
-        if (CellPicture(fresh.screen(), cell) != CellPicture(screen, cell) && problems.size() < 200)
-            problems += " point " + std::to_string(p) + " (code " + std::to_string(c) + ")";
+        if (cursorShown && cell == Cell{game.CursorX, game.CursorY}) PutXor(expected, game.CursorImage);
+        bool same = true;
+        for (int y = 0; y < expected.height && same; ++y)
+            same = std::equal(expected.pixels.begin() + y * expected.width, expected.pixels.begin() + (y + 1) * expected.width,
+                              screen.Pixels() + (cell.y + y) * Screen::kWidth + cell.x);
+        if (!same && problems.size() < 200) problems += " point " + std::to_string(p) + " (code " + std::to_string(c) + ")";
     }
-    for (int y = 11; y <= 199; ++y)
-        for (int x = 66; x <= 254; ++x) {
-            const bool inCell = (x - 66) % 10 <= 8 && (y - 11) % 10 <= 8;
-            if (!inCell && fresh.screen().Pixel(x, y) != screen.Pixel(x, y) && problems.size() < 200)
+    const std::uint8_t* want = fresh.platform.screen().Pixels();
+    const std::uint8_t* shown = screen.Pixels();
+    for (int y = 11; y <= 199; ++y) {
+        const bool betweenRows = (y - 11) % 10 > 8;
+        for (int x = betweenRows ? 66 : 75; x <= 254; x += betweenRows ? 1 : 10) {
+            const int i = y * Screen::kWidth + x;
+            if (want[i] != shown[i] && problems.size() < 200)
                 problems += " pixel (" + std::to_string(x) + "," + std::to_string(y) + ") between cells";
         }
+    }
     return problems;
 }
 
