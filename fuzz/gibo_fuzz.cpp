@@ -38,6 +38,9 @@ const std::string& FileName() {
         const char* folder = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
         return std::string(folder) + "/kgf" + std::to_string(::getpid());
     }();
+    // Registered once the name stands, so it runs before the name goes.
+    static const int removedAtExit = std::atexit([] { std::remove(FileName().c_str()); });
+    (void)removedAtExit;
     return name;
 }
 
@@ -150,7 +153,6 @@ int main(int argc, char** argv) {
         const std::string bytes = text.str();
         LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     }
-    std::filesystem::remove(kalmiro::FileName());
     std::printf("gibo_fuzz: %d files read and replayed\n", argc - 1);
     return 0;
 }

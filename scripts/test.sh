@@ -21,3 +21,4 @@ KALMIRO_RANDOM_GAMES=$(((games + 9) / 10)) ctest --test-dir build-asan --output-
 
 # Two fuzzing processes at most, so the minute costs the same on a small machine as on a big one.
 bash scripts/fuzz.sh "${KALMIRO_FUZZ_SECONDS:-60}" "$((jobs < 2 ? jobs : 2))"
+bash scripts/fuzz.sh "${KALMIRO_SGF_FUZZ_SECONDS:-30}" "$((jobs < 2 ? jobs : 2))" sgf

@@ -1,26 +1,13 @@
 // Files that once made the game lose a later game, found by the record fuzzer.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "record/gibo.h"
+#include "support/files.h"
 #include "support/support.h"
 
 namespace kalmiro {
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A finished even game with no moves whose last entry, long after the end marker, holds `stale`.
 std::string RecordWithStaleEntry(const std::string& stale) {
@@ -51,33 +38,17 @@ TEST(RecordRegression, AnyNumberTheReaderTakesWritesBackReadably) {
     }
 }
 
-class StaleRecord : public ::testing::Test {
-protected:
-    void SetUp() override {
-        previous_ = fs::current_path();
-        std::string name = (fs::temp_directory_path() / "kalmiro-regression-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(name.data()), nullptr);
-        folder_ = name;
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(folder_);
-    }
-
-private:
-    fs::path previous_, folder_;
-};
+using StaleRecord = test::InTempFolder;
 
 // The whole way through the game: a record offered for replay with a stale entry of nine digits,
 // then a new game saved; the new game's file must load.
 TEST_F(StaleRecord, AGameSavedAfterAStrangeRecordWasOfferedStillLoads) {
-    std::ofstream("old.gib", std::ios::binary) << RecordWithStaleEntry(" 123456789 ");
+    test::WriteFile("old.gib", RecordWithStaleEntry(" 123456789 "));
     const auto session = test::Play("keys 3\nline \"old.gib\"\nkeys SPACE\nkeys SPACE\n" + test::EvenGame() +
                                     test::MovesScript({181, 182}) +
                                     "keys ESC N Y Y\nline \"new.gib\"\nkeys SPACE 3\nline \"new.gib\"\n");
     std::string error;
-    EXPECT_TRUE(ReadGibo(ReadFile("new.gib"), &error)) << error;
+    EXPECT_TRUE(ReadGibo(test::ReadFile("new.gib"), &error)) << error;
     EXPECT_EQ(session->game.Scene, "LoadAndReplay");
     EXPECT_EQ(test::TextRow(session->platform.screen(), 1), "Put:[Space]   Auto:[A]   Goto-Menu:[ESC]");
 }
