@@ -123,7 +123,9 @@ def main():
             if name.endswith(".gib"):
                 with open(os.path.join(folder, name), "rb") as f:
                     data = f.read()
-                with open(os.path.join(corpus, name), "wb") as f:
+                # Seeds are kept without the extension of a saved game, so they are never
+                # mistaken for one.
+                with open(os.path.join(corpus, name[: -len(".gib")] + ".record"), "wb") as f:
                     f.write(data)
                 print(name, data.count(b"\n") - 1, "entries")
 
