@@ -115,22 +115,3 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fault("the SGF of a record changes at every conversion");
     return 0;
 }
-
-#ifndef KALMIRO_LIBFUZZER
-// Without libFuzzer: each file named on the command line, once.
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        std::ifstream in(argv[i], std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "sgf_fuzz: cannot read %s\n", argv[i]);
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string bytes = text.str();
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    }
-    std::printf("sgf_fuzz: %d files converted and checked\n", argc - 1);
-    return 0;
-}
-#endif
