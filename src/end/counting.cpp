@@ -15,10 +15,9 @@ namespace kalmiro {
 
 namespace {
 
-// Walk marks on a point's base code: its column walked, its row walked, both.
-constexpr int kColumnWalked = 1;
-constexpr int kRowWalked = 2;
-constexpr int kBothWalked = 4;
+using code::kBothWalked;
+using code::kColumnWalked;
+using code::kRowWalked;
 
 constexpr float kKomi = 5.5f;
 

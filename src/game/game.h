@@ -22,6 +22,11 @@ constexpr int kBlack = 10;
 constexpr int kWhite = 20;
 constexpr int kKo = 44;
 constexpr int kCounted = 88;
+// Walk marks, added to a point's base code while groups and houses are explored by whole rows
+// and columns: its column walked, its row walked, both.
+constexpr int kColumnWalked = 1;
+constexpr int kRowWalked = 2;
+constexpr int kBothWalked = 4;
 constexpr int StoneOf(Side side) { return side == Side::kWhite ? kWhite : kBlack; }
 }  // namespace code
 

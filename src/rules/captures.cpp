@@ -8,8 +8,9 @@ namespace kalmiro {
 
 namespace {
 
-// Walk marks on an opponent stone of code O: O+1 its column walked, O+2 its row, O+4 both.
-constexpr int kColumnWalked = 1, kRowWalked = 2, kBothWalked = 4;
+using code::kBothWalked;
+using code::kColumnWalked;
+using code::kRowWalked;
 
 class GroupSearch {
 public:
