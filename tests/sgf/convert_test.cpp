@@ -317,6 +317,7 @@ TEST(SgfToGibo, MapsEveryResultItCanAndKeepsTheOthersAsAMessage) {
         {"B+F", "", {0, 0}, "Imported from SGF: B+F                  "},
         {"B+", "", {0, 0}, "Imported from SGF: B+                   "},
         {"W+0", "", {0, 0}, "Imported from SGF: W+0                  "},
+        {"W+0.000000004", "", {0, 0}, "Imported from SGF: W+0.000000004        "},
         {"B+1000", "", {0, 0}, "Imported from SGF: B+1000               "},
         {"0", "", {0, 0}, "Imported from SGF: 0                    "},
         {"?", "", {0, 0}, "Imported from SGF: ?                    "},
