@@ -178,10 +178,8 @@ std::optional<double> Margin(std::string_view text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value <= 0 || value > kLargestMargin)
         return std::nullopt;
-    // Points and komi come in halves: a margin finer than a tenth has no total that shows it.
-    if (const auto point = text.find('.'); point != std::string_view::npos &&
-        text.find_first_not_of('0', std::min(point + 2, text.size())) != std::string_view::npos)
-        return std::nullopt;
+    // Points and komi come in halves: any other margin has no pair of totals that shows it.
+    if (value * 2 != std::floor(value * 2)) return std::nullopt;
     return value;
 }
 

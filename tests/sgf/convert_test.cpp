@@ -318,6 +318,7 @@ TEST(SgfToGibo, MapsEveryResultItCanAndKeepsTheOthersAsAMessage) {
         {"B+", "", {0, 0}, "Imported from SGF: B+                   "},
         {"W+0", "", {0, 0}, "Imported from SGF: W+0                  "},
         {"W+0.000000004", "", {0, 0}, "Imported from SGF: W+0.000000004        "},
+        {"B+.3", "", {0, 0}, "Imported from SGF: B+.3                 "},
         {"B+1000", "", {0, 0}, "Imported from SGF: B+1000               "},
         {"0", "", {0, 0}, "Imported from SGF: 0                    "},
         {"?", "", {0, 0}, "Imported from SGF: ?                    "},
