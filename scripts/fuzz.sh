@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes the GIBO reader and the replay for SECONDS (default 60) with libFuzzer, ASan and UBSan,
 # in build-fuzz/, starting from the seed corpus; JOBS processes at once (default 1).
-# Skips (exit 0) where clang or its libFuzzer runtime is missing. An input that fails is kept in
+# Skips (exit 0) where clang or its libFuzzer runtime is missing, unless KALMIRO_FUZZ_REQUIRED=1
+# (scripts/test.sh, which installs them): then that fails. KALMIRO_WERROR=ON makes the fuzz
+# build's warnings errors. An input that fails is kept in
 # fuzz/found/: the test suite replays that folder, so it becomes a regression test once fixed.
 # Another target NAME (fuzz/NAME_fuzz.cpp) runs from fuzz/NAME_corpus/ with fuzz/NAME.dict and
 # keeps its failures in fuzz/NAME_found/.
@@ -20,13 +22,21 @@ fi
 clangxx=$(command -v clang++ || command -v clang++-14 || true)
 if [[ -z $clangxx ]] || ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
     "$clangxx" -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
+    if [[ ${KALMIRO_FUZZ_REQUIRED:-0} == 1 ]]; then
+        echo "fuzz: FAILED: no clang with libFuzzer here (Debian: clang, libclang-rt-14-dev)"
+        exit 1
+    fi
     echo "fuzz: no clang with libFuzzer here (Debian: clang, libclang-rt-14-dev); not fuzzing"
     exit 0
 fi
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMIRO_FUZZ=ON \
-    -DKALMIRO_WITH_SDL=OFF -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz -j"$(nproc)" --target "${name}_fuzz" >/dev/null
+    -DKALMIRO_WERROR="${KALMIRO_WERROR:-OFF}" -DKALMIRO_WITH_SDL=OFF -DBUILD_TESTING=OFF >/dev/null
+if ! built=$(cmake --build build-fuzz -j"$(nproc)" --target "${name}_fuzz" 2>&1); then
+    echo "$built" | grep -E -A5 "error|warning" | head -60
+    echo "fuzz: FAILED: the fuzz build"
+    exit 1
+fi
 
 # The corpus grows in a folder of its own; the committed seeds stay as they are.
 work=$(mktemp -d)

@@ -1,24 +1,46 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test; then the same tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, without the window, whose
-# libraries are not ours to check), and a minute of fuzzing the record reader where clang's
-# libFuzzer is installed. KALMIRO_RANDOM_GAMES sets the random games of each of the four
-# random-play shards (the sanitized run plays a tenth as many).
+# Installs what is missing, builds, and runs the tests.
+#
+#   scripts/test.sh           every test (CI): the unit tests, four shards of random play, the
+#                             window under a virtual X server; then the same again under
+#                             AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/,
+#                             without the window, whose libraries are not ours to check), and
+#                             a minute of fuzzing the record reader and half a minute the SGF
+#                             reader with clang's libFuzzer
+#   scripts/test.sh --quick   the loop between two changes: the unit tests and a few dozen
+#                             random games; no window, no sanitizers, no fuzzing
+#
+# Compiler warnings are errors in both. KALMIRO_RANDOM_GAMES sets the random games of each of
+# the four random-play shards (500, or 10 with --quick; the sanitized run plays a tenth).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=0
+case "${1:-}" in
+    --quick) quick=1 ;;
+    "") ;;
+    *) echo "usage: scripts/test.sh [--quick]" >&2; exit 2 ;;
+esac
 bash scripts/install-deps.sh --tests
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMIRO_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
+
+if ((quick)); then
+    KALMIRO_RANDOM_GAMES=${KALMIRO_RANDOM_GAMES:-10} ctest --test-dir build --output-on-failure -j"$jobs" -L 'unit|random'
+    exit 0
+fi
+
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 games=${KALMIRO_RANDOM_GAMES:-500}
 # -O1 and line tables only: half the build time of -O2 -g, the same reports.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-    -DKALMIRO_SANITIZE=ON -DKALMIRO_WITH_SDL=OFF >/dev/null
+    -DKALMIRO_SANITIZE=ON -DKALMIRO_WITH_SDL=OFF -DKALMIRO_WERROR=ON >/dev/null
 cmake --build build-asan -j"$jobs"
 KALMIRO_RANDOM_GAMES=$(((games + 9) / 10)) ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 # Two fuzzing processes at most, so the minute costs the same on a small machine as on a big one.
+# Here the fuzzers must run: clang was installed above.
+export KALMIRO_FUZZ_REQUIRED=1 KALMIRO_WERROR=ON
 bash scripts/fuzz.sh "${KALMIRO_FUZZ_SECONDS:-60}" "$((jobs < 2 ? jobs : 2))"
 bash scripts/fuzz.sh "${KALMIRO_SGF_FUZZ_SECONDS:-30}" "$((jobs < 2 ? jobs : 2))" sgf

@@ -1,0 +1,38 @@
+# Every test is of one kind, and `ctest -L KIND` runs that kind alone:
+#   unit    the test programs of the subsystems and the driver's command line: seconds
+#   random  whole programs played with random keys
+#   window  the real window under a virtual X server
+#   web     the browser build in a headless browser
+#   fuzz    the fuzzers' corpora and the inputs that once failed, replayed
+# scripts/test.sh --quick runs unit and random; the full run runs them all.
+set(KALMIRO_TEST_KINDS unit random window web fuzz)
+
+function(kalmiro_check_kind kind)
+  if(NOT kind IN_LIST KALMIRO_TEST_KINDS)
+    message(FATAL_ERROR "test kind '${kind}' is not one of: ${KALMIRO_TEST_KINDS}")
+  endif()
+endfunction()
+
+# The tests of a GoogleTest program, found when it is built:
+#   kalmiro_gtests(TARGET KIND [gtest_discover_tests options...])
+# PROPERTIES, if given, must come last.
+function(kalmiro_gtests target kind)
+  kalmiro_check_kind(${kind})
+  set(args ${ARGN})
+  list(FIND args PROPERTIES at)
+  if(at EQUAL -1)
+    list(APPEND args PROPERTIES LABELS ${kind})
+  else()
+    math(EXPR at "${at} + 1")
+    list(INSERT args ${at} LABELS ${kind})
+  endif()
+  gtest_discover_tests(${target} ${args})
+endfunction()
+
+# One test run by a command:
+#   kalmiro_test(NAME KIND COMMAND...)
+function(kalmiro_test name kind)
+  kalmiro_check_kind(${kind})
+  add_test(NAME ${name} COMMAND ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS ${kind})
+endfunction()
