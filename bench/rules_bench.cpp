@@ -87,7 +87,8 @@ void Captures(benchmark::State& state, Board (*make)(), int p) {
         table.Reset();
         table.game.Board = board;
         state.ResumeTiming();
-        FindCaptures(table.game, *table.platform, p, kBlack);
+        ShowRemovedStones(table.game, *table.platform, kWhite,
+                          FindCaptures(table.game.Board, p, kBlack, table.game.RemovedStoneCode));
         benchmark::DoNotOptimize(table.game.Board);
     }
     state.counters["removed"] = table.game.Captured[kWhite];

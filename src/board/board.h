@@ -2,6 +2,8 @@
 // The board's points, their cells on the screen, the pictures drawn from them, and the game
 // screen that frames them.
 
+#include <vector>
+
 #include "game/game.h"
 #include "platform/platform.h"
 
@@ -49,6 +51,19 @@ void DrawGameScreen(const Game& game, Platform& platform);
 // Rewrites the count of captured stones of colour `stones` in its panel: white stones taken
 // by Black at row 7, column 4; black stones taken by White at row 7, column 36.
 void ShowCaptured(const Game& game, Platform& platform, Side stones);
+
+// What the player sees of the rules' removals: the stones of `colour` the rules took off, in
+// their order, go one at a time, each counted, kept as LastRemovedPoint, recorded, then after a
+// pause erased with a low tone, the empty point drawn again and the count rewritten. The board
+// already holds their points' new code.
+void ShowRemovedStones(Game& game, Platform& platform, Side colour, const std::vector<int>& points);
+
+// After a single-stone capture by `mover`'s stone at P: bans the recapture when it is a ko,
+// the cross put on the taken stone's point (LastRemovedPoint).
+void KoCheck(Game& game, Platform& platform, int p, Side mover);
+
+// Lifts the ban: the cross removed, the point empty, KoPoint 0. Only while a ban exists.
+void ClearKo(Game& game, Platform& platform);
 
 // Writes a text at a row and column.
 void WriteAt(Platform& platform, int row, int column, std::string_view text, bool lineEnd = false);

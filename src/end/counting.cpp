@@ -62,13 +62,13 @@ std::optional<int> Marked(const CountingPhase& phase, int current, const Walk& w
 
 // Marks the whole run of points through J between the claimant's stones or the edges.
 // False when the run holds a code the fill cannot mark.
-bool WalkFrom(Game& game, const CountingPhase& phase, const Walk& walk, int j) {
-    while (!walk.atFirst(j) && game.Board[j - walk.step] != phase.wall) j -= walk.step;
+bool WalkFrom(BoardCodes& board, const CountingPhase& phase, const Walk& walk, int j) {
+    while (!walk.atFirst(j) && board[j - walk.step] != phase.wall) j -= walk.step;
     for (;;) {
-        const std::optional<int> mark = Marked(phase, game.Board[j], walk);
+        const std::optional<int> mark = Marked(phase, board[j], walk);
         if (!mark) return false;
-        game.Board[j] = static_cast<std::int16_t>(*mark);
-        if (walk.atLast(j) || game.Board[j + walk.step] == phase.wall) return true;
+        board[j] = static_cast<std::int16_t>(*mark);
+        if (walk.atLast(j) || board[j + walk.step] == phase.wall) return true;
         j += walk.step;
     }
 }
@@ -79,9 +79,9 @@ struct Waiting {
 };
 
 // The first point, from point 1 on, whose row or column still waits to be walked.
-std::optional<Waiting> NextWaiting(const Game& game, const CountingPhase& phase) {
+std::optional<Waiting> NextWaiting(const BoardCodes& board, const CountingPhase& phase) {
     for (int p = 1; p <= kPoints; ++p) {
-        const int c = game.Board[p];
+        const int c = board[p];
         if (c == phase.deadStone + kColumnWalked || c == phase.emptyBase + kColumnWalked) return Waiting{p, &kRowWalk};
         if (c == phase.deadStone + kRowWalked || c == phase.emptyBase + kRowWalked) return Waiting{p, &kColumnWalk};
     }
@@ -91,11 +91,10 @@ std::optional<Waiting> NextWaiting(const Game& game, const CountingPhase& phase)
 bool InRange(int c, int base) { return c >= base && c <= base + 9; }
 
 // Every mark of the fill undone; nothing was removed or counted yet.
-void AbandonFill(Game& game, Platform& platform, const CountingPhase& phase) {
-    platform.Beep();
+void AbandonFill(BoardCodes& board, const CountingPhase& phase) {
     for (int p = 1; p <= kPoints; ++p) {
-        if (InRange(game.Board[p], phase.deadStone)) game.Board[p] = static_cast<std::int16_t>(phase.deadStone);
-        if (InRange(game.Board[p], phase.emptyBase)) game.Board[p] = code::kEmpty;
+        if (InRange(board[p], phase.deadStone)) board[p] = static_cast<std::int16_t>(phase.deadStone);
+        if (InRange(board[p], phase.emptyBase)) board[p] = code::kEmpty;
     }
 }
 
@@ -215,27 +214,34 @@ void Score(Game& game, Platform& platform) {
 
 }  // namespace
 
-void HouseFill(Game& game, Platform& platform, Side claimant) {
+std::optional<std::vector<int>> ClaimHouse(BoardCodes& board, int start, Side claimant) {
     const CountingPhase& phase = kPhases[claimant];
-    const int start = BoardIndex(game.CursorX, game.CursorY);
-    platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
-    WriteAt(platform, 1, 1, "Wait for a moment...", true);
-    if (game.Board[start] == phase.wall || game.Board[start] == code::kCounted) {
-        platform.Beep();
-        return;
-    }
+    if (board[start] == phase.wall || board[start] == code::kCounted) return std::nullopt;
     // Each walk marks at least the point it starts from with the walk it was waiting for, and a
     // walk is never taken back while the fill goes on, so a fill ends after at most two walks a
     // point. Walks stop at the edges by the point's number, so they never leave 1..361.
     std::optional<Waiting> next = Waiting{start, &kRowWalk};
     while (next) {
-        if (!WalkFrom(game, phase, *next->walk, next->point)) {
-            AbandonFill(game, platform, phase);
-            return;
+        if (!WalkFrom(board, phase, *next->walk, next->point)) {
+            AbandonFill(board, phase);
+            return std::nullopt;
         }
-        next = NextWaiting(game, phase);
+        next = NextWaiting(board, phase);
     }
-    RemoveMarkedStones(game, platform, phase.deadColour);
+    return TakeMarkedStones(board, phase.deadColour, RemovedStoneCodeOf(phase));
+}
+
+void HouseFill(Game& game, Platform& platform, Side claimant) {
+    const CountingPhase& phase = kPhases[claimant];
+    const int start = BoardIndex(game.CursorX, game.CursorY);
+    platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
+    WriteAt(platform, 1, 1, "Wait for a moment...", true);
+    const std::optional<std::vector<int>> dead = ClaimHouse(game.Board, start, claimant);
+    if (!dead) {
+        platform.Beep();
+        return;
+    }
+    ShowRemovedStones(game, platform, phase.deadColour, *dead);
     CountHouses(game, platform, phase);
     platform.FlushKeys();
 }

@@ -79,7 +79,7 @@ Procedure EndOfGameDialogue(Game& game, Platform& platform) {
     WriteAt(platform, 4, 35, "    ");
     // No ban, no code-7 point and no cursor survive into the result or the counting.
     if (game.KoPoint > 0) ClearKo(game, platform);
-    ClearEmptiedMarks(game);
+    ClearEmptiedMarks(game.Board);
     platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
     // Closed before any answer, so the record ends the same whichever way the game ends.
     AppendEntry(game, kEndMarker);

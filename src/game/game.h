@@ -38,13 +38,22 @@ struct Cell {
 };
 
 constexpr int kPoints = 361;
+// The code of every point; entry 0 is never read.
+using BoardCodes = std::array<std::int16_t, kPoints + 1>;
+
+// Per-colour pairs, named by what their index is. Captured[kWhite] counts white stones taken
+// off the board (by Black); Houses[kBlack] counts the houses Black owns.
+template <class T>
+using ByStoneColour = std::array<T, 2>;
+template <class T>
+using ByPlayer = std::array<T, 2>;
 constexpr int kRecordLines = 500;  // entry lines of a record file
 constexpr float kEndMarker = 99.9f;
 inline const std::string kZeroClock = "00:00:00";
 
 struct Game {
     // Board and pictures
-    std::array<std::int16_t, kPoints + 1> Board{};  // entry 0 never read
+    BoardCodes Board{};
     Image BlackStoneImage, WhiteStoneImage, CrossImage, CursorImage;
     Image StarPointTile, LastMoveTile, TopBandImage;
 
@@ -61,14 +70,14 @@ struct Game {
     int CapturedBeforeMove = 0;
 
     // Clocks, per side
-    std::array<std::string, 2> PlayerClock{kZeroClock, kZeroClock};  // BlackClock, WhiteClock
+    ByPlayer<std::string> PlayerClock{kZeroClock, kZeroClock};  // BlackClock, WhiteClock
     std::string TimeLimit = kZeroClock;
-    std::array<int, 2> OvertimeFlag{};
-    std::array<int, 2> OvertimeAtTurnStart{};
-    std::array<std::string, 2> ClockAtLastMove{kZeroClock, kZeroClock};
+    ByPlayer<int> OvertimeFlag{};
+    ByPlayer<int> OvertimeAtTurnStart{};
+    ByPlayer<std::string> ClockAtLastMove{kZeroClock, kZeroClock};
 
-    // Captures: Captured[kWhite] counts white stones taken by Black (WhiteCaptured).
-    std::array<int, 2> Captured{};
+    // Captures: WhiteCaptured, BlackCaptured.
+    ByStoneColour<int> Captured{};
     int RemovedStoneCode = code::kEmptied;
     int LastRemovedPoint = 0;
     Cell LastRemovedCell;
@@ -81,13 +90,13 @@ struct Game {
     std::string ResultCode;
     std::string ResultMessage;
     int BannerColumn = 1;
-    std::array<int, 2> Houses{};     // BlackHouses, WhiteHouses
-    std::array<float, 2> Total{};    // BlackTotal, WhiteTotal
+    ByPlayer<int> Houses{};     // BlackHouses, WhiteHouses
+    ByPlayer<float> Total{};    // BlackTotal, WhiteTotal
 
     // Set-up
     int GameMode = 1;  // 1 even, 2 handicap
     int BlackFirst = 1;
-    std::array<std::string, 2> Name;  // BlackName, WhiteName
+    ByPlayer<std::string> Name;  // BlackName, WhiteName
     int HandicapCount = 0;
     std::array<int, 10> HandicapPoints{};
 

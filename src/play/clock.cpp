@@ -63,7 +63,7 @@ Procedure LoseOnTime(Game& game, Platform& platform, Side loser) {
     game.ResultCode = places.timeOverCode;
     AppendEntry(game, kEndMarker);
     if (game.KoPoint != 0) ClearKo(game, platform);
-    ClearEmptiedMarks(game);
+    ClearEmptiedMarks(game.Board);
     game.BannerColumn = BannerColumnFor(game.ResultCode);
     WinnerBanner(game, platform);
     return Procedure::SavePrompt;

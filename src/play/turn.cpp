@@ -63,8 +63,8 @@ bool PlaceStone(Game& game, Platform& platform, Side side) {
     ClockAtPlacement(game, platform, side);
     game.CapturedBeforeMove = game.Captured[other];
     game.LiftedKoPoint = 0;
-    ClearEmptiedMarks(game);
-    FindCaptures(game, platform, p, side);
+    ClearEmptiedMarks(game.Board);
+    ShowRemovedStones(game, platform, other, FindCaptures(game.Board, p, side, game.RemovedStoneCode));
     if (game.KoPoint != 0) {
         // The ban set by the opponent's last move has been honoured.
         game.LiftedKoPoint = game.KoPoint;

@@ -1,5 +1,5 @@
-// The search for captured groups, by whole rows and columns with walk marks, and the removal
-// of the stones it finds. The same removal serves the counting of houses.
+// The search for captured groups, by whole rows and columns with walk marks, and the stones it
+// takes off. The same taking off serves the counting of houses.
 
 #include "board/board.h"
 #include "rules/rules.h"
@@ -14,8 +14,8 @@ using code::kRowWalked;
 
 class GroupSearch {
 public:
-    GroupSearch(Game& game, Side mover)
-        : board_(game.Board), own_(code::StoneOf(mover)), opponent_(code::StoneOf(Opponent(mover))) {}
+    GroupSearch(BoardCodes& board, Side mover)
+        : board_(board), own_(code::StoneOf(mover)), opponent_(code::StoneOf(Opponent(mover))) {}
 
     // True when the walk met a liberty.
     bool WalkRow(int j) {
@@ -66,15 +66,15 @@ public:
     int opponent() const { return opponent_; }
 
 private:
-    std::array<std::int16_t, kPoints + 1>& board_;
+    BoardCodes& board_;
     const int own_;
     const int opponent_;
 };
 
 }  // namespace
 
-void FindCaptures(Game& game, Platform& platform, int p, Side mover) {
-    GroupSearch search(game, mover);
+std::vector<int> FindCaptures(BoardCodes& board, int p, Side mover, int removedCode) {
+    GroupSearch search(board, mover);
     struct Probe {
         bool (*offBoard)(int);
         int step;
@@ -82,40 +82,38 @@ void FindCaptures(Game& game, Platform& platform, int p, Side mover) {
     };
     static constexpr Probe kProbes[4] = {
         {InRow1, -19, true}, {InRow19, 19, true}, {InColumn1, -1, false}, {InColumn19, 1, false}};
+    std::vector<int> taken;
     for (const Probe& probe : kProbes) {
         if (probe.offBoard(p)) continue;
         const int neighbour = p + probe.step;
-        if (game.Board[neighbour] != search.opponent()) continue;
+        if (board[neighbour] != search.opponent()) continue;
         const bool liberty = (probe.alongColumn ? search.WalkColumn(neighbour) : search.WalkRow(neighbour)) ||
                              search.RescanMarks();
-        if (liberty)
+        if (liberty) {
             search.ClearGroupMarks();
-        else
-            RemoveMarkedStones(game, platform, Opponent(mover));
+        } else {
+            // Taken off before the next probe, which therefore sees the group gone.
+            const std::vector<int> group = TakeMarkedStones(board, Opponent(mover), removedCode);
+            taken.insert(taken.end(), group.begin(), group.end());
+        }
     }
+    return taken;
 }
 
-void RemoveMarkedStones(Game& game, Platform& platform, Side colour) {
+std::vector<int> TakeMarkedStones(BoardCodes& board, Side colour, int removedCode) {
     const int marked = code::StoneOf(colour) + kBothWalked;
+    std::vector<int> taken;
     for (int j = 1; j <= kPoints; ++j) {
-        if (game.Board[j] != marked) continue;
-        ++game.Captured[colour];
-        game.LastRemovedPoint = j;
-        AppendEntry(game, static_cast<float>(j));
-        const Cell cell = CellOrigin(j);
-        game.LastRemovedCell = cell;
-        platform.Pause(15000);
-        platform.PutImageXor(cell.x, cell.y, StoneImage(game, colour));
-        game.Board[j] = static_cast<std::int16_t>(game.RemovedStoneCode);
-        platform.PlayTone(80, 1);
-        EmptyPointDrawing(platform, cell);
-        ShowCaptured(game, platform, colour);
+        if (board[j] != marked) continue;
+        board[j] = static_cast<std::int16_t>(removedCode);
+        taken.push_back(j);
     }
+    return taken;
 }
 
-void ClearEmptiedMarks(Game& game) {
+void ClearEmptiedMarks(BoardCodes& board) {
     for (int p = 1; p <= kPoints; ++p)
-        if (game.Board[p] == code::kEmptied) game.Board[p] = code::kEmpty;
+        if (board[p] == code::kEmptied) board[p] = code::kEmpty;
 }
 
 }  // namespace kalmiro

@@ -6,8 +6,7 @@
 
 namespace kalmiro {
 
-void KoCheck(Game& game, Platform& platform, int p, Side mover) {
-    const int q = game.LastRemovedPoint;
+bool IsKo(const BoardCodes& board, int p, int taken, Side mover) {
     const int opponent = code::StoneOf(Opponent(mover));
     struct Look {
         bool (*offBoard)(int);
@@ -17,18 +16,9 @@ void KoCheck(Game& game, Platform& platform, int p, Side mover) {
     for (const Look& look : kLooks) {
         if (look.offBoard(p)) continue;
         const int neighbour = p + look.step;
-        if (neighbour != q && game.Board[neighbour] != opponent) return;
+        if (neighbour != taken && board[neighbour] != opponent) return false;
     }
-    game.KoCell = game.LastRemovedCell;
-    game.KoPoint = q;
-    platform.PutImageXor(game.KoCell.x, game.KoCell.y, game.CrossImage);
-    game.Board[q] = code::kKo;
-}
-
-void ClearKo(Game& game, Platform& platform) {
-    platform.PutImageXor(game.KoCell.x, game.KoCell.y, game.CrossImage);
-    game.Board[game.KoPoint] = code::kEmpty;
-    game.KoPoint = 0;
+    return true;
 }
 
 }  // namespace kalmiro

@@ -1,26 +1,30 @@
 #pragma once
-// Removal of captured groups and the ko ban.
+// The rules on the board alone: which stones a move takes off, and when a capture is a ko.
+// Nothing here is shown or sounded; play, counting and the SGF converter show or record what
+// these find.
+
+#include <vector>
 
 #include "game/game.h"
-#include "platform/platform.h"
 
 namespace kalmiro {
 
-// After `mover`'s stone at P: removes every opponent group that touches P and has no liberty.
-void FindCaptures(Game& game, Platform& platform, int p, Side mover);
+// The stones `mover`'s stone at P takes off: every opponent group that touches P and has no
+// liberty, the groups in the order the probes up, down, left, right reach them, each group
+// in ascending point order. Their points are left with `removedCode`.
+std::vector<int> FindCaptures(BoardCodes& board, int p, Side mover, int removedCode);
 
-// Removes every stone of `colour` carrying its both-walked mark (24 white, 14 black), in
-// ascending order, each after a pause and with a low tone, counted and recorded; the point
-// is left with RemovedStoneCode. Shared by captures and the counting of houses.
-void RemoveMarkedStones(Game& game, Platform& platform, Side colour);
+// Every stone of `colour` carrying its both-walked mark (24 white, 14 black), in ascending
+// order, its point given `removedCode`: the stones a finished walk takes off. Shared by the
+// capture search and the counting of houses.
+std::vector<int> TakeMarkedStones(BoardCodes& board, Side colour, int removedCode);
 
 // Every code-7 point back to 0: those stones can no longer be put back.
-void ClearEmptiedMarks(Game& game);
+void ClearEmptiedMarks(BoardCodes& board);
 
-// After a single-stone capture by `mover`'s stone at P: bans the recapture when it is a ko.
-void KoCheck(Game& game, Platform& platform, int p, Side mover);
-
-// Lifts the ban: the cross removed, the point empty, KoPoint 0. Only while a ban exists.
-void ClearKo(Game& game, Platform& platform);
+// After `mover`'s stone at P took the single stone at `taken`: true when that is a ko, every
+// on-board neighbour of P being the taken point or an opponent stone, so that the opponent's
+// next move may not retake at once.
+bool IsKo(const BoardCodes& board, int p, int taken, Side mover);
 
 }  // namespace kalmiro

@@ -4,10 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include "board/board.h"
 #include "record/entry.h"
-#include "headless/headless.h"
 #include "rules/rules.h"
 
 namespace kalmiro::sgf {
@@ -27,34 +27,32 @@ constexpr std::array<const char*, 2> kMoveIdent = {"B", "W"};
 
 // ---- The board, played by the game's own rules -------------------------------------------------
 
-// A game that is never shown: the capture search and the ko check run on it exactly as in
-// play, on a platform that draws into a screen nobody sees and sounds into a log.
+// The position of a game as the game's own rules leave it: captures, the code-7 points and
+// the ko ban exactly as in play, with nothing shown.
 class Position {
 public:
-    Position() : platform_({}) {}
-
     bool Occupied(int p) const { return Code(p) == code::kBlack || Code(p) == code::kWhite; }
-    bool KoBanned(int p) const { return game_.KoPoint == p; }
+    bool KoBanned(int p) const { return koPoint_ == p; }
 
     void PlaceHandicapStone(int p) {
-        game_.Board[p] = code::kBlack;
-        AppendEntry(game_, PlacementEntry(p, kBlack));
+        board_[p] = code::kBlack;
+        record_.push_back(PlacementEntry(p, kBlack));
     }
 
     // A move as the turn loop makes it; returns the points it took off, in the record's order.
     std::vector<int> Play(int p, Side side) {
         // The marks of the last move go first, so a ko point or a just-emptied point is as
         // open to this move as any empty one.
-        ClearEmptiedMarks(game_);
-        if (game_.KoPoint != 0) ClearKo(game_, platform_);
-        game_.Board[p] = static_cast<std::int16_t>(code::StoneOf(side));
-        AppendEntry(game_, PlacementEntry(p, side));
-        const int placedAt = game_.MoveCount;
-        const int capturedBefore = game_.Captured[Opponent(side)];
-        FindCaptures(game_, platform_, p, side);
-        if (game_.Captured[Opponent(side)] == capturedBefore + 1) KoCheck(game_, platform_, p, side);
-        std::vector<int> taken;
-        for (int i = placedAt + 1; i <= game_.MoveCount; ++i) taken.push_back(PointOfEntry(game_.MoveRecord[i]));
+        ClearEmptiedMarks(board_);
+        if (koPoint_ != 0) board_[std::exchange(koPoint_, 0)] = code::kEmpty;
+        board_[p] = static_cast<std::int16_t>(code::StoneOf(side));
+        record_.push_back(PlacementEntry(p, side));
+        const std::vector<int> taken = FindCaptures(board_, p, side, code::kEmptied);
+        for (int q : taken) record_.push_back(static_cast<float>(q));
+        if (taken.size() == 1 && IsKo(board_, p, taken.front(), side)) {
+            koPoint_ = taken.front();
+            board_[koPoint_] = code::kKo;
+        }
         return taken;
     }
 
@@ -79,19 +77,18 @@ public:
         return false;
     }
 
-    std::vector<float> Record() const {
-        return {game_.MoveRecord.begin() + 1, game_.MoveRecord.begin() + 1 + game_.MoveCount};
-    }
+    const std::vector<float>& Record() const { return record_; }
 
 private:
-    int Code(int p) const { return game_.Board[p]; }
+    int Code(int p) const { return board_[p]; }
     static std::array<int, 4> Neighbours(int p) {
         return {RowOf(p) > 1 ? p - 19 : 0, RowOf(p) < 19 ? p + 19 : 0, ColumnOf(p) > 1 ? p - 1 : 0,
                 ColumnOf(p) < 19 ? p + 1 : 0};
     }
 
-    Game game_;
-    HeadlessPlatform platform_;
+    BoardCodes board_{};
+    int koPoint_ = 0;
+    std::vector<float> record_;
 };
 
 // ---- Small texts --------------------------------------------------------------------------------

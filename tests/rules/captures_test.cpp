@@ -30,7 +30,12 @@ TEST_P(CaptureSearch, RemovesExactlyTheGroupsWithoutLiberty) {
     const int p = PointAt(c.row, c.column);
     ASSERT_EQ(table.game.Board[p], code::StoneOf(c.mover)) << "the diagram must hold the new stone";
     const Side taken = Opponent(c.mover);
-    FindCaptures(table.game, table.platform, p, c.mover);
+    // The rules alone, on a copy of the board: the same stones in the same order.
+    BoardCodes alone = table.game.Board;
+    const std::vector<int> found = FindCaptures(alone, p, c.mover, code::kEmptied);
+    EXPECT_EQ(std::vector<float>(found.begin(), found.end()), c.removed);
+    table.Captures(p, c.mover);
+    EXPECT_EQ(alone, table.game.Board);
 
     EXPECT_EQ(Diagram(table.game, c.after), [&] {
         std::string want;
@@ -198,7 +203,7 @@ TEST(CaptureSearch, SuicideStoneIsTakenLaterWithItsGroup) {
     // White closes the last gap: the black stone that had no liberty all along goes now.
     table.game.Board[PointAt(3, 2)] = code::kWhite;
     DrawStone(table.game, table.platform, CellOrigin(PointAt(3, 2)), kWhite);
-    FindCaptures(table.game, table.platform, PointAt(3, 2), kWhite);
+    table.Captures(PointAt(3, 2), kWhite);
     EXPECT_EQ(Diagram(table.game, 3, 3), ".O.\nO7O\n.O.\n");
     EXPECT_EQ(table.game.Captured[kBlack], 1);
     EXPECT_EQ(WalkMarksLeft(table.game), "");
@@ -212,7 +217,7 @@ TEST(CaptureSearch, NeverWrapsFromOneRowIntoTheNext) {
                    ..................X
                    .................XO
                    ..................X)");
-    FindCaptures(table.game, table.platform, PointAt(4, 19), kBlack);
+    table.Captures(PointAt(4, 19), kBlack);
     EXPECT_EQ(table.game.Board[PointAt(3, 19)], code::kEmptied);
     EXPECT_EQ(table.game.Captured[kWhite], 1);
 }

@@ -25,7 +25,7 @@ TEST_P(KoShapes, BanOnlyWhenTheCapturerStandsAloneAmongTheOpponent) {
     table.Setup(k.before);
     const int p = PointAt(k.row, k.column);
     const Side other = Opponent(k.mover);
-    FindCaptures(table.game, table.platform, p, k.mover);
+    table.Captures(p, k.mover);
     ASSERT_EQ(table.game.Captured[other], 1) << "each shape takes one stone";
     KoCheck(table.game, table.platform, p, k.mover);
     if (k.koRow == 0) {

@@ -54,6 +54,7 @@ Image CellPicture(const Screen& screen, Cell cell) { return screen.Capture(cell.
 #include <sstream>
 
 #include "board/board.h"
+#include "rules/rules.h"
 
 namespace kalmiro::test {
 
@@ -126,6 +127,12 @@ void Table::Setup(std::string_view diagram) {
                 }
             }
         }
+}
+
+std::vector<int> Table::Captures(int p, Side mover) {
+    const std::vector<int> taken = FindCaptures(game.Board, p, mover, game.RemovedStoneCode);
+    ShowRemovedStones(game, platform, Opponent(mover), taken);
+    return taken;
 }
 
 std::string Table::Run(std::string_view script, Procedure from) {

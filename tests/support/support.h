@@ -39,6 +39,9 @@ struct Table {
     // Plays `script` from the start of procedure `from` until the script is used up; returns
     // the name of the procedure then waiting.
     std::string Run(std::string_view script, Procedure from);
+    // The capture step of a placement of `mover`'s stone at P, as the turn loop runs it: the
+    // rules' removals shown. Returns the points taken off.
+    std::vector<int> Captures(int p, Side mover);
     Game game;
     HeadlessPlatform platform;
 };
