@@ -52,6 +52,26 @@ void EmptyPointDrawing(Platform& platform, Cell cell) {
     }
 }
 
+bool StepCursor(Game& game, Side side, const Key& key) {
+    const CursorKeys& keys = kCursorKeys[side];
+    if (key == keys.up) {
+        game.CursorY -= 10;
+        if (game.CursorY == 1) game.CursorY = 191;
+    } else if (key == keys.left) {
+        game.CursorX -= 10;
+        if (game.CursorX == 56) game.CursorX = 246;
+    } else if (key == keys.right) {
+        game.CursorX += 10;
+        if (game.CursorX == 256) game.CursorX = 66;
+    } else if (key == keys.down) {
+        game.CursorY += 10;
+        if (game.CursorY == 201) game.CursorY = 11;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void MoveCursorImage(const Game& game, Platform& platform, Cell from) {
     platform.PutImageXor(from.x, from.y, game.CursorImage);
     platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);

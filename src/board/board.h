@@ -42,6 +42,20 @@ void DrawStone(const Game& game, Platform& platform, Cell cell, Side side);
 // star dots on a star point.
 void EmptyPointDrawing(Platform& platform, Cell cell);
 
+// Each player's cursor keys, for play and for the counting alike.
+struct CursorKeys {
+    const char* up;
+    const char* left;
+    const char* right;
+    const char* down;
+};
+constexpr CursorKeys kCursorKeys[2] = {{"W", "A", "S", "Z"}, {"8", "4", "6", "2"}};
+
+// One step of the shared cursor (CursorX, CursorY) when `key` is one of `side`'s cursor keys;
+// past an edge it comes in again at the opposite edge of the same row or column. False, and
+// the cursor unmoved, for any other key. The picture is not moved.
+bool StepCursor(Game& game, Side side, const Key& key);
+
 // Moves the cursor image from its old cell to (CursorX, CursorY).
 void MoveCursorImage(const Game& game, Platform& platform, Cell from);
 

@@ -24,7 +24,6 @@ constexpr float kKomi = 5.5f;
 struct CountingPhase {
     Side claimant;
     const char* scene;
-    char up, left, right, down;  // the claimant's own cursor keys
     int wall;                    // the claimant's stones bound every fill
     int deadStone;               // opponent stones inside a region are taken as dead
     int emptyBase;               // empty points of a region carry this + 1, + 2, + 4
@@ -34,8 +33,8 @@ struct CountingPhase {
 };
 
 constexpr CountingPhase kPhases[2] = {
-    {kBlack, "BlackCounting", 'W', 'A', 'S', 'Z', code::kBlack, code::kWhite, 30, kWhite, 4, true},
-    {kWhite, "WhiteCounting", '8', '4', '6', '2', code::kWhite, code::kBlack, 40, kBlack, 36, false},
+    {kBlack, "BlackCounting", code::kBlack, code::kWhite, 30, kWhite, 4, true},
+    {kWhite, "WhiteCounting", code::kWhite, code::kBlack, 40, kBlack, 36, false},
 };
 
 // A removed dead stone's point is left like a fully walked empty point, to be counted with it.
@@ -140,29 +139,6 @@ Key CountingPrompt(Game& game, Platform& platform, const CountingPhase& phase) {
     return key;
 }
 
-// The cursor keys move as in play, wrapping to the opposite edge of the same row or column.
-void MoveCursor(Game& game, Platform& platform, const CountingPhase& phase, const Key& key) {
-    if (key.size() != 1) return;
-    const Cell from{game.CursorX, game.CursorY};
-    const char k = key[0];
-    if (k == phase.up) {
-        game.CursorY -= 10;
-        if (game.CursorY == 1) game.CursorY = 191;
-    } else if (k == phase.left) {
-        game.CursorX -= 10;
-        if (game.CursorX == 56) game.CursorX = 246;
-    } else if (k == phase.right) {
-        game.CursorX += 10;
-        if (game.CursorX == 256) game.CursorX = 66;
-    } else if (k == phase.down) {
-        game.CursorY += 10;
-        if (game.CursorY == 201) game.CursorY = 11;
-    } else {
-        return;
-    }
-    MoveCursorImage(game, platform, from);
-}
-
 // Claims until the player presses ESC, at the prompt or in the key loop.
 void RunPhase(Game& game, Platform& platform, const CountingPhase& phase) {
     game.Scene = phase.scene;
@@ -174,7 +150,9 @@ void RunPhase(Game& game, Platform& platform, const CountingPhase& phase) {
             key = CountingPrompt(game, platform, phase);
             continue;
         }
-        MoveCursor(game, platform, phase, key);
+        // The claimant's cursor keys move the cursor as in play.
+        const Cell from{game.CursorX, game.CursorY};
+        if (StepCursor(game, phase.claimant, key)) MoveCursorImage(game, platform, from);
         platform.SetKeyLocks(true, true);
         key = platform.PollKey();
     }

@@ -9,34 +9,6 @@ namespace kalmiro {
 
 namespace {
 
-struct TurnKeys {
-    const char* up;
-    const char* left;
-    const char* right;
-    const char* down;
-};
-constexpr TurnKeys kTurnKeys[2] = {{"W", "A", "S", "Z"}, {"8", "4", "6", "2"}};
-
-// One step of the shared cursor; past an edge it comes in again at the opposite edge.
-bool StepCursor(Game& game, const TurnKeys& keys, const Key& key) {
-    if (key == keys.up) {
-        game.CursorY -= 10;
-        if (game.CursorY == 1) game.CursorY = 191;
-    } else if (key == keys.left) {
-        game.CursorX -= 10;
-        if (game.CursorX == 56) game.CursorX = 246;
-    } else if (key == keys.right) {
-        game.CursorX += 10;
-        if (game.CursorX == 256) game.CursorX = 66;
-    } else if (key == keys.down) {
-        game.CursorY += 10;
-        if (game.CursorY == 201) game.CursorY = 11;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 // Space pressed: true when the stone was placed, false when the point was refused.
 bool PlaceStone(Game& game, Platform& platform, Side side) {
     const Side other = Opponent(side);
@@ -90,13 +62,12 @@ Procedure Turn(Game& game, Platform& platform, Side side) {
         platform.SetTextPosition(1, 14);
         platform.WriteBlanks(10);
     }
-    const TurnKeys& keys = kTurnKeys[side];
     for (;;) {
         platform.SetKeyLocks(true, true);
         const Cell old{game.CursorX, game.CursorY};
         const Key key = platform.PollKey();
         if (game.CancelBlocked != 1 && key == "C") return TakeBackIn(side);
-        if (StepCursor(game, keys, key)) {
+        if (StepCursor(game, side, key)) {
             MoveCursorImage(game, platform, old);
         } else if (key == " ") {
             if (PlaceStone(game, platform, side)) return TurnOf(Opponent(side));
