@@ -50,17 +50,12 @@ public:
     // Runs the dialogue and the counting to the save prompt.
     void Count() {
         ASSERT_EQ(EndOfGameDialogue(game, platform), Procedure::Counting);
-        beepsBefore = Beeps();
+        beepsBefore = test::Beeps(platform);
         bandBefore = platform.CaptureImage(0, 11, 319, 16);
         ASSERT_EQ(Counting(game, platform), Procedure::SavePrompt);
     }
 
-    int Beeps() const {
-        int n = 0;
-        for (const auto& line : platform.SoundLog()) n += line.ends_with(" beep");
-        return n;
-    }
-    int CountingBeeps() const { return Beeps() - beepsBefore; }
+    int CountingBeeps() const { return test::Beeps(platform) - beepsBefore; }
     std::string Row(int row) const { return TextRow(platform.screen(), row); }
 
     Game game;
@@ -71,12 +66,7 @@ public:
 
 // The whole board as a diagram: `corner` at the top left, `rest` everywhere else.
 std::string WholeBoard(std::string_view corner, char rest) {
-    std::vector<std::string> lines;
-    std::istringstream in{std::string(corner)};
-    for (std::string line; std::getline(in, line);) {
-        const auto first = line.find_first_not_of(' ');
-        if (first != std::string::npos) lines.push_back(line.substr(first));
-    }
+    const std::vector<std::string> lines = Lines(corner);
     std::string board;
     for (int r = 0; r < 19; ++r) {
         std::string line(19, rest);

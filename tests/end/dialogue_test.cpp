@@ -16,12 +16,6 @@ float LastEntry(const Game& game) { return game.MoveRecord[game.MoveCount]; }
 
 Image QuestionStone(const HeadlessSession& session) { return session.platform.screen().Capture(30, 0, 38, 8); }
 
-int Count(const HeadlessPlatform& platform, std::string_view sound) {
-    int n = 0;
-    for (const auto& line : platform.SoundLog()) n += line.find(sound) != std::string::npos;
-    return n;
-}
-
 struct AnswerCase {
     const char* name;
     const char* answers;  // keys after ESC

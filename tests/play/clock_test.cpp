@@ -9,26 +9,12 @@
 namespace kalmiro::test {
 namespace {
 
-// When each sound of the log that is exactly `what` ("beep", "tone 900 2", ...) started.
-std::vector<double> SoundTimes(const HeadlessPlatform& platform, std::string_view what) {
-    std::vector<double> times;
-    for (const auto& line : platform.SoundLog()) {
-        const auto space = line.find(' ');
-        if (std::string_view(line).substr(space + 1) == what) times.push_back(std::stod(line.substr(0, space)));
-    }
-    return times;
-}
-
 constexpr const char* kTune = "L32BP32Bp32b";
 
 double TuneSeconds() {
     double seconds = 0;
     for (const Note& note : ParseNotes(kTune)) seconds += note.seconds;
     return seconds;
-}
-
-std::string Text(const Screen& screen, int row, int column, int width) {
-    return TextRow(screen, row).substr(column - 1, width);
 }
 
 const std::string kBlanks(8, ' ');

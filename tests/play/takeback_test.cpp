@@ -11,28 +11,7 @@
 namespace kalmiro::test {
 namespace {
 
-int Beeps(const HeadlessPlatform& platform) {
-    int beeps = 0;
-    for (const auto& line : platform.SoundLog()) beeps += line.ends_with(" beep");
-    return beeps;
-}
-
-Cell Cursor(const Game& game) { return {game.CursorX, game.CursorY}; }
-
-std::string Text(const Screen& screen, int row, int column, int width) {
-    return TextRow(screen, row).substr(column - 1, width);
-}
-
 std::string TurnName(Side side) { return side == kBlack ? "BlackTurn" : "WhiteTurn"; }
-
-// A diagram as Diagram() writes it: each line without its indent.
-std::string Normalized(std::string_view diagram) {
-    std::string text;
-    std::istringstream in{std::string(diagram)};
-    for (std::string line; std::getline(in, line);)
-        if (const auto first = line.find_first_not_of(' '); first != std::string::npos) text += line.substr(first) + "\n";
-    return text;
-}
 
 // ---- The board --------------------------------------------------------------------------------
 

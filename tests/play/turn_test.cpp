@@ -4,22 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "record/entry.h"
 #include "support/support.h"
 
 namespace kalmiro::test {
 namespace {
-
-int Beeps(const HeadlessPlatform& platform) {
-    int beeps = 0;
-    for (const auto& line : platform.SoundLog()) beeps += line.ends_with(" beep");
-    return beeps;
-}
-
-float Placed(int p, Side side) { return static_cast<float>(p) + (side == kBlack ? 0.1f : 0.2f); }
-
-std::vector<float> Record(const Game& game) {
-    return {game.MoveRecord.begin() + 1, game.MoveRecord.begin() + 1 + game.MoveCount};
-}
 
 // The markers of row 4 as "black|white".
 std::string Markers(const Screen& screen) {
@@ -34,8 +23,6 @@ void PutCursor(Table& table, Cell cell) {
     table.game.CursorY = cell.y;
     table.platform.PutImageXor(cell.x, cell.y, table.game.CursorImage);
 }
-
-Cell Cursor(const Game& game) { return {game.CursorX, game.CursorY}; }
 
 Image WholeScreen(const Screen& screen) { return screen.Capture(0, 0, Screen::kWidth - 1, Screen::kHeight - 1); }
 
@@ -67,7 +54,7 @@ TEST_P(FirstTurn, IgnoresCancelUntilAStoneIsPlaced) {
     auto moved = Play(c.setup + "keys C SPACE\n");
     EXPECT_EQ(moved->game.Scene, c.first == kBlack ? "WhiteTurn" : "BlackTurn");
     EXPECT_EQ(moved->game.MoveCount, moved->game.HandicapCount + 1);
-    EXPECT_FLOAT_EQ(moved->game.MoveRecord[moved->game.MoveCount], Placed(181, c.first));
+    EXPECT_FLOAT_EQ(moved->game.MoveRecord[moved->game.MoveCount], PlacementEntry(181, c.first));
     EXPECT_EQ(moved->game.CancelBlocked, 0);
     EXPECT_EQ(TextRow(moved->platform.screen(), 1), helpLine);
     EXPECT_EQ(Markers(moved->platform.screen()), MarkersFor(Opponent(c.first)));
@@ -169,7 +156,7 @@ TEST_P(Refusal, BeepsOnceAndTheTurnGoesOn) {
     table.Run(MoveKeys(Cursor(table.game), emptied, c.side), TurnOf(c.side));
     EXPECT_EQ(table.game.Scene, other == kBlack ? "BlackTurn" : "WhiteTurn");
     EXPECT_EQ(table.game.Board[emptied], code::StoneOf(c.side));
-    EXPECT_EQ(Record(table.game), std::vector<float>{Placed(emptied, c.side)});
+    EXPECT_EQ(Record(table.game), std::vector<float>{PlacementEntry(emptied, c.side)});
     EXPECT_EQ(Beeps(table.platform), 1);
     EXPECT_EQ(Markers(table.platform.screen()), MarkersFor(other));
     EXPECT_EQ(ScreenMismatches(table.game, table.platform.screen()), "");
@@ -268,7 +255,7 @@ TEST(WholeGame, ScreenRecordAndBoardAgreeAfterEveryMove) {
             EXPECT_EQ(game.Scene, s.side == kBlack ? "BlackTurn" : "WhiteTurn");
             EXPECT_EQ(Markers(table.platform.screen()), MarkersFor(s.side));
         } else {
-            record.push_back(Placed(p, s.side));
+            record.push_back(PlacementEntry(p, s.side));
             for (int q : s.taken) record.push_back(static_cast<float>(q));
             captured[other] += static_cast<int>(s.taken.size());
             EXPECT_EQ(game.Scene, other == kBlack ? "BlackTurn" : "WhiteTurn");

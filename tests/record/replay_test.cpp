@@ -11,6 +11,9 @@ namespace {
 
 using test::CellPicture;
 using test::Row;
+using test::Sounds;
+using test::SoundTimes;
+using test::Text;
 using test::TextRow;
 using test::WatchedRun;
 
@@ -25,18 +28,6 @@ std::string Spaces(int count) {
     return keys + "\n";
 }
 
-// The sounds without their times, and the times of one kind of sound.
-std::vector<std::string> Sounds(const HeadlessPlatform& platform) {
-    std::vector<std::string> sounds;
-    for (const auto& line : platform.SoundLog()) sounds.push_back(line.substr(line.find(' ') + 1));
-    return sounds;
-}
-std::vector<double> TimesOf(const HeadlessPlatform& platform, const std::string& sound) {
-    std::vector<double> times;
-    for (const auto& line : platform.SoundLog())
-        if (line.substr(line.find(' ') + 1) == sound) times.push_back(std::stod(line));
-    return times;
-}
 
 // A stone as the replay draws it, with the cursor on it or not.
 Image Stone(const Game& game, Side side, bool cursor) {
@@ -55,10 +46,6 @@ Image EmptyCell(int point) {
 }
 Image CellOf(const HeadlessPlatform& platform, int point) { return CellPicture(platform.screen(), CellOrigin(point)); }
 
-std::string Columns(const Screen& screen, int row, int first, int last) {
-    return TextRow(screen, row).substr(first - 1, last - first + 1);
-}
-
 class Replay : public test::RecordFolder {
 protected:
     void SetUp() override {
@@ -73,8 +60,8 @@ TEST_F(Replay, EvenGameShowsTheFirstMoveAtOnceAndOneMoreEachKey) {
     EXPECT_EQ(game.Scene, "LoadAndReplay");
     EXPECT_EQ(Sounds(start->platform), (std::vector<std::string>{"beep", "tone 800 1"}));
     EXPECT_EQ(TextRow(start->platform.screen(), 1), kHelp);
-    EXPECT_EQ(Columns(start->platform.screen(), 3, 3, 6), "=KIM");
-    EXPECT_EQ(Columns(start->platform.screen(), 3, 35, 38), "=LEE");
+    EXPECT_EQ(Text(start->platform.screen(), 3, 3, 4), "=KIM");
+    EXPECT_EQ(Text(start->platform.screen(), 3, 35, 4), "=LEE");
     EXPECT_EQ(CellOf(start->platform, 20), Stone(game, kBlack, true));
 
     // Space shows the next move at once, any other key after a pause.
@@ -82,7 +69,7 @@ TEST_F(Replay, EvenGameShowsTheFirstMoveAtOnceAndOneMoreEachKey) {
     EXPECT_EQ(CellOf(two->platform, 20), Stone(two->game, kBlack, false));
     EXPECT_EQ(CellOf(two->platform, 1), Stone(two->game, kWhite, false));
     EXPECT_EQ(CellOf(two->platform, 21), Stone(two->game, kBlack, true));
-    const auto tones = TimesOf(two->platform, "tone 800 1");
+    const auto tones = SoundTimes(two->platform, "tone 800 1");
     ASSERT_EQ(tones.size(), 3u);
     EXPECT_LT(tones[1] - tones[0], 0.1);
     EXPECT_GE(tones[2] - tones[1], 0.15);
@@ -117,7 +104,7 @@ TEST_F(Replay, CapturedStonesComeOffOneByOneAndAreCounted) {
         WatchedRun run(Load(c.file) + Spaces(c.keys));
         std::vector<std::string> countsAtPauses;
         run.platform.onPause = [&](const Screen& screen) {
-            countsAtPauses.push_back(Columns(screen, 7, c.countColumn, c.countColumn + 2));
+            countsAtPauses.push_back(Text(screen, 7, c.countColumn, 3));
         };
         run.From(Procedure::MainMenu);
 
@@ -125,9 +112,9 @@ TEST_F(Replay, CapturedStonesComeOffOneByOneAndAreCounted) {
         std::vector<std::string> counts;
         for (std::size_t i = 0; i < c.taken.size(); ++i) counts.push_back("  " + std::to_string(i));
         EXPECT_EQ(countsAtPauses, counts);
-        EXPECT_EQ(Columns(run.platform.screen(), 7, c.countColumn, c.countColumn + 2),
+        EXPECT_EQ(Text(run.platform.screen(), 7, c.countColumn, 3),
                   "  " + std::to_string(c.taken.size()));
-        const auto removals = TimesOf(run.platform, "tone 80 1");
+        const auto removals = SoundTimes(run.platform, "tone 80 1");
         ASSERT_EQ(removals.size(), c.taken.size());
         for (std::size_t i = 1; i < removals.size(); ++i) EXPECT_GE(removals[i] - removals[i - 1], 0.15);
         for (int p : c.taken) EXPECT_EQ(CellOf(run.platform, p), EmptyCell(p)) << "point " << p;
@@ -144,7 +131,7 @@ TEST_F(Replay, AutomaticModeRunsToTheEnd) {
     EXPECT_EQ(run.game.Scene, "MenuReturn");
     ASSERT_FALSE(rowOne.empty());
     EXPECT_EQ(rowOne.front(), kAutoHelp);
-    const auto tones = TimesOf(run.platform, "tone 800 1");
+    const auto tones = SoundTimes(run.platform, "tone 800 1");
     ASSERT_EQ(tones.size(), 8u);  // every placement of the record
     for (std::size_t i = 1; i < tones.size(); ++i) EXPECT_GE(tones[i] - tones[i - 1], 0.15);
     EXPECT_EQ(CellOf(run.platform, 181), Stone(run.game, kWhite, true));
@@ -171,8 +158,8 @@ TEST_F(Replay, AnyKeyStopsAutomaticModeAndOnlyASecondEscLeaves) {
 TEST_F(Replay, EscLeavesForTheMenuAtOnce) {
     auto session = test::Play(Load("even_capture.gib") + "keys SPACE ESC\n");
     EXPECT_EQ(session->game.Scene, "MainMenu");
-    EXPECT_EQ(Columns(session->platform.screen(), 2, 4, 36), "****** Wellcome to KALMIRO ******");
-    EXPECT_EQ(TimesOf(session->platform, "tone 800 1").size(), 2u);
+    EXPECT_EQ(Text(session->platform.screen(), 2, 4, 33), "****** Wellcome to KALMIRO ******");
+    EXPECT_EQ(SoundTimes(session->platform, "tone 800 1").size(), 2u);
 }
 
 TEST_F(Replay, TheResultIsShownAsTheGameEnded) {
@@ -204,18 +191,18 @@ TEST_F(Replay, TheResultIsShownAsTheGameEnded) {
 
         EXPECT_EQ(TextRow(banner, 1), Row(c.message));
         const int other = c.bannerColumn == 1 ? 33 : 1;
-        EXPECT_EQ(Columns(banner, 5, c.bannerColumn, c.bannerColumn + 7), "WINNER!!");
-        EXPECT_EQ(Columns(banner, 5, other, other + 7), "        ");
+        EXPECT_EQ(Text(banner, 5, c.bannerColumn, 8), "WINNER!!");
+        EXPECT_EQ(Text(banner, 5, other, 8), "        ");
 
         // Then straight to the menu prompt: no save question.
         const Screen& screen = run.platform.screen();
         EXPECT_EQ(run.game.Scene, "MenuReturn");
         EXPECT_EQ(TextRow(screen, 1), kMenuReturn);
-        EXPECT_EQ(Columns(screen, 7, 4, 6), c.captured[0]);
-        EXPECT_EQ(Columns(screen, 7, 36, 38), c.captured[1]);
+        EXPECT_EQ(Text(screen, 7, 4, 3), c.captured[0]);
+        EXPECT_EQ(Text(screen, 7, 36, 3), c.captured[1]);
         const bool counted = c.code[1] == 'C';
         const auto figure = [&](int row, int first, int last, std::string text) {
-            EXPECT_EQ(Columns(screen, row, first, last), counted ? text : std::string(text.size(), ' '))
+            EXPECT_EQ(Text(screen, row, first, last - first + 1), counted ? text : std::string(text.size(), ' '))
                 << "row " << row << " column " << first;
         };
         figure(8, 1, 6, "BL:" + Platform::FormatNumber("###", c.houses[kBlack]));
@@ -237,9 +224,9 @@ TEST_F(Replay, ARecordWithoutAResultNamesNoWinner) {
     const Screen& screen = session->platform.screen();
     EXPECT_EQ(session->game.Scene, "MenuReturn");
     EXPECT_EQ(TextRow(screen, 1), kMenuReturn);
-    EXPECT_EQ(Columns(screen, 5, 1, 8), "        ");
-    EXPECT_EQ(Columns(screen, 5, 33, 40), "        ");
-    EXPECT_TRUE(TimesOf(session->platform, "tone 800 1").size() == 1u);
+    EXPECT_EQ(Text(screen, 5, 1, 8), "        ");
+    EXPECT_EQ(Text(screen, 5, 33, 8), "        ");
+    EXPECT_TRUE(SoundTimes(session->platform, "tone 800 1").size() == 1u);
     int bannerTones = 0;
     for (const auto& sound : Sounds(session->platform)) bannerTones += sound != "tone 800 1" && sound != "beep";
     EXPECT_EQ(bannerTones, 0);
@@ -252,7 +239,7 @@ TEST_F(Replay, ARecordWithoutEndMarkerIsReplayedToItsLastEntry) {
     test::WriteFile("long.gib", WriteGibo(gibo));
     auto session = test::Play(Load("long.gib") + Spaces(519));
     EXPECT_EQ(session->game.Scene, "MenuReturn");
-    EXPECT_EQ(TimesOf(session->platform, "tone 800 1").size(), 520u);
+    EXPECT_EQ(SoundTimes(session->platform, "tone 800 1").size(), 520u);
     EXPECT_EQ(CellOf(session->platform, 159), Stone(session->game, kWhite, true));  // entry 520
 }
 

@@ -37,18 +37,9 @@ TEST_P(CaptureSearch, RemovesExactlyTheGroupsWithoutLiberty) {
     table.Captures(p, c.mover);
     EXPECT_EQ(alone, table.game.Board);
 
-    EXPECT_EQ(Diagram(table.game, c.after), [&] {
-        std::string want;
-        std::istringstream in(c.after);
-        for (std::string line; std::getline(in, line);) {
-            const auto first = line.find_first_not_of(" ");
-            if (first != std::string::npos) want += line.substr(first) + "\n";
-        }
-        return want;
-    }());
+    EXPECT_EQ(Diagram(table.game, c.after), Normalized(c.after));
     EXPECT_EQ(WalkMarksLeft(table.game), "");
-    std::vector<float> appended(table.game.MoveRecord.begin() + 1, table.game.MoveRecord.begin() + 1 + table.game.MoveCount);
-    EXPECT_EQ(appended, c.removed);
+    EXPECT_EQ(Record(table.game), c.removed);
     EXPECT_EQ(table.game.Captured[taken], static_cast<int>(c.removed.size()));
     EXPECT_EQ(table.game.Captured[c.mover], 0);
     if (c.lastRemoved) {
@@ -59,9 +50,7 @@ TEST_P(CaptureSearch, RemovesExactlyTheGroupsWithoutLiberty) {
     EXPECT_EQ(ScreenMismatches(table.game, table.platform.screen()), "");
     EXPECT_EQ(TextRow(table.platform.screen(), 7).substr(taken == kWhite ? 3 : 35, 3),
               Platform::FormatNumber("###", static_cast<double>(c.removed.size())));
-    int tones = 0;
-    for (const auto& line : table.platform.SoundLog()) tones += line.find("tone 80 1") != std::string::npos;
-    EXPECT_EQ(tones, static_cast<int>(c.removed.size()));
+    EXPECT_EQ(Count(table.platform, "tone 80 1"), static_cast<int>(c.removed.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -99,11 +99,7 @@ struct KoGame : ::testing::Test {
     std::string Play(const std::vector<int>& points, Side first) {
         return table.Run(MovesScript(points, first), TurnOf(first));
     }
-    int Beeps() const {
-        int beeps = 0;
-        for (const auto& line : table.platform.SoundLog()) beeps += line.ends_with(" beep");
-        return beeps;
-    }
+    int Beeps() const { return test::Beeps(table.platform); }
     Table table;
 };
 

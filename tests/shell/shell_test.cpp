@@ -8,16 +8,10 @@
 namespace kalmiro::test {
 namespace {
 
-int Count(const HeadlessPlatform& platform, std::string_view sound) {
-    int n = 0;
-    for (const auto& line : platform.SoundLog()) n += line.ends_with(sound);
-    return n;
-}
-
 TEST(MainMenu, ShowsTheTitleAndBeepsAtEveryWrongKey) {
     auto run = Play("keys x F1 5 0 SPACE\n");
     EXPECT_EQ(run->game.Scene, "MainMenu");
-    EXPECT_EQ(Count(run->platform, " beep"), 5);
+    EXPECT_EQ(Beeps(run->platform), 5);
     const Screen& screen = run->platform.screen();
     EXPECT_EQ(TextRow(screen, 2), "   ****** Wellcome to KALMIRO ******    ");
     EXPECT_EQ(TextRow(screen, 15).substr(9), "* KALMIRO Dugi............1    ");
@@ -55,7 +49,7 @@ TEST(Setup, HandicapCountOutsideTwoToNineIsAskedAgain) {
     auto run = Play(
         "keys 2\nline \"B\"\nline \"W\"\nline \"01:00:00\"\nline \"1\"\nline \"10\"\nline \"x\"\nline \"\"\n"
         "line \"-3\"\nshot /dev/null\nline \"2\"\n");
-    EXPECT_EQ(Count(run->platform, " beep"), 5);
+    EXPECT_EQ(Beeps(run->platform), 5);
     EXPECT_EQ(run->game.HandicapCount, 2);
     EXPECT_EQ(run->game.Scene, "WhiteTurn");
 }
@@ -80,7 +74,7 @@ TEST_P(Handicap, StonesOnTheBoardAndInTheRecord) {
     EXPECT_EQ(game.Scene, "WhiteTurn");
     EXPECT_EQ(game.HandicapCount, c.stones);
     EXPECT_EQ(game.MoveCount, c.stones);
-    std::vector<float> record(game.MoveRecord.begin() + 1, game.MoveRecord.begin() + 1 + game.MoveCount);
+    const std::vector<float> record = Record(game);
     EXPECT_EQ(record, c.record);
     for (int p = 1; p <= kPoints; ++p) {
         const bool stone = std::find(c.points.begin(), c.points.end(), p) != c.points.end();

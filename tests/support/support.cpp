@@ -48,6 +48,10 @@ std::string TextRow(const Screen& screen, int row) {
 
 Image CellPicture(const Screen& screen, Cell cell) { return screen.Capture(cell.x, cell.y, cell.x + 8, cell.y + 8); }
 
+std::string Text(const Screen& screen, int row, int column, int width) {
+    return TextRow(screen, row).substr(column - 1, width);
+}
+
 }  // namespace kalmiro::test
 
 #include <algorithm>
@@ -79,17 +83,6 @@ char LetterOf(int c) {
         case code::kCounted: return '#';
         default: return '?';
     }
-}
-std::vector<std::string> Lines(std::string_view diagram) {
-    std::vector<std::string> lines;
-    std::istringstream in{std::string(diagram)};
-    for (std::string line; std::getline(in, line);) {
-        const auto first = line.find_first_not_of(" \t");
-        if (first == std::string::npos) continue;
-        const auto last = line.find_last_not_of(" \t");
-        lines.push_back(line.substr(first, last - first + 1));
-    }
-    return lines;
 }
 }  // namespace
 
@@ -127,6 +120,49 @@ void Table::Setup(std::string_view diagram) {
                 }
             }
         }
+}
+
+std::vector<std::string> Lines(std::string_view diagram) {
+    std::vector<std::string> lines;
+    std::istringstream in{std::string(diagram)};
+    for (std::string line; std::getline(in, line);) {
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        const auto last = line.find_last_not_of(" \t");
+        lines.push_back(line.substr(first, last - first + 1));
+    }
+    return lines;
+}
+std::string Normalized(std::string_view diagram) {
+    std::string text;
+    for (const std::string& line : Lines(diagram)) text += line + "\n";
+    return text;
+}
+
+std::vector<float> Record(const Game& game) {
+    return {game.MoveRecord.begin() + 1, game.MoveRecord.begin() + 1 + game.MoveCount};
+}
+
+std::vector<std::string> Sounds(const HeadlessPlatform& platform) {
+    std::vector<std::string> sounds;
+    for (const auto& line : platform.SoundLog()) sounds.push_back(line.substr(line.find(' ') + 1));
+    return sounds;
+}
+
+int Count(const HeadlessPlatform& platform, std::string_view what) {
+    int n = 0;
+    for (const std::string& sound : Sounds(platform))
+        n += sound == what || (sound.starts_with(what) && sound[what.size()] == ' ');
+    return n;
+}
+
+std::vector<double> SoundTimes(const HeadlessPlatform& platform, std::string_view what) {
+    std::vector<double> times;
+    for (const auto& line : platform.SoundLog()) {
+        const auto space = line.find(' ');
+        if (std::string_view(line).substr(space + 1) == what) times.push_back(std::stod(line.substr(0, space)));
+    }
+    return times;
 }
 
 std::vector<int> Table::Captures(int p, Side mover) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "headless/session.h"
 
@@ -22,8 +23,25 @@ std::string HandicapGame(int stones, std::string_view limit = "01:00:00");
 // Unknown pictures read as '?'.
 std::string TextRow(const Screen& screen, int row);
 
+// `width` characters of a text row from `column` on (both from 1).
+std::string Text(const Screen& screen, int row, int column, int width);
+
 // The 9x9 cell at a cell origin, as colour numbers.
 Image CellPicture(const Screen& screen, Cell cell);
+
+// The board cursor's cell.
+inline Cell Cursor(const Game& game) { return {game.CursorX, game.CursorY}; }
+
+// The record's entries in use, 1..MoveCount.
+std::vector<float> Record(const Game& game);
+
+// The sounds of the log without their times: "beep", "tone 80 1", "notes L32BP32Bp32b".
+std::vector<std::string> Sounds(const HeadlessPlatform& platform);
+// How many sounds are `what` or begin with it and a blank: "beep", "tone", "tone 80 1".
+int Count(const HeadlessPlatform& platform, std::string_view what);
+inline int Beeps(const HeadlessPlatform& platform) { return Count(platform, "beep"); }
+// When each sound that is exactly `what` started, in seconds of virtual time.
+std::vector<double> SoundTimes(const HeadlessPlatform& platform, std::string_view what);
 
 }  // namespace kalmiro::test
 
@@ -45,6 +63,11 @@ struct Table {
     Game game;
     HeadlessPlatform platform;
 };
+
+// A diagram's lines without their indent, blank lines left out.
+std::vector<std::string> Lines(std::string_view diagram);
+// The same joined, each line ended: as Diagram() writes it.
+std::string Normalized(std::string_view diagram);
 
 // The top-left rows x columns of the board as a diagram in the same letters; codes without a
 // letter show as '?'.
