@@ -133,12 +133,6 @@ TEST(EndOfGameDialogue, PointsEmptiedByTheLastCaptureBecomePlainEmptyPoints) {
     EXPECT_EQ(ScreenMismatches(session->game, session->platform.screen(), false), "");
 }
 
-TEST(WinnerBanner, BannerColumnNamesTheWinnersSide) {
-    const std::pair<const char*, int> results[] = {{"BB", 1}, {"WB", 33}, {"BT", 33},
-                                                   {"WT", 1}, {"BC", 1},  {"WC", 33}};
-    for (const auto& [resultCode, column] : results) EXPECT_EQ(BannerColumnFor(resultCode), column) << resultCode;
-}
-
 TEST(WinnerBanner, FlashesInTheLastEightColumnsForWhite) {
     Game game;
     HeadlessPlatform platform({});

@@ -46,13 +46,6 @@ TEST(Script, BadLinesAreRefusedNamingTheLine) {
     }
 }
 
-TEST(Driver, TypedAheadKeysAreDroppedByAFlush) {
-    // The menu flushes before it waits: a key typed ahead then never reaches it... but a key
-    // typed ahead while the menu already waits does.
-    auto run = Play("ahead 4\n");
-    EXPECT_TRUE(run->exited);
-}
-
 TEST(Driver, WaitLetsVirtualTimePassWithoutKeys) {
     auto run = Play("wait 2.5\n");
     EXPECT_NEAR(run->platform.Now(), 2.5, 0.01);

@@ -109,14 +109,6 @@ TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {
     EXPECT_EQ(TextRow(platform.screen(), 5).substr(0, 12), "  Name? ABD ");
 }
 
-TEST(Keys, KeypadFollowsNumLock) {
-    EXPECT_EQ(keys::Keypad(8, true), "8");
-    EXPECT_EQ(keys::Keypad(8, false), keys::Extended(keys::kUp));
-    EXPECT_EQ(keys::Keypad(2, false), keys::Extended(keys::kDown));
-    EXPECT_EQ(keys::Keypad(4, false), keys::Extended(keys::kLeft));
-    EXPECT_EQ(keys::Keypad(6, false), keys::Extended(keys::kRight));
-}
-
 TEST(Tunes, TheTurnTuneIsThreeShortNotesWithRests) {
     const auto notes = ParseNotes("L32BP32Bp32b");
     ASSERT_EQ(notes.size(), 5u);

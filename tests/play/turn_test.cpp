@@ -97,7 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"BlackRight", kBlack, "S", 7, 18, 7, 1}, WrapCase{"BlackDown", kBlack, "Z", 18, 7, 1, 7},
                       WrapCase{"WhiteUp", kWhite, "8", 2, 2, 19, 2}, WrapCase{"WhiteLeft", kWhite, "4", 2, 2, 2, 19},
                       WrapCase{"WhiteRight", kWhite, "6", 19, 18, 19, 1},
-                      WrapCase{"WhiteDown", kWhite, "2", 18, 19, 1, 19}),
+                      WrapCase{"WhiteDown", kWhite, "2", 18, 19, 1, 19},
+                      // The keypad gives White's digits: the turn forces Num Lock on.
+                      WrapCase{"WhiteKeypadUp", kWhite, "KP8", 2, 2, 19, 2},
+                      WrapCase{"WhiteKeypadLeft", kWhite, "KP4", 2, 2, 2, 19},
+                      WrapCase{"WhiteKeypadRight", kWhite, "KP6", 19, 18, 19, 1},
+                      WrapCase{"WhiteKeypadDown", kWhite, "KP2", 18, 19, 1, 19}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DeadKeysCase {
