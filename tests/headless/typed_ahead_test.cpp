@@ -18,6 +18,8 @@ struct AheadCase {
     const char* ahead;   // keys typed ahead behind it
 };
 
+void PrintTo(const AheadCase& c, std::ostream* out) { *out << c.name; }
+
 std::string Ended() { return EvenGame() + "keys ESC\n"; }        // at Black's question
 std::string Counted() { return Ended() + "keys N N\n"; }        // at Black's counting prompt
 

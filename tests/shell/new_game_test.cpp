@@ -43,6 +43,8 @@ struct FirstGame {
     const char* onTheWay = "";  // set during the game, cleared before its end
 };
 
+void PrintTo(const FirstGame& first, std::ostream* out) { *out << first.name; }
+
 // Black takes a white stone in ko shape at row 2, column 2, each stone after a few seconds of
 // thinking in overtime (no time limit), so that White's clock runs when the game ends; then
 // Black counts the whole board as its house and White passes.
