@@ -30,6 +30,7 @@ Key HeadlessPlatform::PollKey() {
         return Resolve(key);
     }
     for (;;) {
+        if (Key key = NextKey(); !key.empty()) return key;
         if (waitUntil_ >= 0) {
             // The last empty poll lands exactly on the end of the wait, so the game sees it.
             if (now_ < waitUntil_) {
@@ -65,7 +66,10 @@ Key HeadlessPlatform::PollKey() {
     }
 }
 
-void HeadlessPlatform::FlushKeys() { ahead_.clear(); }
+void HeadlessPlatform::FlushKeys() {
+    ahead_.clear();
+    DropKeys();
+}
 
 void HeadlessPlatform::Wait(double seconds) {
     if (seconds > 0) now_ += Micro(seconds);

@@ -2,7 +2,8 @@
 
 // Our own 8x8 face for the 40x25 text grid: capitals and digits seven rows high with the
 // bottom row left for descenders, and column 7 kept clear so neighbouring cells stay apart.
-// Codes 24..27 are arrows; every code without a glyph is blank.
+// Codes 24..27 are arrows, 127 a box for a character the face lacks; every code without a
+// glyph is blank.
 
 namespace kalmiro {
 
@@ -136,7 +137,7 @@ constexpr std::array<Glyph, 128> kGlyphs = {{
     /* '|'         */ {0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x00},
     /* '}'         */ {0xE0, 0x30, 0x30, 0x1C, 0x30, 0x30, 0xE0, 0x00},
     /* '~'         */ {0x76, 0xDC, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
-    /* 127         */ {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+    /* 127         */ {0x00, 0x7C, 0x44, 0x44, 0x44, 0x44, 0x7C, 0x00},
 }};
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "platform/platform.h"
 
+#include "platform/keymap.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace kalmiro {
 
@@ -108,43 +111,137 @@ void Platform::SetKeyLocks(bool capsLock, bool numLock) {
     numLock_ = numLock;
 }
 
-std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char)) {
+void Platform::KeyDown(const keymap::KeyPress& press) {
+    lastPressRepeated_ = press.repeat;
+    // The real lock keys only toggle the emulated locks; their lights are not ours.
+    if (press.usage == keymap::usage::kCapsLock || press.usage == keymap::usage::kNumLock) {
+        if (!press.repeat)
+            SetKeyLocks(capsLock_ != (press.usage == keymap::usage::kCapsLock),
+                        numLock_ != (press.usage == keymap::usage::kNumLock));
+        return;
+    }
+    if (entering_ && keymap::TypesText(press)) return;  // its character comes as text
+    Key key = keymap::Translate(press, capsLock_, numLock_);
+    if (!key.empty()) BufferKey(std::move(key), press.repeat);
+}
+
+namespace {
+// The bytes of the UTF-8 character that starts with `lead`; 0 for a byte that starts none.
+std::size_t Utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) return 2;
+    if (lead >= 0xE0 && lead <= 0xEF) return 3;
+    if (lead >= 0xF0 && lead <= 0xF4) return 4;
+    return 0;
+}
+
+// A typed character: one of printable ASCII, or a whole UTF-8 character past the C1 controls.
+bool IsTypedCharacter(std::string_view c) {
+    if (c.empty() || Utf8Length(static_cast<unsigned char>(c[0])) != c.size()) return false;
+    if (c.size() == 1) return c[0] >= 32 && c[0] < 127;
+    for (std::size_t i = 1; i < c.size(); ++i)
+        if ((static_cast<unsigned char>(c[i]) & 0xC0) != 0x80) return false;
+    return !(c.size() == 2 && static_cast<unsigned char>(c[0]) == 0xC2 && static_cast<unsigned char>(c[1]) < 0xA0);
+}
+
+// The glyph an entry shows for a character the font has no face for.
+constexpr unsigned char kUnshownGlyph = 127;
+}  // namespace
+
+void Platform::TextTyped(std::string_view text) {
+    if (!entering_) return;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = std::max<std::size_t>(1, Utf8Length(static_cast<unsigned char>(text[i])));
+        const std::string_view c = text.substr(i, length);
+        i += length;
+        // Control characters come as keys (Enter, Backspace), never as text.
+        if (IsTypedCharacter(c)) BufferKey(Key(c), lastPressRepeated_);
+    }
+}
+
+void Platform::BufferKey(Key key, bool repeat) {
+    if (repeat && !keyBuffer_.empty()) return;
+    if (keyBuffer_.size() < kKeyBufferSize) keyBuffer_.push_back(std::move(key));
+}
+
+Key Platform::NextKey() {
+    if (quitAsked_ && !askingQuit_) {
+        quitAsked_ = false;
+        if (!quitQuestion_) throw StopRun{0};
+        askingQuit_ = true;
+        bool end = false;
+        try {
+            end = quitQuestion_();
+        } catch (...) {
+            askingQuit_ = false;
+            throw;
+        }
+        askingQuit_ = false;
+        quitAsked_ = false;  // a second click while the question stood asked nothing new
+        if (end) throw StopRun{0};
+    }
+    if (keyBuffer_.empty()) return {};
+    Key key = std::move(keyBuffer_.front());
+    keyBuffer_.pop_front();
+    return key;
+}
+
+std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char), Entry kind) {
     WriteText(prompt);
     const int row = row_, start = column_;
-    // The entry stays on its row, so it never runs into the board or scrolls the screen.
+    // The entry stays on its row, so it never runs into the board or scrolls the screen; a
+    // longer line shows its end.
     const int room = std::max(0, Screen::kColumns + 1 - start);
-    std::string typed;
-    auto showCursor = [&] {
-        if (static_cast<int>(typed.size()) < room) screen_.DrawCharacter(row, start + typed.size(), '_');
+    std::vector<std::string> typed;  // one character an entry
+    std::size_t bytes = 0;
+    int drawn = 0;  // cells of the row the entry has written
+    auto show = [&](bool cursor) {
+        const int cells = static_cast<int>(typed.size()) + (cursor ? 1 : 0);
+        const int first = std::max(0, cells - room), count = std::min(cells, room);
+        for (int i = 0; i < count; ++i) {
+            const int at = first + i;
+            const unsigned char glyph = at == static_cast<int>(typed.size()) ? '_'
+                                        : typed[at].size() == 1 ? static_cast<unsigned char>(typed[at][0])
+                                                                : kUnshownGlyph;
+            screen_.DrawCharacter(row, start + i, glyph);
+        }
+        for (int i = count; i < drawn; ++i) screen_.DrawCharacter(row, start + i, ' ');
+        drawn = count;
     };
-    auto hideCursor = [&] {
-        if (static_cast<int>(typed.size()) < room) screen_.DrawCharacter(row, start + typed.size(), ' ');
-    };
-    showCursor();
+    // Text events only while the line is typed, and off again however the entry ends.
+    struct Typing {
+        Platform& platform;
+        explicit Typing(Platform& p) : platform(p) { platform.entering_ = true; platform.TextEntry(true); }
+        ~Typing() { platform.entering_ = false; platform.TextEntry(false); }
+    } typing(*this);
+    show(true);
     for (;;) {
         const Key key = PollKey();
-        if (key.size() != 1) continue;
-        const char c = key[0];
-        if (c == keys::kEnter) {
-            hideCursor();
-            break;
-        }
-        if (c == keys::kBackspace) {
+        if (key.size() == 1 && key[0] == keys::kEnter) break;
+        if (key.size() == 1 && key[0] == keys::kBackspace) {
             if (typed.empty()) continue;
-            hideCursor();
+            bytes -= typed.back().size();
             typed.pop_back();
-            showCursor();
+            show(true);
             continue;
         }
-        const bool printable = c >= 32 && c < 127;
-        if (!printable || (accept && !accept(c)) || static_cast<int>(typed.size()) >= room) continue;
-        screen_.DrawCharacter(row, start + typed.size(), static_cast<unsigned char>(c));
-        typed.push_back(c);
-        showCursor();
+        if (!IsTypedCharacter(key)) continue;  // Escape, Tab, keys without a character
+        const bool shown = key.size() == 1;
+        const bool taken = shown ? (!accept || accept(key[0])) : kind == Entry::FileName;
+        if (!taken || bytes + key.size() > kEntryLimit) {
+            Beep();
+            continue;
+        }
+        typed.push_back(key);
+        bytes += key.size();
+        show(true);
     }
-    SetTextPosition(row, start + static_cast<int>(typed.size()));
+    show(false);
+    std::string line;
+    for (const std::string& c : typed) line += c;
+    SetTextPosition(row, start);
     WriteText("", true);
-    return typed;
+    return line;
 }
 
 // ---- Time ---------------------------------------------------------------------------------

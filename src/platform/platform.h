@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -16,6 +17,10 @@
 #include "platform/screen.h"
 
 namespace kalmiro {
+
+namespace keymap {
+struct KeyPress;
+}
 
 // A key as the game sees it: one character ("W", " ", "\x1b" for Escape, "\r" for Enter,
 // "\b" for Backspace), or two for a key without a character: "\0" and the PC scan code.
@@ -90,9 +95,26 @@ public:
     bool CapsLock() const { return capsLock_; }
     bool NumLock() const { return numLock_; }
     // Writes the prompt at the text position, echoes the typed characters, Backspace takes one
-    // back, Enter ends the entry. Only printable characters are taken; `accept` may refuse more
-    // (a name never takes a comma). Polls with the same waiting as every key loop.
-    std::string PromptedEntry(std::string_view prompt, bool (*accept)(char) = nullptr);
+    // back, Enter ends the entry. It takes the text as typed (the real Shift and Caps Lock, the
+    // layout's own characters), not through the emulated locks. Only characters the screen's
+    // font shows are taken; `accept` may refuse more (a name never takes a comma). A file name
+    // also takes any other character a file name may hold (shown as a box). A refused
+    // character beeps, and so does one past kEntryLimit bytes. A line longer than the room
+    // left in its row scrolls, so its end stays in view; it never leaves its row. Polls with
+    // the same waiting as every key loop.
+    enum class Entry { Text, FileName };
+    static constexpr std::size_t kEntryLimit = 1023;
+    std::string PromptedEntry(std::string_view prompt, bool (*accept)(char) = nullptr, Entry kind = Entry::Text);
+
+    // ---- What a backend reports (how, and what a key means: platform/keymap.h) ------------
+    void KeyDown(const keymap::KeyPress& press);
+    void TextTyped(std::string_view utf8);
+    // The window's close button: the quit question, if one is set, is asked at the next poll.
+    void AskQuit() { quitAsked_ = true; }
+    // The game's answer to a quit asked for, asked inside PollKey: true ends the program
+    // (StopRun with status 0), false lets the poll go on. With none set, a quit ends at once.
+    void SetQuitQuestion(std::function<bool()> question) { quitQuestion_ = std::move(question); }
+    static constexpr std::size_t kKeyBufferSize = 15;  // as the PC's keyboard buffer
 
     // ---- Time ------------------------------------------------------------------------------
     // The program's own stopwatch. Setting takes "hh:mm:ss" (anything else sets 00:00:00);
@@ -126,6 +148,17 @@ public:
     // Lets `seconds` pass: keys typed meanwhile are kept, the window stays alive.
     virtual void Wait(double seconds) = 0;
 
+protected:
+    // A line is being typed (on) or no longer (off): a backend turns its text events on.
+    virtual void TextEntry(bool /*on*/) {}
+    // The key buffer every backend fills through KeyDown and TextTyped.
+    bool KeyWaiting() const { return !keyBuffer_.empty() || quitAsked_; }
+    // The oldest key, "" when none; a quit asked for is answered first.
+    Key NextKey();
+    void DropKeys() { keyBuffer_.clear(); }
+    // Keeps a key: at most kKeyBufferSize, and a repeat only in an empty buffer.
+    void BufferKey(Key key, bool repeat);
+
 private:
     Screen screen_;
     int row_ = 1;
@@ -136,6 +169,12 @@ private:
     double clockSetAt_ = 0;    // Now() when it was set
     long lastReading_ = 0;     // seconds of the last reading
     std::mt19937 random_;
+    std::deque<Key> keyBuffer_;
+    bool entering_ = false;        // a line is being typed: characters come as text
+    bool lastPressRepeated_ = false;
+    bool quitAsked_ = false;
+    bool askingQuit_ = false;
+    std::function<bool()> quitQuestion_;
 };
 
 // Notes of a tune: the frequency (0 for a rest) and length in seconds of each.

@@ -1,5 +1,6 @@
 #include "platform/sdl/sdl_platform.h"
 
+#include "platform/keymap.h"
 #include "platform/screenshot.h"
 
 #include <SDL.h>
@@ -24,58 +25,16 @@ constexpr double kTickSeconds = 1.0 / 18.2;
 constexpr double kKeyWaitSeconds = 0.020;
 constexpr std::int16_t kVolume = 2500;  // of 32767: a full-scale square wave is harsh
 
-// Keys that give a character, as printed on a US keyboard: plain and with Shift.
-struct Printable {
-    SDL_Scancode code;
-    char plain;
-    char shifted;
-};
-constexpr Printable kPrintable[] = {
-    {SDL_SCANCODE_1, '1', '!'},          {SDL_SCANCODE_2, '2', '@'},
-    {SDL_SCANCODE_3, '3', '#'},          {SDL_SCANCODE_4, '4', '$'},
-    {SDL_SCANCODE_5, '5', '%'},          {SDL_SCANCODE_6, '6', '^'},
-    {SDL_SCANCODE_7, '7', '&'},          {SDL_SCANCODE_8, '8', '*'},
-    {SDL_SCANCODE_9, '9', '('},          {SDL_SCANCODE_0, '0', ')'},
-    {SDL_SCANCODE_MINUS, '-', '_'},      {SDL_SCANCODE_EQUALS, '=', '+'},
-    {SDL_SCANCODE_LEFTBRACKET, '[', '{'}, {SDL_SCANCODE_RIGHTBRACKET, ']', '}'},
-    {SDL_SCANCODE_BACKSLASH, '\\', '|'}, {SDL_SCANCODE_NONUSBACKSLASH, '\\', '|'},
-    {SDL_SCANCODE_SEMICOLON, ';', ':'},  {SDL_SCANCODE_APOSTROPHE, '\'', '"'},
-    {SDL_SCANCODE_GRAVE, '`', '~'},      {SDL_SCANCODE_COMMA, ',', '<'},
-    {SDL_SCANCODE_PERIOD, '.', '>'},     {SDL_SCANCODE_SLASH, '/', '?'},
-    {SDL_SCANCODE_SPACE, ' ', ' '},      {SDL_SCANCODE_TAB, '\t', '\t'},
-    {SDL_SCANCODE_RETURN, '\r', '\r'},   {SDL_SCANCODE_KP_ENTER, '\r', '\r'},
-    {SDL_SCANCODE_BACKSPACE, '\b', '\b'}, {SDL_SCANCODE_ESCAPE, '\x1b', '\x1b'},
-    {SDL_SCANCODE_KP_DIVIDE, '/', '/'},  {SDL_SCANCODE_KP_MULTIPLY, '*', '*'},
-    {SDL_SCANCODE_KP_MINUS, '-', '-'},   {SDL_SCANCODE_KP_PLUS, '+', '+'},
-};
-
-struct Extended {
-    SDL_Scancode code;
-    int scanCode;
-};
-constexpr Extended kExtended[] = {
-    {SDL_SCANCODE_UP, keys::kUp},         {SDL_SCANCODE_DOWN, keys::kDown},
-    {SDL_SCANCODE_LEFT, keys::kLeft},     {SDL_SCANCODE_RIGHT, keys::kRight},
-    {SDL_SCANCODE_HOME, keys::kHome},     {SDL_SCANCODE_END, keys::kEnd},
-    {SDL_SCANCODE_PAGEUP, keys::kPageUp}, {SDL_SCANCODE_PAGEDOWN, keys::kPageDown},
-    {SDL_SCANCODE_INSERT, keys::kInsert}, {SDL_SCANCODE_DELETE, keys::kDelete},
-};
-
-// By scancode, so the keys keep their US places (the W/A/S/Z diamond) on any layout.
-Key Translate(SDL_Scancode code, bool shift, bool capsLock, bool numLock) {
-    if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z)
-        return Key(1, static_cast<char>((capsLock != shift ? 'A' : 'a') + (code - SDL_SCANCODE_A)));
-    if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F10)
-        return keys::Extended(keys::kF1 + (code - SDL_SCANCODE_F1));
-    if (code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_9)
-        return keys::Keypad(1 + (code - SDL_SCANCODE_KP_1), numLock);
-    if (code == SDL_SCANCODE_KP_0) return keys::Keypad(0, numLock);
-    if (code == SDL_SCANCODE_KP_PERIOD) return numLock ? Key(".") : keys::Extended(keys::kDelete);
-    for (const Printable& key : kPrintable)
-        if (key.code == code) return Key(1, shift ? key.shifted : key.plain);
-    for (const Extended& key : kExtended)
-        if (key.code == code) return keys::Extended(key.scanCode);
-    return {};
+// A key event as the shared key translation takes it: SDL's scancodes are the keys' places,
+// its keycodes what the layout writes on them.
+keymap::KeyPress PressOf(const SDL_KeyboardEvent& key) {
+    keymap::KeyPress press;
+    press.usage = key.keysym.scancode;
+    const SDL_Keycode label = key.keysym.sym;
+    if (label > 0 && label < SDLK_SCANCODE_MASK && label != SDLK_DELETE) press.label = static_cast<char32_t>(label);
+    press.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    press.repeat = key.repeat != 0;
+    return press;
 }
 
 // Whole numbers of window pixels per screen pixel across and down: the same both ways, or,
@@ -119,6 +78,14 @@ public:
     double Now() override;
     void Wait(double seconds) override;
 
+protected:
+    void TextEntry(bool on) override {
+        if (on)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
+
 private:
     struct Tone {
         double hertz;  // 0: a rest
@@ -129,7 +96,7 @@ private:
     void OpenAudio();
     void Pump(double seconds);
     void Handle(const SDL_Event& event);
-    void TakeKey(const SDL_KeyboardEvent& key);
+    void OnKeyDown(const SDL_KeyboardEvent& key);
     void SaveScreenshot();
     bool PicturePending() const;
     void Present();
@@ -150,7 +117,6 @@ private:
     bool closed_ = false;
     bool aspect_ = false;
     bool muted_ = false;
-    std::deque<Key> keys_;
 
     SDL_AudioDeviceID audio_ = 0;
     int sampleRate_ = 0;
@@ -160,6 +126,8 @@ private:
 };
 
 SdlPlatform::SdlPlatform(const SdlOptions& options) {
+    // The close button is a question for the game, not the program's end.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot start the video: ") + SDL_GetError());
     // With no display SDL falls back to drawing off screen, a game nobody could see; only
@@ -188,7 +156,7 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
         Close();
         throw std::runtime_error("cannot open the window: " + why);
     }
-    SDL_StopTextInput();  // keys come by scancode; an input method would only get in the way
+    SDL_StopTextInput();  // text only while a line is typed; an input method would get in the way
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
         mode.refresh_rate > 0)
@@ -292,31 +260,31 @@ void SdlPlatform::Pump(double seconds) {
 void SdlPlatform::Handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
+        // Only a signal (SIGINT, SIGTERM) sends this, the close button not being the last
+        // window's quit: it ends at once.
         closed_ = true;
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             mustPresent_ = true;
+        // The close button: the game decides whether to ask first.
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) AskQuit();
         break;
     case SDL_KEYDOWN:
-        TakeKey(event.key);
+        OnKeyDown(event.key);
+        break;
+    case SDL_TEXTINPUT:
+        TextTyped(event.text.text);
         break;
     default:
         break;
     }
 }
 
-void SdlPlatform::TakeKey(const SDL_KeyboardEvent& key) {
+void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const Uint16 mod = key.keysym.mod;
-    // The real lock keys only toggle our emulated locks; their lights are not ours.
-    if (code == SDL_SCANCODE_CAPSLOCK || code == SDL_SCANCODE_NUMLOCKCLEAR) {
-        if (!key.repeat)
-            SetKeyLocks(CapsLock() != (code == SDL_SCANCODE_CAPSLOCK),
-                        NumLock() != (code == SDL_SCANCODE_NUMLOCKCLEAR));
-        return;
-    }
     if ((mod & KMOD_ALT) && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
         if (!key.repeat) {
             const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -342,8 +310,7 @@ void SdlPlatform::TakeKey(const SDL_KeyboardEvent& key) {
     }
     // Ctrl, Alt and GUI chords mean nothing to the game (and Alt+Tab must not type a Tab).
     if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
-    Key text = Translate(code, (mod & KMOD_SHIFT) != 0, CapsLock(), NumLock());
-    if (!text.empty()) keys_.push_back(std::move(text));
+    KeyDown(PressOf(key));
 }
 
 void SdlPlatform::SaveScreenshot() {
@@ -357,18 +324,15 @@ void SdlPlatform::SaveScreenshot() {
 
 Key SdlPlatform::PollKey() {
     Pump(0);
-    if (keys_.empty()) Pump(kKeyWaitSeconds);
-    if (keys_.empty()) return {};
-    Key key = std::move(keys_.front());
-    keys_.pop_front();
-    return key;
+    if (!KeyWaiting()) Pump(kKeyWaitSeconds);
+    return NextKey();
 }
 
 void SdlPlatform::FlushKeys() {
     // Events still pending hold keys pressed before the flush: take them in, then drop all.
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
-    keys_.clear();
+    DropKeys();
 }
 
 void SdlPlatform::Wait(double seconds) {
