@@ -8,7 +8,10 @@ void RunGame(Game& game, Platform& platform) {
 }
 
 void RunFrom(Procedure next, Game& game, Platform& platform) {
+    Procedure running = next;
+    const QuitQuestionDuring quit(game, platform, running);
     while (next != Procedure::ExitProgram) {
+        running = next;
         switch (next) {
             case Procedure::MainMenu: next = MainMenu(game, platform); break;
             case Procedure::EvenGameSetup: next = NewGameSetup(game, platform, false); break;

@@ -41,6 +41,21 @@ void RunGame(Game& game, Platform& platform);
 // Runs procedures from `first` until ExitProgram.
 void RunFrom(Procedure first, Game& game, Platform& platform);
 
+// The window's close button while `running` runs: asks "Quit and lose this game? (Y/N)" during
+// a game and gives true on "Y", the screen put back on "N"; ends at once elsewhere. Set for
+// as long as this lives.
+bool AskToQuit(Game& game, Platform& platform);
+class QuitQuestionDuring {
+public:
+    QuitQuestionDuring(Game& game, Platform& platform, const Procedure& running);
+    ~QuitQuestionDuring();
+    QuitQuestionDuring(const QuitQuestionDuring&) = delete;
+    QuitQuestionDuring& operator=(const QuitQuestionDuring&) = delete;
+
+private:
+    Platform& platform_;
+};
+
 // The procedures, each in the folder of its subsystem.
 Procedure MainMenu(Game& game, Platform& platform);                          // shell/
 Procedure NewGameSetup(Game& game, Platform& platform, bool handicap);       // shell/

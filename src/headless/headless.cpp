@@ -23,26 +23,50 @@ Key HeadlessPlatform::Resolve(const ScriptKey& key) const {
     return key.keypadDigit >= 0 ? keys::Keypad(key.keypadDigit, NumLock()) : key.text;
 }
 
+void HeadlessPlatform::Send(const ScriptKey& key, bool repeat) {
+    keymap::KeyPress press = *key.press;
+    press.repeat = repeat;
+    KeyDown(press);
+    TextTyped(key.typed);
+}
+
+Key HeadlessPlatform::Deliver(const ScriptKey& key) {
+    if (key.close)
+        AskQuit();
+    else
+        Send(key, false);
+    return NextKey();
+}
+
+void HeadlessPlatform::Repeat() {
+    if (!held_) return;
+    for (; nextRepeat_ <= now_ && nextRepeat_ < waitUntil_; nextRepeat_ += Micro(kRepeatInterval)) Send(*held_, true);
+    if (now_ >= waitUntil_) held_.reset();  // let go
+}
+
 Key HeadlessPlatform::PollKey() {
+    Repeat();
     if (!ahead_.empty()) {
         const ScriptKey key = ahead_.front();
         ahead_.pop_front();
         return Resolve(key);
     }
     for (;;) {
-        if (Key key = NextKey(); !key.empty()) return key;
+        if (KeyWaiting()) return NextKey();
         if (waitUntil_ >= 0) {
             // The last empty poll lands exactly on the end of the wait, so the game sees it.
             if (now_ < waitUntil_) {
                 now_ = std::min(waitUntil_, now_ + Micro(kPollSeconds));
-                return "";
+                Repeat();
+                return NextKey();
             }
             waitUntil_ = -1;
+            held_.reset();
         }
         if (!pending_.empty()) {
             const ScriptKey key = pending_.front();
             pending_.pop_front();
-            return Resolve(key);
+            return key.press || key.close ? Deliver(key) : Resolve(key);
         }
         if (next_ >= script_.size()) throw StopRun{0};
         const ScriptCommand& command = script_[next_++];
@@ -50,6 +74,12 @@ Key HeadlessPlatform::PollKey() {
             case ScriptCommand::Kind::Keys: pending_.assign(command.keys.begin(), command.keys.end()); break;
             case ScriptCommand::Kind::Ahead: ahead_.insert(ahead_.end(), command.keys.begin(), command.keys.end()); break;
             case ScriptCommand::Kind::Wait: waitUntil_ = now_ + Micro(command.seconds); break;
+            case ScriptCommand::Kind::Hold:
+                held_ = command.keys.front();
+                waitUntil_ = now_ + Micro(command.seconds);
+                nextRepeat_ = now_ + Micro(kRepeatDelay);
+                Send(*held_, false);
+                break;
             case ScriptCommand::Kind::Shot:
                 if (auto error = WriteScreenshot(screen(), command.file); !error.empty())
                     throw ScriptError(command.line, error);
@@ -73,6 +103,7 @@ void HeadlessPlatform::FlushKeys() {
 
 void HeadlessPlatform::Wait(double seconds) {
     if (seconds > 0) now_ += Micro(seconds);
+    Repeat();
 }
 
 void HeadlessPlatform::Log(const std::string& what) {
@@ -85,6 +116,7 @@ void HeadlessPlatform::Log(const std::string& what) {
 void HeadlessPlatform::StartSound(double seconds) {
     if (now_ < soundEnds_) now_ = soundEnds_;
     soundEnds_ = now_ + Micro(seconds);
+    Repeat();
 }
 
 void HeadlessPlatform::PlayTone(int hertz, double ticks) {
@@ -106,6 +138,7 @@ void HeadlessPlatform::PlayNotes(std::string_view notes) {
     for (const Note& note : ParseNotes(notes)) length += note.seconds;
     now_ += Micro(length);
     soundEnds_ = now_;
+    Repeat();
 }
 
 std::string HeadlessPlatform::SoundLogText() const {

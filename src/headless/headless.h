@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,17 @@ public:
     // Virtual time is counted in whole microseconds, so long waits never drift.
     static constexpr long long kMicroseconds = 1000000;
 
+    // A held key repeats as an X server's keyboard does by default.
+    static constexpr double kRepeatDelay = 0.66;
+    static constexpr double kRepeatInterval = 0.04;
+
 private:
     Key Resolve(const ScriptKey& key) const;
+    // A key pressed by its place, or the close button: through the platform's key buffer.
+    Key Deliver(const ScriptKey& key);
+    void Send(const ScriptKey& key, bool repeat);
+    // The held key's repeats that are due by now.
+    void Repeat();
     void StartSound(double seconds);
     static long long Micro(double seconds) { return static_cast<long long>(std::llround(seconds * kMicroseconds)); }
     void Log(const std::string& what);
@@ -53,6 +63,8 @@ private:
     std::deque<ScriptKey> pending_;  // of the current "keys" command
     std::deque<ScriptKey> ahead_;    // typed ahead
     long long waitUntil_ = -1;
+    std::optional<ScriptKey> held_;  // a "hold" key still down, until waitUntil_
+    long long nextRepeat_ = 0;
     long long now_ = 0;
     long long soundEnds_ = 0;
     std::vector<std::string> soundLog_;

@@ -1,5 +1,7 @@
 #include "headless/script.h"
 
+#include "headless/layouts.h"
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -64,6 +66,16 @@ std::string QuotedText(std::string_view rest) {
     throw std::invalid_argument("the text has no closing quote");
 }
 
+// Seconds of virtual time, 0 to a day.
+double Seconds(const std::string& s, const std::string& verb) {
+    double seconds = 0;
+    auto [stop, error] = std::from_chars(s.data(), s.data() + s.size(), seconds);
+    if (error != std::errc() || stop != s.data() + s.size() || !std::isfinite(seconds) || seconds < 0 ||
+        seconds > 86400)
+        throw std::invalid_argument(verb + " needs seconds from 0 to 86400, not \"" + s + "\"");
+    return seconds;
+}
+
 // A "#" outside quotes starts a comment.
 std::string_view WithoutComment(std::string_view line) {
     bool quoted = false;
@@ -79,6 +91,93 @@ std::string_view WithoutComment(std::string_view line) {
     return line;
 }
 
+// The keyboard the script's presses come from: its layout and its own lock keys, which make
+// what it types (the game's emulated locks are the platform's).
+struct Keyboard {
+    const Layout* layout = Layout::Find("us");
+    bool capsLock = false;
+    bool numLock = true;
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+    std::u32string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+        if (more < 0 || i + more >= text.size())
+            throw std::invalid_argument("the text is not UTF-8");
+        char32_t c = more == 0 ? lead : lead & (0x3F >> more);
+        for (int k = 1; k <= more; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) throw std::invalid_argument("the text is not UTF-8");
+            c = (c << 6) | (next & 0x3F);
+        }
+        out.push_back(c);
+        i += more + 1;
+    }
+    return out;
+}
+
+// Letters follow the keyboard's own Caps Lock as they type.
+bool IsCapsLetter(char32_t small) {
+    return (small >= 'a' && small <= 'z') || small == U'ä' || small == U'ö' || small == U'ü';
+}
+
+// A press of the key at `place` on the keyboard, with or without Shift.
+ScriptKey Press(int place, bool shift, const Keyboard& keyboard) {
+    using namespace keymap::usage;
+    keymap::KeyPress press;
+    press.usage = place;
+    press.shift = shift;
+    std::string typed;
+    if (const char32_t label = keyboard.layout->Character(place, false)) {
+        press.label = label;
+        const bool shifted = IsCapsLetter(label) ? shift != keyboard.capsLock : shift;
+        if (const char32_t c = keyboard.layout->Character(place, shifted)) AppendUtf8(typed, c);
+    } else if (place == kEnter || place == kNumpadEnter) {
+        press.label = '\r';
+    } else if (place == kEscape) {
+        press.label = 27;
+    } else if (place == kBackspace) {
+        press.label = '\b';
+    } else if (place == kTab) {
+        press.label = '\t';
+    } else if (keyboard.numLock && place >= kNumpad1 && place <= kNumpadDecimal) {
+        typed = place == kNumpad0 ? "0" : place == kNumpadDecimal ? "." : std::string(1, static_cast<char>('1' + place - kNumpad1));
+    } else if (place >= kNumpadDivide && place <= kNumpadAdd) {
+        typed = std::string(1, "/*-+"[place - kNumpadDivide]);
+    }
+    ScriptKey key;
+    key.press = press;
+    key.typed = typed;
+    return key;
+}
+
+ScriptKey ParsePressToken(std::string_view token, Keyboard& keyboard) {
+    constexpr std::string_view kShift = "Shift+";
+    const bool shift = token.substr(0, kShift.size()) == kShift;
+    if (shift) token.remove_prefix(kShift.size());
+    const int place = keymap::UsageOfCode(token);
+    if (place == 0) throw std::invalid_argument("unknown key place \"" + std::string(token) + "\"");
+    // The keyboard's own lock keys change what it types from here on.
+    if (place == keymap::usage::kCapsLock) keyboard.capsLock = !keyboard.capsLock;
+    if (place == keymap::usage::kNumLock) keyboard.numLock = !keyboard.numLock;
+    return Press(place, shift, keyboard);
+}
+
 }  // namespace
 
 ScriptKey ParseKeyToken(std::string_view token) {
@@ -92,6 +191,7 @@ ScriptKey ParseKeyToken(std::string_view token) {
 
 std::vector<ScriptCommand> ParseScript(std::string_view text) {
     std::vector<ScriptCommand> commands;
+    Keyboard keyboard;
     int number = 0;
     size_t start = 0;
     while (start <= text.size()) {
@@ -121,16 +221,45 @@ std::vector<ScriptCommand> ParseScript(std::string_view text) {
                 command.kind = ScriptCommand::Kind::Keys;
                 for (char c : QuotedText(rest)) command.keys.push_back({Key(1, c)});
                 if (verb == "line") command.keys.push_back({Key(1, keys::kEnter)});
+            } else if (verb == "layout") {
+                if (words.size() != 2) throw std::invalid_argument("layout needs one name");
+                keyboard.layout = Layout::Find(words[1]);
+                if (!keyboard.layout)
+                    throw std::invalid_argument("unknown layout \"" + words[1] + "\" (there are " +
+                                                std::string(Layout::kNames) + ")");
+                if (end == text.size()) break;
+                continue;
+            } else if (verb == "press") {
+                if (words.size() < 2) throw std::invalid_argument("press needs at least one key");
+                for (size_t i = 1; i < words.size(); ++i) command.keys.push_back(ParsePressToken(words[i], keyboard));
+            } else if (verb == "write") {
+                for (const char32_t c : DecodeUtf8(QuotedText(rest))) {
+                    const auto stroke = keyboard.layout->StrokeFor(c);
+                    if (!stroke) {
+                        std::string shown;
+                        AppendUtf8(shown, c);
+                        throw std::invalid_argument("the layout " + std::string(keyboard.layout->name) +
+                                                    " has no key for \"" + shown + "\"");
+                    }
+                    const char32_t label = keyboard.layout->Character(stroke->usage, false);
+                    command.keys.push_back(
+                        Press(stroke->usage, IsCapsLetter(label) ? stroke->shift != keyboard.capsLock : stroke->shift,
+                              keyboard));
+                }
+            } else if (verb == "hold") {
+                command.kind = ScriptCommand::Kind::Hold;
+                if (words.size() != 3) throw std::invalid_argument("hold needs a key and seconds");
+                command.keys.push_back(ParsePressToken(words[1], keyboard));
+                command.seconds = Seconds(words[2], "hold");
+            } else if (verb == "close") {
+                if (words.size() != 1) throw std::invalid_argument("close takes nothing more");
+                ScriptKey key;
+                key.close = true;
+                command.keys.push_back(key);
             } else if (verb == "wait") {
                 command.kind = ScriptCommand::Kind::Wait;
                 if (words.size() != 2) throw std::invalid_argument("wait needs one number of seconds");
-                const std::string& s = words[1];
-                double seconds = 0;
-                auto [stop, error] = std::from_chars(s.data(), s.data() + s.size(), seconds);
-                if (error != std::errc() || stop != s.data() + s.size() || !std::isfinite(seconds) || seconds < 0 ||
-                    seconds > 86400)
-                    throw std::invalid_argument("wait needs seconds from 0 to 86400, not \"" + s + "\"");
-                command.seconds = seconds;
+                command.seconds = Seconds(words[1], "wait");
             } else if (verb == "shot" || verb == "state") {
                 command.kind = verb == "shot" ? ScriptCommand::Kind::Shot : ScriptCommand::Kind::State;
                 if (words.size() != 2) throw std::invalid_argument(verb + " needs one file name");

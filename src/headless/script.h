@@ -5,12 +5,23 @@
 //   ahead K ...    keys put into the typed-ahead buffer at once (FlushKeys drops them)
 //   wait S         S seconds of virtual time pass with no key pressed
 //   shot FILE      a screenshot now;  state FILE  the state dump now
+// and, for keys as a keyboard of today sends them (through the one key translation):
+//   layout NAME    the layout of the keys pressed from here on: us (the start), de, fr
+//   press K ...    keys pressed by their place, each when the program next asks for a key:
+//                  KeyboardEvent.code names (KeyZ, Digit1, Space, Numpad8, Enter, Escape...),
+//                  "Shift+" before one holds Shift
+//   write "TEXT"   TEXT typed as the layout types it: each character by its key and Shift
+//   hold K S       key K held down S seconds: the keyboard repeats it after 0.66 s, 25 a second
+//   close          the window's close button, when the program next asks for a key
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
+#include "platform/keymap.h"
 #include "platform/platform.h"
 
 namespace kalmiro {
@@ -19,11 +30,16 @@ namespace kalmiro {
 struct ScriptKey {
     Key text;
     int keypadDigit = -1;
+    // A key pressed by its place in a layout: the platform translates it; `typed` is the text
+    // it types into a line.
+    std::optional<keymap::KeyPress> press{};
+    std::string typed{};
+    bool close = false;  // the window's close button
     bool operator==(const ScriptKey&) const = default;
 };
 
 struct ScriptCommand {
-    enum class Kind { Keys, Ahead, Wait, Shot, State };
+    enum class Kind { Keys, Ahead, Wait, Shot, State, Hold };
     Kind kind = Kind::Keys;
     std::vector<ScriptKey> keys;
     double seconds = 0;

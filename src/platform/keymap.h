@@ -77,6 +77,7 @@ struct KeyPress {
                             // (the browser's KeyboardEvent.key); 0 when not known
     bool shift = false;     // a Shift key is held
     bool repeat = false;    // the keyboard's auto-repeat of a held key
+    bool operator==(const KeyPress&) const = default;
 };
 
 // The Key the game sees for a press, under the emulated locks; "" when it means nothing.

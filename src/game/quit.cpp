@@ -1,0 +1,67 @@
+// The window's close button. At the menu, in a replay and at the way back to the menu nothing
+// is lost, and the program ends at once; while a game is on (its set-up done, until its save
+// question is answered) the players are asked first, on the message line, as the game asks
+// its own questions. "N" puts the message line and the band under it back as they were.
+
+#include "board/board.h"
+#include "game/flow.h"
+
+namespace kalmiro {
+
+namespace {
+
+// The message line and the band under it, as the counting's prompts keep them too.
+constexpr int kSavedBottom = 16;
+
+bool LosesAGame(Procedure running) {
+    switch (running) {
+        case Procedure::BlackTurn:
+        case Procedure::WhiteTurn:
+        case Procedure::BlackTakeBack:
+        case Procedure::WhiteTakeBack:
+        case Procedure::BlackLosesOnTime:
+        case Procedure::WhiteLosesOnTime:
+        case Procedure::EndOfGameDialogue:
+        case Procedure::Counting:
+        case Procedure::SavePrompt:
+        case Procedure::SaveRecord:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+bool AskToQuit(Game& game, Platform& platform) {
+    const Image saved = platform.CaptureImage(0, 0, Screen::kWidth - 1, kSavedBottom);
+    const int row = platform.TextRow(), column = platform.TextColumn();
+    const bool capsLock = platform.CapsLock(), numLock = platform.NumLock();
+    const std::string scene = game.Scene;
+    game.Scene = "QuitQuestion";
+    platform.Beep();
+    WriteAt(platform, 1, 1, "Quit and lose this game? (Y/N)          ");
+    platform.FlushKeys();
+    for (;;) {
+        platform.SetKeyLocks(true, false);
+        const Key key = platform.PollKey();
+        if (key == "Y") return true;
+        if (key == "N") break;
+    }
+    // Exclusive-or with what is there clears the rows; with the copy, they are as before.
+    platform.PutImageXor(0, 0, platform.CaptureImage(0, 0, Screen::kWidth - 1, kSavedBottom));
+    platform.PutImageXor(0, 0, saved);
+    platform.SetTextPosition(row, column);
+    platform.SetKeyLocks(capsLock, numLock);
+    game.Scene = scene;
+    return false;
+}
+
+QuitQuestionDuring::QuitQuestionDuring(Game& game, Platform& platform, const Procedure& running)
+    : platform_(platform) {
+    platform.SetQuitQuestion([&game, &platform, &running] { return !LosesAGame(running) || AskToQuit(game, platform); });
+}
+
+QuitQuestionDuring::~QuitQuestionDuring() { platform_.SetQuitQuestion({}); }
+
+}  // namespace kalmiro
