@@ -2,6 +2,7 @@
 
 #include "platform/keymap.h"
 #include "platform/screenshot.h"
+#include "platform/sdl/lost_window.h"
 
 #include <SDL.h>
 
@@ -128,6 +129,7 @@ private:
 SdlPlatform::SdlPlatform(const SdlOptions& options) {
     // The close button is a question for the game, not the program's end.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    WatchForLostWindow();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot start the video: ") + SDL_GetError());
     // With no display SDL falls back to drawing off screen, a game nobody could see; only
@@ -146,6 +148,8 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
                                SDL_WINDOW_RESIZABLE |
                                    (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    // After the renderer, which may make the window anew for its kind of drawing.
+    if (renderer_) KnowWindow(window_);
     if (renderer_) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
@@ -253,6 +257,10 @@ void SdlPlatform::Pump(double seconds) {
     SDL_Event event;
     bool got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
     for (; got; got = SDL_PollEvent(&event)) Handle(event);
+    if (WindowLost()) {
+        std::fprintf(stderr, "kalmiro: the window was closed from outside; ending\n");
+        throw StopRun{0};
+    }
     presentIfDue();
     if (closed_) throw StopRun{0};
 }
@@ -276,6 +284,9 @@ void SdlPlatform::Handle(const SDL_Event& event) {
         break;
     case SDL_TEXTINPUT:
         TextTyped(event.text.text);
+        break;
+    case SDL_SYSWMEVENT:
+        NoteWindowMessage(event.syswm.msg);
         break;
     default:
         break;
