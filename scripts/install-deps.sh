@@ -3,7 +3,8 @@
 # Runs apt-get as root directly, or through sudo for a user.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
-          libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick python3)
+          libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick python3
+          x11-xkb-utils xkb-data)
 [ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo)
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,8 @@
 # compare what the window shows with a headless screenshot. Source it, then call
 # window_test_setup "$@" first.
 
+window_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 fail() {
     echo "FAIL: $*"
     exit 1
@@ -44,9 +46,45 @@ start() {
 # stop [KEY]: the key (the menu's 4 by default) must end the program with status 0.
 stop() {
     xdotool key --window "$id" "${1:-4}"
+    ended
+}
+
+# ended: the program must end by itself, with status 0, within five seconds.
+ended() {
     for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end"
     wait "$pid" || fail "the program did not end with status 0"
     pid=
+}
+
+# has_layout NAME: sets the X server's keyboard layout for the programs started from now on
+# (us, de, fr); fails where setxkbmap, the layout (Debian x11-xkb-utils, xkb-data) or the
+# server's taking it is missing.
+has_layout() {
+    command -v setxkbmap >/dev/null && setxkbmap "$1" 2>/dev/null &&
+        [[ $(setxkbmap -query | sed -n 's/^layout: *//p') == "$1" ]]
+}
+
+# press KEYSYM...: keys named by their label in the layout, one by one.
+press() {
+    local key
+    for key; do
+        xdotool key --window "$id" "$key"
+        sleep 0.15
+    done
+}
+
+# typeline TEXT: TEXT typed as the layout types it, then Enter.
+typeline() {
+    xdotool type --window "$id" --delay 30 "$1"
+    xdotool key --window "$id" Return
+    sleep 0.3
+}
+
+# close_button: the window's close button, as a window manager presses it.
+close_button() {
+    python3 "$window_lib/close_window.py" "$id" || fail "could not press the close button"
+    sleep 0.3
 }
 
 # shows PICTURE X Y W H: the window shows PICTURE (320x200) scaled into that rectangle.

@@ -2,7 +2,7 @@
 
 #include "platform/keymap.h"
 #include "platform/screenshot.h"
-#include "platform/sdl/lost_window.h"
+#include "platform/sdl/x11_window.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/lost_window.h"
+#include "platform/sdl/x11_window.h"
 
 #include <SDL_syswm.h>
 
@@ -40,9 +40,9 @@ void KnowWindow(SDL_Window* window) {
 }
 
 void NoteWindowMessage(const SDL_SysWMmsg* message) {
-    if (message && message->subsystem == SDL_SYSWM_X11 && message->msg.x11.event.type == DestroyNotify &&
-        message->msg.x11.event.xdestroywindow.window == gWindow)
-        gLost = true;
+    if (!message || message->subsystem != SDL_SYSWM_X11) return;
+    const XEvent& event = message->msg.x11.event;
+    if (event.type == DestroyNotify && event.xdestroywindow.window == gWindow) gLost = true;
 }
 
 bool WindowLost() { return gLost; }

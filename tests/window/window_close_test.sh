@@ -1,0 +1,111 @@
+#!/bin/bash
+# Ending the program from outside the game in the real window. The close button during a game
+# asks "Quit and lose this game? (Y/N)" on the message line as the headless driver's "close"
+# does; "N" puts the screen back pixel for pixel and play goes on, "Y" ends with status 0. At
+# the menu it ends at once. SIGTERM ends at once even mid-game; a window destroyed from
+# outside ends with status 0 and one line of explanation. A key held on an occupied point
+# beeps only as fast as the game takes it: a handful of beeps after it is let go, not a
+# queue of them. Usage: window_close_test.sh KALMIRO
+set -u
+source "$(dirname "$0")/lib.sh"
+window_test_setup "$@"
+
+cat >close.txt <<'SCRIPT'
+keys 1
+line "Kim"
+line "Lee"
+line "00:30:00"
+keys SPACE
+close
+shot asking.png
+keys N
+shot played-on.png
+SCRIPT
+"$kalmiro" --headless --script close.txt || fail "the headless run failed"
+
+# row1_shows PICTURE: the window's message line (scale 2) is PICTURE's.
+row1_shows() {
+    local differing=unknown
+    convert "$1" -crop 320x8+0+0 +repage row1.png
+    for _ in $(seq 30); do
+        if import -window "$id" window.png 2>/dev/null &&
+            convert window.png -alpha off -crop 640x16+0+0 +repage -filter point -resize 320x8\! shown.png; then
+            differing=$(compare -metric AE shown.png row1.png null: 2>&1) && [[ $differing == 0 ]] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "the window's message line is not $1's ($differing pixels differ)"
+}
+
+new_game() {
+    press 1
+    typeline Kim
+    typeline Lee
+    typeline 00:30:00
+    sleep 0.5
+}
+
+# At the menu the close button ends at once.
+start --scale 2
+close_button
+ended
+
+# In a turn: asked, and "N" plays on; in the end-of-game dialogue "N" leaves every pixel.
+start --scale 2
+new_game
+press space
+sleep 0.5
+close_button
+row1_shows asking.png
+press n
+row1_shows played-on.png
+press Escape
+sleep 1
+import -window "$id" before.png
+close_button
+row1_shows asking.png
+press n
+sleep 0.3
+import -window "$id" after.png
+[[ $(compare -metric AE before.png after.png null: 2>&1) == 0 ]] || fail "\"N\" did not put the screen back as it was"
+close_button
+press y
+ended
+
+# SIGTERM mid-game ends at once, without asking.
+start --scale 2
+new_game
+kill -TERM "$pid"
+ended
+
+# A window destroyed from outside: status 0 and one line, no X error.
+: >output.txt
+start --scale 2
+xdotool windowclose "$id"
+ended
+[[ $(wc -l <output.txt) == 1 ]] && grep -q "closed from outside" output.txt ||
+    fail "a destroyed window should end with one line, not: $(cat output.txt)"
+
+# Space held on a stone for two seconds, the sound written to a file by SDL's disk driver.
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$PWD/sound.raw
+start --scale 2
+new_game
+press space
+sleep 1
+xdotool windowfocus --sync "$id"
+xdotool keydown space
+sleep 2
+xdotool keyup space
+released=$(stat -c %s sound.raw)
+sleep 8  # a queue of beeps would sound all this while
+stop_by_term() { kill -TERM "$pid"; ended; }
+stop_by_term
+python3 - "$released" <<'PY' || fail "too many beeps after the key was let go"
+import array, sys
+samples = array.array("h", open("sound.raw", "rb").read())  # 16-bit mono, 44.1 kHz
+after = samples[int(sys.argv[1]) // 2:]
+beeps = sum(1 for s in after if s != 0) / 44100 / 0.25
+print("beeps after the key was let go: %.1f" % beeps)
+sys.exit(0 if beeps <= 5 else 1)
+PY
+echo "ending from outside the game: all checks hold"
