@@ -86,9 +86,14 @@ bool IsKeyCharacter(char32_t c) {
 
 }  // namespace
 
+bool IsLockKey(const KeyPress& press) {
+    // A lock key the layout gave a character (Caps Lock as Escape) is that character's key.
+    return (press.usage == usage::kCapsLock || press.usage == usage::kNumLock) && press.label == 0;
+}
+
 Key Translate(const KeyPress& press, bool capsLock, bool numLock) {
     const int place = press.usage;
-    if (place == usage::kCapsLock || place == usage::kNumLock) return {};
+    if (IsLockKey(press)) return {};
     // The keypad by place, its digits under the emulated Num Lock.
     if (place >= usage::kNumpad1 && place <= usage::kNumpad0)
         return keys::Keypad(place == usage::kNumpad0 ? 0 : 1 + place - usage::kNumpad1, numLock);

@@ -85,6 +85,9 @@ struct KeyPress {
 // emulated locks with them) and give "".
 Key Translate(const KeyPress& press, bool capsLock, bool numLock);
 
+// The real Caps Lock or Num Lock key (unless the layout made it another key).
+bool IsLockKey(const KeyPress& press);
+
 // True when the press types a character into a line (its text comes as a text event).
 bool TypesText(const KeyPress& press);
 

@@ -114,7 +114,7 @@ void Platform::SetKeyLocks(bool capsLock, bool numLock) {
 void Platform::KeyDown(const keymap::KeyPress& press) {
     lastPressRepeated_ = press.repeat;
     // The real lock keys only toggle the emulated locks; their lights are not ours.
-    if (press.usage == keymap::usage::kCapsLock || press.usage == keymap::usage::kNumLock) {
+    if (keymap::IsLockKey(press)) {
         if (!press.repeat)
             SetKeyLocks(capsLock_ != (press.usage == keymap::usage::kCapsLock),
                         numLock_ != (press.usage == keymap::usage::kNumLock));

@@ -128,7 +128,7 @@ Procedure LoadAndReplay(Game& game, Platform& platform) {
     game.Scene = "LoadAndReplay";
     game.ReplayMode = 1;
     platform.SetTextPosition(10, 1);
-    game.FileSpec = platform.PromptedEntry("Enter File-Spec. ");
+    game.FileSpec = platform.PromptedEntry("Enter File-Spec. ", nullptr, Platform::Entry::FileName);
     std::string failure;
     const auto text = platform.ReadWholeFile(game.FileSpec, &failure);
     const auto gibo = text ? ReadGibo(*text, &failure) : std::nullopt;

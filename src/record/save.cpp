@@ -56,7 +56,7 @@ Procedure SaveRecord(Game& game, Platform& platform) {
         WriteAt(platform, 1, 1, std::string(Screen::kColumns, ' '));
         platform.Beep();
         platform.SetTextPosition(1, 1);
-        game.FileSpec = platform.PromptedEntry("Enter File-Spec. ");
+        game.FileSpec = platform.PromptedEntry("Enter File-Spec. ", nullptr, Platform::Entry::FileName);
     } while (game.FileSpec.empty());
     WriteAt(platform, 1, 1, "Wait for a moment...                    ");
     // The file is written whole beside its target and then renamed over it, so a failure

@@ -35,7 +35,8 @@ TEST(Script, EveryCommandParses) {
 TEST(Script, BadLinesAreRefusedNamingTheLine) {
     for (const char* bad : {"keys NOSUCHKEY", "keys", "wait soon", "wait -1", "wait 1e9", "wait 1 2",
                             "type \"unclosed", "type noquotes", "line \"a\" extra", "shot", "state a b",
-                            "frobnicate 3", "KEYS 1"}) {
+                            "frobnicate 3", "KEYS 1", "layout xx", "layout", "press", "press KeyQQ",
+                            "press Shift+", "write \"ü\"", "hold Space", "hold Space soon", "close now"}) {
         try {
             ParseScript(std::string("keys 1\n# fine\n") + bad + "\n");
             ADD_FAILURE() << "accepted: " << bad;
@@ -44,6 +45,41 @@ TEST(Script, BadLinesAreRefusedNamingTheLine) {
             EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
         }
     }
+}
+
+TEST(Script, KeysPressedByPlaceCarryTheLayoutsLabelAndText) {
+    const auto commands = ParseScript(
+        "layout de\n"
+        "press KeyZ Shift+Digit7 Numpad8 Enter\n"
+        "write \"ü:\"\n"
+        "hold KeyA 1.5\n"
+        "close\n");
+    ASSERT_EQ(commands.size(), 4u);
+    const auto& keys = commands[0].keys;
+    ASSERT_EQ(keys.size(), 4u);
+    EXPECT_EQ(keys[0].press->usage, keymap::usage::Letter('z'));
+    EXPECT_EQ(keys[0].press->label, U'y');
+    EXPECT_EQ(keys[0].typed, "y");
+    EXPECT_TRUE(keys[1].press->shift);
+    EXPECT_EQ(keys[1].typed, "/");
+    EXPECT_EQ(keys[2].typed, "8");
+    EXPECT_EQ(keys[3].press->label, U'\r');
+    EXPECT_EQ(keys[3].typed, "");
+    ASSERT_EQ(commands[1].keys.size(), 2u);
+    EXPECT_EQ(commands[1].keys[0].typed, "ü");
+    EXPECT_EQ(commands[1].keys[1].typed, ":");
+    EXPECT_TRUE(commands[1].keys[1].press->shift);
+    EXPECT_EQ(commands[2].kind, ScriptCommand::Kind::Hold);
+    EXPECT_EQ(commands[2].seconds, 1.5);
+    EXPECT_TRUE(commands[3].keys.at(0).close);
+}
+
+TEST(Script, TheKeyboardsOwnCapsLockTurnsWhatItTypes) {
+    const auto commands = ParseScript("press CapsLock KeyK Shift+KeyK\nwrite \"Ab\"\n");
+    EXPECT_EQ(commands[0].keys[1].typed, "K");
+    EXPECT_EQ(commands[0].keys[2].typed, "k");
+    EXPECT_TRUE(commands[1].keys[1].press->shift);  // a small b under Caps Lock
+    EXPECT_FALSE(commands[1].keys[0].press->shift);
 }
 
 TEST(Driver, WaitLetsVirtualTimePassWithoutKeys) {

@@ -1,0 +1,195 @@
+// The keyboard of today: the key buffer, typed lines, held keys and the window's close button,
+// played through the headless driver as the window plays them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "headless/headless.h"
+#include "platform/keymap.h"
+#include "support/files.h"
+#include "support/support.h"
+
+namespace kalmiro::test {
+namespace {
+
+using keymap::KeyPress;
+
+KeyPress LetterA(bool repeat = false) {
+    KeyPress press;
+    press.usage = keymap::usage::Letter('a');
+    press.label = 'a';
+    press.repeat = repeat;
+    return press;
+}
+
+// The keys a platform gives until it has none.
+int KeysTaken(HeadlessPlatform& platform) {
+    int taken = 0;
+    try {
+        while (!platform.PollKey().empty()) ++taken;
+    } catch (const StopRun&) {
+    }
+    return taken;
+}
+
+TEST(KeyBuffer, HoldsFifteenKeysAsThePcDid) {
+    HeadlessPlatform platform({});
+    for (int i = 0; i < 20; ++i) platform.KeyDown(LetterA());
+    EXPECT_EQ(KeysTaken(platform), 15);
+}
+
+TEST(KeyBuffer, ARepeatIsKeptOnlyInAnEmptyBuffer) {
+    HeadlessPlatform platform({});
+    platform.KeyDown(LetterA());
+    platform.KeyDown(LetterA(true));
+    platform.KeyDown(LetterA(true));
+    EXPECT_EQ(KeysTaken(platform), 1);
+    platform.KeyDown(LetterA(true));
+    EXPECT_EQ(KeysTaken(platform), 1);
+}
+
+TEST(KeyBuffer, TextCountsOnlyWhileALineIsTyped) {
+    HeadlessPlatform platform({});
+    platform.TextTyped("abc");
+    EXPECT_EQ(KeysTaken(platform), 0);
+}
+
+int Beeps(const HeadlessSession& run) {
+    const auto& log = run.platform.SoundLog();
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.find(" beep") != std::string::npos;
+    }));
+}
+
+TEST(HeldKey, RepeatsOnlyAsFastAsTheGameTakesIt) {
+    // Space held two seconds on Black's stone: each refusal beeps a quarter of a second, so
+    // the keyboard's 25 repeats a second must not pile up behind it.
+    auto run = Play(EvenGame() + "keys SPACE\nhold Space 2\nstate held.json\n");
+    EXPECT_LE(Beeps(*run), 10);
+    EXPECT_GE(Beeps(*run), 7);
+    // Let go, the game is done at once with what it had.
+    EXPECT_LT(run->platform.Now(), 2.0 + 1.0 + 1.0);
+}
+
+TEST(TypedLine, TakesTheLayoutsCharactersAndRefusesWhatTheFontLacks) {
+    auto run = Play(
+        "layout de\npress Digit1\nwrite \"Müller\"\npress Enter\nwrite \"Lee\"\npress Enter\n"
+        "write \"00:30:00\"\npress Enter\n");
+    EXPECT_EQ(run->game.Name[kBlack], "Mller");
+    EXPECT_EQ(run->game.TimeLimit, "00:30:00");
+    EXPECT_EQ(Beeps(*run), 1);
+}
+
+TEST(TypedLine, ShiftAndTheLayoutNotTheGamesLocks) {
+    // Play has forced Caps Lock on; a name is typed as the keyboard types it.
+    auto run = Play(EvenGame() + "keys SPACE ESC Y N SPACE\nlayout fr\npress Shift+Digit1\nwrite \"Kim\"\npress Enter\n");
+    EXPECT_EQ(run->game.Name[kBlack], "Kim");
+}
+
+class TypedFileName : public InTempFolder {};
+
+std::string SaveAs(std::string_view name, std::string_view layout = "us") {
+    return EvenGame() + "keys SPACE ESC Y\nkeys Y\nlayout " + std::string(layout) + "\nwrite \"" +
+           std::string(name) + "\"\npress Enter\n";
+}
+
+TEST_F(TypedFileName, IsSavedAsTypedInAFolder) {
+    std::filesystem::create_directory("games");
+    auto run = Play(SaveAs("games/kim-lee.gib", "de"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("games/kim-lee.gib"));
+    EXPECT_EQ(run->game.Scene, "MenuReturn");
+}
+
+TEST_F(TypedFileName, TakesCharactersTheFontLacksShowingABox) {
+    auto run = Play(SaveAs("spiel-ü.gib", "de"));
+    EXPECT_TRUE(std::filesystem::is_regular_file("spiel-ü.gib"));
+    EXPECT_EQ(Beeps(*run), 2);  // the question's and the prompt's own
+}
+
+TEST_F(TypedFileName, OfTwoHundredFiftyFiveBytesScrollsAndIsLoadedBack) {
+    const std::string name = std::string(251, 'k') + ".gib";
+    auto save = Play(EvenGame() + "keys SPACE ESC Y\nkeys Y\ntype \"" + name + "\"\nshot field.png\nkeys ENTER\n");
+    ASSERT_TRUE(std::filesystem::is_regular_file(name));
+    // The field shows the line's end and the cursor, and stays on its row.
+    auto typing = Play(EvenGame() + "keys SPACE ESC Y\nkeys Y\ntype \"" + name + "\"\n");
+    EXPECT_EQ(TextRow(typing->platform.screen(), 1), "Enter File-Spec. kkkkkkkkkkkkkkkkkk.gib_");
+    EXPECT_EQ(TextRow(typing->platform.screen(), 2), TextRow(save->platform.screen(), 2));
+    // Replayed to its result: the names and the result come from the file.
+    auto load = Play("keys 3\nline \"" + name + "\"\n");
+    EXPECT_EQ(load->game.Name[kWhite], "WHITE");
+    EXPECT_EQ(load->game.ResultCode, "WB");
+    EXPECT_EQ(TextRow(load->platform.screen(), 1), "Press any key to Goto Menu              ");
+}
+
+TEST_F(TypedFileName, PastItsLimitACharacterIsRefusedWithABeep) {
+    const std::string name(Platform::kEntryLimit + 3, 'k');
+    auto run = Play("keys 3\ntype \"" + name + "\"\n");
+    EXPECT_EQ(Beeps(*run), 3);
+}
+
+TEST_F(TypedFileName, BackspaceTakesAWholeCharacterBack) {
+    auto back = Play(EvenGame() + "keys SPACE ESC Y\nkeys Y\nlayout de\nwrite \"aüx\"\npress Backspace Backspace\nwrite \"b\"\npress Enter\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file("ab"));
+}
+
+// Where the close button is pressed, and whether the game asks first.
+struct Moment {
+    const char* what;
+    std::string script;
+    bool asks;
+};
+
+std::vector<Moment> Moments() {
+    const std::string game = EvenGame() + "keys SPACE\n";
+    return {
+        {"the menu", "", false},
+        {"a name being typed", "keys 1\ntype \"Ki\"\n", false},
+        {"Black's turn", EvenGame(), true},
+        {"White's turn", game, true},
+        {"the end-of-game dialogue", game + "keys ESC\n", true},
+        {"the counting", game + "keys ESC N N\n", true},
+        {"the save question", game + "keys ESC Y\n", true},
+        {"a file name being typed", game + "keys ESC Y Y\ntype \"kim\"\n", true},
+        {"press any key to go to the menu", game + "keys ESC Y N\n", false},
+        {"a file name to load", "keys 3\ntype \"ki\"\n", false},
+    };
+}
+
+TEST(CloseButton, AsksOnlyWhileAGameIsOn) {
+    for (const Moment& moment : Moments()) {
+        auto run = Play(moment.script + "close\nkeys 4\n");
+        if (moment.asks) {
+            EXPECT_EQ(run->game.Scene, "QuitQuestion") << moment.what;
+            EXPECT_EQ(TextRow(run->platform.screen(), 1), "Quit and lose this game? (Y/N)          ") << moment.what;
+        } else {
+            EXPECT_FALSE(run->platform.ScriptUsedUp()) << moment.what << ": ends at once";
+            EXPECT_NE(run->game.Scene, "QuitQuestion") << moment.what;
+        }
+    }
+}
+
+TEST(CloseButton, NoPutsTheScreenBackAndPlayGoesOnYesEnds) {
+    for (const Moment& moment : Moments()) {
+        if (!moment.asks) continue;
+        auto before = Play(moment.script);
+        auto no = Play(moment.script + "close\nkeys N\n");
+        EXPECT_EQ(no->game.Scene, before->game.Scene) << moment.what;
+        EXPECT_EQ(std::memcmp(no->platform.screen().Pixels(), before->platform.screen().Pixels(),
+                              Screen::kWidth * Screen::kHeight),
+                  0)
+            << moment.what;
+        auto yes = Play(moment.script + "close\nkeys Y\nkeys 4\n");
+        EXPECT_FALSE(yes->platform.ScriptUsedUp()) << moment.what << ": ends";
+        EXPECT_EQ(yes->Run(), 0) << moment.what;
+    }
+}
+
+TEST(CloseButton, OnlyCapitalsAnswer) {
+    auto run = Play(EvenGame() + "close\nkeys y n\n");
+    EXPECT_EQ(run->game.Scene, "QuitQuestion");
+}
+
+}  // namespace
+}  // namespace kalmiro::test
