@@ -113,6 +113,13 @@ void Platform::SetKeyLocks(bool capsLock, bool numLock) {
 
 void Platform::KeyDown(const keymap::KeyPress& press) {
     lastPressRepeated_ = press.repeat;
+    // A key still held from before a line began (the menu's "1") types nothing into it.
+    staleRepeat_ = press.repeat && press.usage == heldBeforeEntry_;
+    if (staleRepeat_) return;
+    if (!press.repeat) {
+        lastPlace_ = press.usage;
+        heldBeforeEntry_ = 0;
+    }
     // The real lock keys only toggle the emulated locks; their lights are not ours.
     if (keymap::IsLockKey(press)) {
         if (!press.repeat)
@@ -149,7 +156,7 @@ constexpr unsigned char kUnshownGlyph = 127;
 }  // namespace
 
 void Platform::TextTyped(std::string_view text) {
-    if (!entering_) return;
+    if (!entering_ || staleRepeat_) return;
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = std::max<std::size_t>(1, Utf8Length(static_cast<unsigned char>(text[i])));
         const std::string_view c = text.substr(i, length);
@@ -211,7 +218,11 @@ std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char
     // Text events only while the line is typed, and off again however the entry ends.
     struct Typing {
         Platform& platform;
-        explicit Typing(Platform& p) : platform(p) { platform.entering_ = true; platform.TextEntry(true); }
+        explicit Typing(Platform& p) : platform(p) {
+            platform.entering_ = true;
+            platform.heldBeforeEntry_ = platform.lastPlace_;
+            platform.TextEntry(true);
+        }
         ~Typing() { platform.entering_ = false; platform.TextEntry(false); }
     } typing(*this);
     show(true);

@@ -172,6 +172,9 @@ private:
     std::deque<Key> keyBuffer_;
     bool entering_ = false;        // a line is being typed: characters come as text
     bool lastPressRepeated_ = false;
+    bool staleRepeat_ = false;     // the last press repeats a key held from before the line
+    int lastPlace_ = 0;            // of the last key pressed
+    int heldBeforeEntry_ = 0;      // the key pressed last when the line began, maybe still held
     bool quitAsked_ = false;
     bool askingQuit_ = false;
     std::function<bool()> quitQuestion_;

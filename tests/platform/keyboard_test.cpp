@@ -73,6 +73,16 @@ TEST(HeldKey, RepeatsOnlyAsFastAsTheGameTakesIt) {
     EXPECT_LT(run->platform.Now(), 2.0 + 1.0 + 1.0);
 }
 
+TEST(HeldKey, AMenuKeyStillHeldTypesNothingIntoTheNameThatFollows) {
+    auto run = Play("hold Digit1 2\nwrite \"Kim\"\npress Enter\n");
+    EXPECT_EQ(run->game.Name[kBlack], "Kim");
+}
+
+TEST(HeldKey, AKeyHeldInALineRepeatsThere) {
+    auto run = Play("keys 1\nhold KeyK 1\npress Enter\n");
+    EXPECT_EQ(run->game.Name[kBlack], "kkkkk");
+}
+
 TEST(TypedLine, TakesTheLayoutsCharactersAndRefusesWhatTheFontLacks) {
     auto run = Play(
         "layout de\npress Digit1\nwrite \"Müller\"\npress Enter\nwrite \"Lee\"\npress Enter\n"
