@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
 
 #include "headless/headless.h"
@@ -56,19 +55,12 @@ TEST(KeyBuffer, TextCountsOnlyWhileALineIsTyped) {
     EXPECT_EQ(KeysTaken(platform), 0);
 }
 
-int Beeps(const HeadlessSession& run) {
-    const auto& log = run.platform.SoundLog();
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [](const std::string& line) {
-        return line.find(" beep") != std::string::npos;
-    }));
-}
-
 TEST(HeldKey, RepeatsOnlyAsFastAsTheGameTakesIt) {
     // Space held two seconds on Black's stone: each refusal beeps a quarter of a second, so
     // the keyboard's 25 repeats a second must not pile up behind it.
     auto run = Play(EvenGame() + "keys SPACE\nhold Space 2\nstate held.json\n");
-    EXPECT_LE(Beeps(*run), 10);
-    EXPECT_GE(Beeps(*run), 7);
+    EXPECT_LE(Beeps(run->platform), 10);
+    EXPECT_GE(Beeps(run->platform), 7);
     // Let go, the game is done at once with what it had.
     EXPECT_LT(run->platform.Now(), 2.0 + 1.0 + 1.0);
 }
@@ -89,7 +81,7 @@ TEST(TypedLine, TakesTheLayoutsCharactersAndRefusesWhatTheFontLacks) {
         "write \"00:30:00\"\npress Enter\n");
     EXPECT_EQ(run->game.Name[kBlack], "Mller");
     EXPECT_EQ(run->game.TimeLimit, "00:30:00");
-    EXPECT_EQ(Beeps(*run), 1);
+    EXPECT_EQ(Beeps(run->platform), 1);
 }
 
 TEST(TypedLine, ShiftAndTheLayoutNotTheGamesLocks) {
@@ -115,7 +107,7 @@ TEST_F(TypedFileName, IsSavedAsTypedInAFolder) {
 TEST_F(TypedFileName, TakesCharactersTheFontLacksShowingABox) {
     auto run = Play(SaveAs("spiel-ü.gib", "de"));
     EXPECT_TRUE(std::filesystem::is_regular_file("spiel-ü.gib"));
-    EXPECT_EQ(Beeps(*run), 2);  // the question's and the prompt's own
+    EXPECT_EQ(Beeps(run->platform), 2);  // the question's and the prompt's own
 }
 
 TEST_F(TypedFileName, OfTwoHundredFiftyFiveBytesScrollsAndIsLoadedBack) {
@@ -136,7 +128,7 @@ TEST_F(TypedFileName, OfTwoHundredFiftyFiveBytesScrollsAndIsLoadedBack) {
 TEST_F(TypedFileName, PastItsLimitACharacterIsRefusedWithABeep) {
     const std::string name(Platform::kEntryLimit + 3, 'k');
     auto run = Play("keys 3\ntype \"" + name + "\"\n");
-    EXPECT_EQ(Beeps(*run), 3);
+    EXPECT_EQ(Beeps(run->platform), 3);
 }
 
 TEST_F(TypedFileName, BackspaceTakesAWholeCharacterBack) {
