@@ -58,7 +58,7 @@ TEST(KeyBuffer, TextCountsOnlyWhileALineIsTyped) {
 TEST(HeldKey, RepeatsOnlyAsFastAsTheGameTakesIt) {
     // Space held two seconds on Black's stone: each refusal beeps a quarter of a second, so
     // the keyboard's 25 repeats a second must not pile up behind it.
-    auto run = Play(EvenGame() + "keys SPACE\nhold Space 2\nstate held.json\n");
+    auto run = Play(EvenGame() + "keys SPACE\nhold Space 2\n");
     EXPECT_LE(Beeps(run->platform), 10);
     EXPECT_GE(Beeps(run->platform), 7);
     // Let go, the game is done at once with what it had.
