@@ -34,16 +34,6 @@ void ToggleQuestionStone(const Game& game, Platform& platform, Side asked) {
     platform.PutImageXor(kQuestionStoneX, kQuestionStoneY, StoneImage(game, asked));
 }
 
-// Only the capitals count; everything else, lower case included, leaves the question standing.
-bool AnswersYes(Platform& platform) {
-    for (;;) {
-        platform.SetKeyLocks(true, false);
-        const Key key = platform.PollKey();
-        if (key == "Y") return true;
-        if (key == "N") return false;
-    }
-}
-
 Procedure Resign(Game& game, Platform& platform, Side resigner) {
     ToggleQuestionStone(game, platform, resigner);
     platform.SetTextPosition(1, 1);
@@ -57,6 +47,16 @@ Procedure Resign(Game& game, Platform& platform, Side resigner) {
 }
 
 }  // namespace
+
+// Only the capitals count; everything else, lower case included, leaves the question standing.
+bool AnswersYes(Platform& platform) {
+    for (;;) {
+        platform.SetKeyLocks(true, false);
+        const Key key = platform.PollKey();
+        if (key == "Y") return true;
+        if (key == "N") return false;
+    }
+}
 
 int BannerColumnFor(const std::string& resultCode) {
     return resultCode == "BB" || resultCode == "BC" || resultCode == "WT" ? 1 : 33;

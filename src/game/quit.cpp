@@ -4,6 +4,7 @@
 // its own questions. "N" puts the message line and the band under it back as they were.
 
 #include "board/board.h"
+#include "end/end.h"
 #include "game/flow.h"
 
 namespace kalmiro {
@@ -42,12 +43,7 @@ bool AskToQuit(Game& game, Platform& platform) {
     platform.Beep();
     WriteAt(platform, 1, 1, "Quit and lose this game? (Y/N)          ");
     platform.FlushKeys();
-    for (;;) {
-        platform.SetKeyLocks(true, false);
-        const Key key = platform.PollKey();
-        if (key == "Y") return true;
-        if (key == "N") break;
-    }
+    if (AnswersYes(platform)) return true;
     // Exclusive-or with what is there clears the rows; with the copy, they are as before.
     platform.PutImageXor(0, 0, platform.CaptureImage(0, 0, Screen::kWidth - 1, kSavedBottom));
     platform.PutImageXor(0, 0, saved);
