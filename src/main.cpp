@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "engine/player.h"
 #include "game/flow.h"
 #include "headless/session.h"
 #include "sgf/command.h"
@@ -21,11 +22,37 @@ struct Options {
     bool headless = false;
     std::string script, screenshot, dumpState, soundLog;
     std::vector<std::string> toSgf, fromSgf;  // the input file, then the output if given
+    std::string black, white;                  // the engines' command lines, "" for a person
+    std::string save;
+    double engineTimeOut = 60;
 };
+
+// The engines the options name, or nothing when none does; throws with a message for a bad one.
+std::unique_ptr<engine::EnginePlayer> StartEngines(const Options& options, Game& game, Platform& platform) {
+    if (options.black.empty() && options.white.empty()) return nullptr;
+    engine::PlayerOptions player;
+    player.timeOut = options.engineTimeOut;
+    player.saveFile = options.save;
+    player.log = &std::cerr;
+    const std::string* lines[2] = {&options.black, &options.white};
+    for (Side side : {kBlack, kWhite}) {
+        if (lines[side]->empty()) continue;
+        std::string error;
+        auto words = SplitCommandWords(*lines[side], &error);
+        if (!words) throw std::runtime_error(error);
+        if (words->empty()) throw std::runtime_error("an empty engine command");
+        player.commands[side] = *words;
+    }
+    auto engines = std::make_unique<engine::EnginePlayer>(game, platform, player);
+    if (std::string error = engines->Start(); !error.empty()) throw std::runtime_error(error);
+    return engines;
+}
 
 int RunHeadless(const Options& options) {
     std::ifstream in(options.script, std::ios::binary);
-    if (options.script.empty() || !in) {
+    // A game of two engines needs no keys of a person.
+    const bool noScript = options.script.empty() && !options.black.empty() && !options.white.empty();
+    if (!noScript && (options.script.empty() || !in)) {
         std::cerr << "kalmiro: cannot read the script " << (options.script.empty() ? "(none given)" : options.script)
                   << "\n";
         return 2;
@@ -34,6 +61,7 @@ int RunHeadless(const Options& options) {
     text << in.rdbuf();
     try {
         HeadlessSession session(text.str());
+        const auto engines = StartEngines(options, session.game, session.platform);
         const int code = session.Run();
         int result = code;
         auto check = [&](const std::string& error) {
@@ -94,6 +122,15 @@ int main(int argc, char** argv) {
     app.add_flag("--aspect", window.aspect, "Show the screen at 4:3, as the old monitors did")->excludes(headless);
     app.add_flag("--mute", window.mute, "Start with the sound off (F11 toggles)")->excludes(headless);
 #endif
+    app.add_option("--black", options.black,
+                   "Black is played by the GTP engine this command starts (e.g. \"gnugo --mode gtp\")")
+        ->type_name("COMMAND");
+    app.add_option("--white", options.white, "White is played by the GTP engine this command starts")
+        ->type_name("COMMAND");
+    app.add_option("--save", options.save, "Where a game of two engines saves its GIBO record")->type_name("FILE");
+    app.add_option("--engine-time-out", options.engineTimeOut, "Seconds an engine may take for one answer")
+        ->check(CLI::Range(0.1, 86400.0))
+        ->capture_default_str();
     auto* toSgf = app.add_option("--to-sgf", options.toSgf,
                                  "Convert a GIBO record to SGF, to standard output when OUT is missing")
                       ->expected(1, 2)
@@ -117,6 +154,7 @@ int main(int argc, char** argv) {
     try {
         auto platform = MakeSdlPlatform(window);
         Game game;
+        const auto engines = StartEngines(options, game, *platform);
         try {
             RunGame(game, *platform);
         } catch (const StopRun& stop) {

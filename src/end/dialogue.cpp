@@ -88,6 +88,7 @@ Procedure EndOfGameDialogue(Game& game, Platform& platform) {
     WriteAt(platform, 1, 1, "Did  's plaer Abandon this Game ? (Y/N) ", true);
     ToggleQuestionStone(game, platform, kBlack);
     platform.FlushKeys();
+    game.AskedPlayer = kBlack;
     if (AnswersYes(platform)) return Resign(game, platform, kBlack);
 
     platform.Beep();
@@ -95,6 +96,7 @@ Procedure EndOfGameDialogue(Game& game, Platform& platform) {
     platform.Pause(kBetweenQuestionsPause);
     ToggleQuestionStone(game, platform, kWhite);
     platform.FlushKeys();
+    game.AskedPlayer = kWhite;
     // Declined twice: the question and White's stone stay for the counting to write over.
     if (AnswersYes(platform)) return Resign(game, platform, kWhite);
     return Procedure::Counting;

@@ -90,6 +90,7 @@ struct Game {
     std::string ResultCode;
     std::string ResultMessage;
     int BannerColumn = 1;
+    Side AskedPlayer = kBlack;  // whose answer the end-of-game question waits for
     ByPlayer<int> Houses{};     // BlackHouses, WhiteHouses
     ByPlayer<float> Total{};    // BlackTotal, WhiteTotal
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/process.h"
+
 namespace kalmiro {
 
 namespace {
@@ -46,6 +48,15 @@ void HeadlessPlatform::Repeat() {
 
 Key HeadlessPlatform::PollKey() {
     Repeat();
+    if (KeySource* source = ActiveKeySource()) {
+        // The script waits while a program presses its keys. Its answers take real time, and
+        // that time is what passes on the virtual clock; a poll with no key takes the usual 1 ms.
+        const double start = RealSeconds();
+        const Key key = source->NextKey(Now(), kSourceWaitSeconds);
+        const double spent = RealSeconds() - start;
+        now_ += Micro(key.empty() ? std::max(kPollSeconds, spent) : spent);
+        return key;
+    }
     if (!ahead_.empty()) {
         const ScriptKey key = ahead_.front();
         ahead_.pop_front();

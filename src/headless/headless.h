@@ -40,6 +40,9 @@ public:
     // A poll that finds no key lets this much virtual time pass.
     static constexpr double kPollSeconds = 0.001;
 
+    // How long one poll may wait in real time for a key source's program.
+    static constexpr double kSourceWaitSeconds = 0.5;
+
     // Virtual time is counted in whole microseconds, so long waits never drift.
     static constexpr long long kMicroseconds = 1000000;
 

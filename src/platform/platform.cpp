@@ -172,6 +172,14 @@ void Platform::BufferKey(Key key, bool repeat) {
 }
 
 Key Platform::NextKey() {
+    AnswerQuit();
+    if (keyBuffer_.empty()) return {};
+    Key key = std::move(keyBuffer_.front());
+    keyBuffer_.pop_front();
+    return key;
+}
+
+void Platform::AnswerQuit() {
     if (quitAsked_ && !askingQuit_) {
         quitAsked_ = false;
         if (!quitQuestion_) throw StopRun{0};
@@ -187,10 +195,6 @@ Key Platform::NextKey() {
         quitAsked_ = false;  // a second click while the question stood asked nothing new
         if (end) throw StopRun{0};
     }
-    if (keyBuffer_.empty()) return {};
-    Key key = std::move(keyBuffer_.front());
-    keyBuffer_.pop_front();
-    return key;
 }
 
 std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char), Entry kind) {

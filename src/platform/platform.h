@@ -45,6 +45,19 @@ Key Extended(int scanCode);
 Key Keypad(int digit, bool numLock);
 }  // namespace keys
 
+// Keys that come from somewhere else than the keyboard: a computer player pressing the keys of
+// its side. A backend asks it first at every poll; while it is active its keys are the ones the
+// game gets.
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // True while the key the game waits for is this source's to press.
+    virtual bool Active() = 0;
+    // The key it presses now, "" while it has none yet. It may wait up to `wait` seconds of
+    // real time for a program's answer; `now` is the platform's time (virtual when headless).
+    virtual Key NextKey(double now, double wait) = 0;
+};
+
 class Platform {
 public:
     Platform();
@@ -115,6 +128,8 @@ public:
     // (StopRun with status 0), false lets the poll go on. With none set, a quit ends at once.
     void SetQuitQuestion(std::function<bool()> question) { quitQuestion_ = std::move(question); }
     static constexpr std::size_t kKeyBufferSize = 15;  // as the PC's keyboard buffer
+    // Null for none; the source outlives its use here.
+    void SetKeySource(KeySource* source) { keySource_ = source; }
 
     // ---- Time ------------------------------------------------------------------------------
     // The program's own stopwatch. Setting takes "hh:mm:ss" (anything else sets 00:00:00);
@@ -155,11 +170,16 @@ protected:
     bool KeyWaiting() const { return !keyBuffer_.empty() || quitAsked_; }
     // The oldest key, "" when none; a quit asked for is answered first.
     Key NextKey();
+    // A quit asked for is answered now (the keys typed stay in the buffer).
+    void AnswerQuit();
     void DropKeys() { keyBuffer_.clear(); }
     // Keeps a key: at most kKeyBufferSize, and a repeat only in an empty buffer.
     void BufferKey(Key key, bool repeat);
+    // The key source when it is active now, else null.
+    KeySource* ActiveKeySource() { return keySource_ && keySource_->Active() ? keySource_ : nullptr; }
 
 private:
+    KeySource* keySource_ = nullptr;
     Screen screen_;
     int row_ = 1;
     int column_ = 1;

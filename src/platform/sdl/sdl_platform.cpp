@@ -24,6 +24,7 @@ constexpr double kTickSeconds = 1.0 / 18.2;
 // A waiting game polls in a loop: blocking this long per empty poll keeps it near zero CPU,
 // while the clock's every second is still drawn.
 constexpr double kKeyWaitSeconds = 0.020;
+constexpr double kSourceWaitSeconds = 0.010;  // a program's answer or its next cursor step
 constexpr std::int16_t kVolume = 2500;  // of 32767: a full-scale square wave is harsh
 
 // A key event as the shared key translation takes it: SDL's scancodes are the keys' places,
@@ -334,6 +335,13 @@ void SdlPlatform::SaveScreenshot() {
 }
 
 Key SdlPlatform::PollKey() {
+    if (KeySource* source = ActiveKeySource()) {
+        // The window stays alive while a program thinks or steps its cursor.
+        Key key = source->NextKey(Now(), kSourceWaitSeconds);
+        Pump(key.empty() ? kSourceWaitSeconds : 0);
+        AnswerQuit();
+        return key;
+    }
     Pump(0);
     if (!KeyWaiting()) Pump(kKeyWaitSeconds);
     return NextKey();

@@ -1,0 +1,105 @@
+#include "engine/gtp.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "board/board.h"
+
+namespace kalmiro::engine {
+
+namespace {
+constexpr std::string_view kColumns = "ABCDEFGHJKLMNOPQRST";
+}  // namespace
+
+std::string VertexOf(int point) {
+    return std::string(1, kColumns[ColumnOf(point) - 1]) + std::to_string(20 - RowOf(point));
+}
+
+int PointOfVertex(std::string_view vertex) {
+    if (vertex.size() < 2 || vertex.size() > 3) return 0;
+    const auto column = kColumns.find(static_cast<char>(std::toupper(static_cast<unsigned char>(vertex[0]))));
+    if (column == std::string_view::npos) return 0;
+    int row = 0;
+    for (char c : vertex.substr(1)) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+        row = row * 10 + (c - '0');
+    }
+    if (row < 1 || row > 19 || (vertex.size() == 3 && vertex[1] == '0')) return 0;
+    return PointAt(20 - row, static_cast<int>(column) + 1);
+}
+
+std::string GtpEngine::Start() {
+    pending_.clear();
+    awaiting_ = false;
+    return process_.Start(words_);
+}
+
+bool GtpEngine::Send(std::string_view command) {
+    awaiting_ = true;
+    sentAt_ = RealSeconds();
+    return process_.Write(std::string(command) + "\n");
+}
+
+// One whole answer out of what the engine wrote: "=" or "?", an optional id, the text, then an
+// empty line. Anything else is nonsense, and the engine is not to be trusted further.
+std::optional<Answer> GtpEngine::TakeAnswer() {
+    pending_.erase(std::remove(pending_.begin(), pending_.end(), '\r'), pending_.end());
+    const auto start = pending_.find_first_not_of('\n');
+    if (start == std::string::npos) return std::nullopt;
+    if (pending_[start] != '=' && pending_[start] != '?') {
+        const auto line = pending_.substr(start, pending_.find('\n', start) - start);
+        return Answer{Answer::Failure, "the engine answered \"" + line.substr(0, 40) + "\""};
+    }
+    const auto end = pending_.find("\n\n", start);
+    if (end == std::string::npos) return std::nullopt;
+    const Answer::Kind kind = pending_[start] == '=' ? Answer::Success : Answer::Refusal;
+    std::string text = pending_.substr(start + 1, end - start - 1);
+    pending_.erase(0, end + 2);
+    std::size_t skip = 0;
+    while (skip < text.size() && std::isdigit(static_cast<unsigned char>(text[skip]))) ++skip;
+    text.erase(0, skip);
+    const auto first = text.find_first_not_of(" \t");
+    text = first == std::string::npos ? "" : text.substr(first);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+    return Answer{kind, text};
+}
+
+std::optional<Answer> GtpEngine::Receive(double seconds) {
+    if (!awaiting_) return Answer{Answer::Failure, "no question was asked"};
+    for (;;) {
+        if (auto answer = TakeAnswer()) {
+            awaiting_ = false;
+            if (answer->kind == Answer::Failure) process_.Stop();
+            return answer;
+        }
+        const double left = sentAt_ + timeOut_ - RealSeconds();
+        if (left <= 0) {
+            awaiting_ = false;
+            process_.Stop();
+            return Answer{Answer::Failure, "the engine did not answer in time"};
+        }
+        switch (process_.ReadSome(pending_, std::min(left, seconds))) {
+            case ChildProcess::Read::Data: continue;
+            case ChildProcess::Read::Nothing:
+                if (seconds < left) return std::nullopt;
+                continue;
+            case ChildProcess::Read::Ended:
+                awaiting_ = false;
+                process_.Stop();
+                return Answer{Answer::Failure, "the engine ended"};
+        }
+    }
+}
+
+Answer GtpEngine::Ask(std::string_view command) {
+    if (!Running()) return Answer{Answer::Failure, "the engine is not running"};
+    if (!Send(command)) {
+        awaiting_ = false;
+        process_.Stop();
+        return Answer{Answer::Failure, "the engine ended"};
+    }
+    for (;;)
+        if (auto answer = Receive(timeOut_)) return *answer;
+}
+
+}  // namespace kalmiro::engine

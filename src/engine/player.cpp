@@ -1,0 +1,486 @@
+#include "engine/player.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <ostream>
+#include <sstream>
+
+#include "board/board.h"
+#include "record/entry.h"
+#include "sgf/sgf.h"
+
+namespace kalmiro::engine {
+
+namespace {
+
+struct SideKeys {
+    const char* up;
+    const char* left;
+    const char* right;
+    const char* down;
+    const char* colour;    // GTP's name of the colour
+    const char* title;     // for the notes
+};
+constexpr SideKeys kSides[2] = {{"W", "A", "S", "Z", "black", "BLACK"}, {"8", "4", "6", "2", "white", "WHITE"}};
+
+constexpr int kMaxRestarts = 2;      // of one engine in one game
+constexpr int kMaxAttempts = 3;      // to get a move the game can take in one turn
+constexpr double kResultSeconds = 3;  // the result stays up this long in a game of two engines
+constexpr int kNoteRow = 25;
+
+// The shortest signed way from `from` to `to` on a line of 19 that wraps.
+int WrappedSteps(int from, int to) {
+    int d = to - from;
+    if (d > 9) d -= 19;
+    if (d < -9) d += 19;
+    return d;
+}
+
+// The stones placed, in order, as the record holds them: removals and the end marker are not
+// moves for an engine.
+std::vector<std::pair<Side, int>> Placements(const Game& game) {
+    std::vector<std::pair<Side, int>> moves;
+    for (int i = 1; i <= game.MoveCount && i < static_cast<int>(game.MoveRecord.size()); ++i) {
+        const float entry = game.MoveRecord[i];
+        if (entry == kEndMarker || IsRemoval(entry)) continue;
+        moves.emplace_back(PlacedColour(entry), PointOfEntry(entry));
+    }
+    return moves;
+}
+
+bool Free(const Game& game, int p) { return game.Board[p] == code::kEmpty || game.Board[p] == code::kEmptied; }
+
+// The position as a game record with only set-up stones, for an engine that cannot take the
+// moves one by one (this game lets a stone stand without liberties).
+std::string PositionSgf(const Game& game, Side toMove) {
+    std::string black, white;
+    for (int p = 1; p <= kPoints; ++p) {
+        if (game.Board[p] == code::kBlack) black += "[" + sgf::PointText(p) + "]";
+        if (game.Board[p] == code::kWhite) white += "[" + sgf::PointText(p) + "]";
+    }
+    std::string text = "(;FF[4]GM[1]SZ[19]KM[5.5]";
+    if (!black.empty()) text += "AB" + black;
+    if (!white.empty()) text += "AW" + white;
+    return text + "PL[" + (toMove == kBlack ? "B" : "W") + "])\n";
+}
+
+// What the set-up can take as a name: five letters or digits.
+std::string NameFor(const std::string& engineName) {
+    std::string name;
+    for (char c : engineName)
+        if (std::isalnum(static_cast<unsigned char>(c)) && name.size() < 5) name += c;
+    return name.empty() ? "GTP" : name;
+}
+
+}  // namespace
+
+std::vector<Key> CursorKeys(Side side, Cell from, int point) {
+    const SideKeys& k = kSides[side];
+    const int fromPoint = BoardIndex(from);
+    const int across = WrappedSteps(ColumnOf(fromPoint), ColumnOf(point));
+    const int down = WrappedSteps(RowOf(fromPoint), RowOf(point));
+    std::vector<Key> keys;
+    for (int i = 0; i < std::abs(across); ++i) keys.emplace_back(across > 0 ? k.right : k.left);
+    for (int i = 0; i < std::abs(down); ++i) keys.emplace_back(down > 0 ? k.down : k.up);
+    return keys;
+}
+
+std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vector<int>& dead) {
+    const int own = code::StoneOf(claimant);
+    const int theirs = code::StoneOf(Opponent(claimant));
+    std::array<bool, kPoints + 1> seen{};
+    std::vector<int> claims;
+    for (int start = 1; start <= kPoints; ++start) {
+        if (seen[start] || game.Board[start] == own) continue;
+        // One region: every point reached without crossing the claimant's stones.
+        std::vector<int> region{start};
+        seen[start] = true;
+        bool claimable = true, bounded = false;
+        int best = start;
+        for (std::size_t i = 0; i < region.size(); ++i) {
+            const int p = region[i];
+            const int c = game.Board[p];
+            if (c == code::kCounted) claimable = false;
+            if (c == theirs && std::find(dead.begin(), dead.end(), p) == dead.end()) claimable = false;
+            if (c == code::kEmpty && !Free(game, best)) best = p;
+            const int row = RowOf(p), column = ColumnOf(p);
+            const int next[4][2] = {{row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
+            for (const auto& [r, col] : next) {
+                if (r < 1 || r > 19 || col < 1 || col > 19) continue;
+                const int q = PointAt(r, col);
+                if (game.Board[q] == own) {
+                    bounded = true;
+                } else if (!seen[q]) {
+                    seen[q] = true;
+                    region.push_back(q);
+                }
+            }
+        }
+        if (claimable && bounded) claims.push_back(best);
+    }
+    return claims;
+}
+
+EnginePlayer::EnginePlayer(Game& game, Platform& platform, PlayerOptions options)
+    : game_(game), platform_(platform), options_(std::move(options)) {
+    for (Side side : {kBlack, kWhite})
+        if (!options_.commands[side].empty())
+            seats_[side].engine = std::make_unique<GtpEngine>(options_.commands[side], options_.timeOut);
+    bothEngines_ = seats_[kBlack].engine && seats_[kWhite].engine;
+    platform_.SetKeySource(this);
+}
+
+EnginePlayer::~EnginePlayer() {
+    platform_.SetKeySource(nullptr);
+    for (Seat& seat : seats_)
+        if (seat.engine && seat.engine->Running()) {
+            seat.engine->Ask("quit");
+            seat.engine->Stop();
+        }
+}
+
+std::string EnginePlayer::Start() {
+    for (Side side : {kBlack, kWhite}) {
+        Seat& seat = seats_[side];
+        if (!seat.engine) continue;
+        if (std::string error = seat.engine->Start(); !error.empty())
+            return "cannot start " + seat.engine->Words()[0] + ": " + error;
+        if (!Prepare(seat)) return seat.engine->Words()[0] + " does not speak GTP";
+        const Answer name = seat.engine->Ask("name");
+        seat.name = NameFor(name.ok() ? name.text : "");
+    }
+    return "";
+}
+
+// A fresh engine set for this game: the board, the komi, no stones.
+bool EnginePlayer::Prepare(Seat& seat) {
+    seat.told.clear();
+    seat.undoable = 0;
+    return seat.engine->Ask("boardsize 19").ok() && seat.engine->Ask("clear_board").ok() &&
+           (seat.engine->Ask("komi 5.5"), seat.engine->Running());
+}
+
+// Tells the engine what changed since it last heard: stones taken back are undone, the stones
+// placed since are played.
+bool EnginePlayer::Sync(Seat& seat) {
+    if (!seat.engine->Running()) return Recover(seat);
+    const auto moves = Placements(game_);
+    std::size_t same = 0;
+    while (same < seat.told.size() && same < moves.size() && seat.told[same] == moves[same]) ++same;
+    // A take-back takes back one stone; anything more (a new game) is quicker from scratch.
+    const int undos = static_cast<int>(seat.told.size() - same);
+    if (undos > seat.undoable || undos > 1) return Reload(seat);
+    for (int i = 0; i < undos; ++i) {
+        const Answer answer = seat.engine->Ask("undo");
+        if (!answer.ok()) return answer.kind == Answer::Failure ? Recover(seat) : Reload(seat);
+        seat.told.pop_back();
+        --seat.undoable;
+    }
+    for (std::size_t i = same; i < moves.size(); ++i) {
+        const auto [side, point] = moves[i];
+        const Answer answer = seat.engine->Ask(std::string("play ") + kSides[side].colour + " " + VertexOf(point));
+        if (!answer.ok()) return answer.kind == Answer::Failure ? Recover(seat) : Reload(seat);
+        seat.told.push_back(moves[i]);
+        ++seat.undoable;
+    }
+    return true;
+}
+
+// The whole game again from an empty board; failing that, the position as it stands.
+bool EnginePlayer::Reload(Seat& seat) {
+    const auto moves = Placements(game_);
+    if (!seat.engine->Ask("clear_board").ok()) return false;
+    seat.told.clear();
+    seat.undoable = 0;
+    bool all = true;
+    for (const auto& [side, point] : moves) {
+        const Answer answer = seat.engine->Ask(std::string("play ") + kSides[side].colour + " " + VertexOf(point));
+        if (answer.kind == Answer::Failure) return false;
+        if (!answer.ok()) {
+            all = false;
+            break;
+        }
+    }
+    if (all) {
+        seat.told = moves;
+        seat.undoable = static_cast<int>(moves.size());
+        return true;
+    }
+    const Side toMove = moves.empty() || moves.back().first == kWhite ? kBlack : kWhite;
+    TemporaryFile file(PositionSgf(game_, toMove));
+    if (file.Name().empty() || !seat.engine->Ask("loadsgf " + file.Name()).ok()) return false;
+    seat.engine->Ask("komi 5.5");
+    seat.told = moves;
+    seat.undoable = 0;
+    return seat.engine->Running();
+}
+
+// An engine that ended or fell silent is started again and brought up to date.
+bool EnginePlayer::Recover(Seat& seat) {
+    if (!seat.engine->Running()) {
+        if (seat.restarts >= kMaxRestarts) return false;
+        ++seat.restarts;
+        if (!seat.engine->Start().empty() || !Prepare(seat)) return false;
+    }
+    return Reload(seat);
+}
+
+void EnginePlayer::Note(const std::string& line, const std::string& detail) {
+    notes_.push_back(line);
+    if (options_.log) *options_.log << "kalmiro: " << line << (detail.empty() ? "" : ": " + detail) << "\n";
+    pendingNote_ = line;
+}
+
+// The note goes on row 25 once play and counting are over, so no cell it covers is drawn again.
+void EnginePlayer::ShowPendingNote() {
+    if (pendingNote_.empty()) return;
+    const std::string& scene = game_.Scene;
+    if (scene == "BlackTurn" || scene == "WhiteTurn" || scene == "BlackCounting" || scene == "WhiteCounting")
+        return;
+    if (scene == "MainMenu" || scene == "NewGameSetup" || scene == "LoadAndReplay") {
+        pendingNote_.clear();
+        return;
+    }
+    std::string text = pendingNote_.substr(0, Screen::kColumns);
+    text.resize(Screen::kColumns, ' ');
+    const int row = platform_.TextRow(), column = platform_.TextColumn();
+    WriteAt(platform_, kNoteRow, 1, text);
+    platform_.SetTextPosition(row, column);
+    pendingNote_.clear();
+}
+
+// The engine cannot follow this game any more: its side resigns.
+void EnginePlayer::GiveUp(Side side, const std::string& why) {
+    Seat& seat = seats_[side];
+    seat.broken = true;
+    seat.resigned = true;
+    seat.engine->Stop();
+    Note(std::string(kSides[side].title) + "'s engine resigns: " + why.substr(0, 18), "");
+    Press({std::string(1, keys::kEscape)});
+}
+
+EnginePlayer::Situation EnginePlayer::Current() const {
+    const std::string& scene = game_.Scene;
+    auto engineAt = [&](Side side) { return seats_[side].engine != nullptr; };
+    Situation s;
+    if (scene == "MainMenu" && bothEngines_) {
+        s = {Kind::Menu, kBlack, "menu"};
+    } else if (scene == "NewGameSetup") {
+        const int row = platform_.TextRow();
+        if ((row == 8 && engineAt(kBlack)) || (row == 11 && engineAt(kWhite)))
+            s = {Kind::Setup, row == 8 ? kBlack : kWhite, "name"};
+        else if (row == 16 && bothEngines_)
+            s = {Kind::Setup, kBlack, "limit"};
+        s.token += std::to_string(row);
+    } else if ((scene == "BlackTurn" || scene == "WhiteTurn") && engineAt(scene == "BlackTurn" ? kBlack : kWhite)) {
+        const Side side = scene == "BlackTurn" ? kBlack : kWhite;
+        s = {Kind::Turn, side, scene + std::to_string(game_.MoveCount)};
+    } else if (scene == "EndOfGameDialogue" && engineAt(game_.AskedPlayer)) {
+        s = {Kind::Question, game_.AskedPlayer, scene + std::to_string(game_.AskedPlayer)};
+    } else if ((scene == "BlackCounting" || scene == "WhiteCounting") &&
+               engineAt(scene == "BlackCounting" ? kBlack : kWhite)) {
+        s = {Kind::Counting, scene == "BlackCounting" ? kBlack : kWhite, scene};
+    } else if (scene == "SavePrompt" && bothEngines_) {
+        s = {Kind::SaveQuestion, kBlack, scene};
+    } else if (scene == "SaveRecord" && bothEngines_) {
+        s = {Kind::SaveName, kBlack, scene};
+    } else if (scene == "MenuReturn" && bothEngines_) {
+        s = {Kind::MenuReturn, kBlack, scene};
+    }
+    if (s.kind == Kind::None) s.token = "-";
+    return s;
+}
+
+bool EnginePlayer::Active() {
+    // The quit question is the person's, and what the engine was doing goes on after a "N".
+    if (game_.Scene == "QuitQuestion") return false;
+    ShowPendingNote();
+    const bool inSetup = game_.Scene == "NewGameSetup";
+    if (inSetup && !inSetup_) {
+        // A new game: every engine starts from an empty board again.
+        ++gamesBegun_;
+        saveTried_ = false;
+        for (Seat& seat : seats_) {
+            seat.resigned = false;
+            seat.broken = false;
+            seat.restarts = 0;
+            if (seat.engine && seat.engine->Running()) Prepare(seat);
+        }
+    }
+    inSetup_ = inSetup;
+    return Current().kind != Kind::None;
+}
+
+void EnginePlayer::Press(std::vector<Key> keys) {
+    for (auto& key : keys) queue_.push_back(std::move(key));
+}
+
+void EnginePlayer::Type(const std::string& text) {
+    for (char c : text) queue_.emplace_back(1, c);
+    queue_.emplace_back(1, static_cast<char>(keys::kEnter));
+}
+
+Key EnginePlayer::NextKey(double now, double wait) {
+    const Situation s = Current();
+    if (s.kind == Kind::None) return "";
+    if (s.token != token_) {
+        token_ = s.token;
+        queue_.clear();
+        thinking_ = false;
+        pressed_ = false;
+        attempts_ = 0;
+        due_ = now + options_.stepSeconds;
+        Begin(s, now);
+    }
+    if (queue_.empty()) Continue(s, wait);
+    if (queue_.empty() || now < due_) return "";
+    Key key = queue_.front();
+    queue_.pop_front();
+    due_ = now + options_.stepSeconds;
+    if (queue_.empty()) pressed_ = true;
+    return key;
+}
+
+void EnginePlayer::Begin(const Situation& s, double now) {
+    Seat& seat = seats_[s.side];
+    switch (s.kind) {
+        case Kind::None: break;
+        case Kind::Menu: Press({gamesBegun_ == 0 ? "1" : "4"}); break;
+        case Kind::Setup:
+            if (s.token.rfind("limit", 0) == 0) {
+                Type(options_.timeLimit);
+                break;
+            }
+            Type(seat.name);
+            break;
+        case Kind::Turn:
+            if (seat.broken) {
+                Press({std::string(1, keys::kEscape)});
+                break;
+            }
+            StartThinking(s.side);
+            break;
+        case Kind::Question: Press({seat.resigned ? "Y" : "N"}); break;
+        case Kind::Counting: {
+            targets_.clear();
+            std::vector<int> dead;
+            if (!seat.broken && Sync(seat)) {
+                const Answer answer = seat.engine->Ask("final_status_list dead");
+                std::istringstream words(answer.ok() ? answer.text : "");
+                for (std::string w; words >> w;)
+                    if (int p = PointOfVertex(w)) dead.push_back(p);
+                const Answer score = seat.engine->Ask("final_score");
+                if (score.ok() && options_.log)
+                    *options_.log << "kalmiro: " << kSides[s.side].title << "'s engine scores the game " << score.text
+                                  << "\n";
+            }
+            targets_ = HousesToClaim(game_, s.side, dead);
+            break;
+        }
+        case Kind::SaveQuestion:
+            if (saveTried_ && !options_.saveFile.empty() && options_.log)
+                *options_.log << "kalmiro: could not save the game as " << options_.saveFile << "\n";
+            Press({!saveTried_ && !options_.saveFile.empty() ? "Y" : "N"});
+            break;
+        case Kind::SaveName:
+            saveTried_ = true;
+            Type(options_.saveFile);
+            break;
+        case Kind::MenuReturn:
+            due_ = now + kResultSeconds;
+            Press({" "});
+            break;
+    }
+}
+
+void EnginePlayer::StartThinking(Side side) {
+    Seat& seat = seats_[side];
+    thinking_ = false;
+    while (attempts_ < kMaxAttempts) {
+        ++attempts_;
+        if (Sync(seat) && seat.engine->Send(std::string("genmove ") + kSides[side].colour)) {
+            thinking_ = true;
+            return;
+        }
+        if (!Recover(seat)) break;
+    }
+    GiveUp(side, seat.engine->Running() ? "it cannot follow" : "it stopped");
+}
+
+void EnginePlayer::Answered(Side side, const Answer& answer) {
+    Seat& seat = seats_[side];
+    std::string move = answer.text;
+    std::transform(move.begin(), move.end(), move.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (answer.ok() && move == "pass") {
+        Press({std::string(1, keys::kEscape)});
+        return;
+    }
+    if (answer.ok() && move == "resign") {
+        seat.resigned = true;
+        Press({std::string(1, keys::kEscape)});
+        return;
+    }
+    const int point = answer.ok() ? PointOfVertex(move) : 0;
+    if (point != 0 && Free(game_, point)) {
+        seat.told.emplace_back(side, point);
+        ++seat.undoable;
+        std::vector<Key> keys = CursorKeys(side, {game_.CursorX, game_.CursorY}, point);
+        keys.emplace_back(" ");
+        Press(std::move(keys));
+        return;
+    }
+    // A failure, a refusal or a move the board cannot take: the engine's own board is not
+    // this game's any more. It is brought up to date and asked again.
+    const std::string why = answer.kind == Answer::Failure ? answer.text
+                            : answer.ok()                  ? "it answered " + answer.text.substr(0, 20)
+                                                           : "it refused: " + answer.text.substr(0, 30);
+    if (options_.log) *options_.log << "kalmiro: " << kSides[side].title << "'s engine: " << why << "\n";
+    if (attempts_ >= kMaxAttempts || !Recover(seat)) {
+        GiveUp(side, answer.kind == Answer::Failure ? (seat.engine->Running() ? "no answer" : "it stopped")
+                                                    : "it cannot follow");
+        return;
+    }
+    StartThinking(side);
+}
+
+void EnginePlayer::Continue(const Situation& s, double wait) {
+    Seat& seat = seats_[s.side];
+    switch (s.kind) {
+        case Kind::Turn:
+            if (thinking_) {
+                if (auto answer = seat.engine->Receive(wait)) {
+                    thinking_ = false;
+                    Answered(s.side, *answer);
+                }
+            } else if (pressed_) {
+                // Its Space was refused: the game's rules differ from the engine's here.
+                Note(std::string(kSides[s.side].title) + "'s engine passes: move refused", "");
+                pressed_ = false;
+                Press({std::string(1, keys::kEscape)});
+            }
+            break;
+        case Kind::Counting:
+            if (!targets_.empty()) {
+                // Nearest first, so the cursor does not wander.
+                const Cell cursor{game_.CursorX, game_.CursorY};
+                const int here = BoardIndex(cursor);
+                auto distance = [&](int p) {
+                    return std::abs(WrappedSteps(ColumnOf(here), ColumnOf(p))) +
+                           std::abs(WrappedSteps(RowOf(here), RowOf(p)));
+                };
+                auto nearest = std::min_element(targets_.begin(), targets_.end(),
+                                                [&](int a, int b) { return distance(a) < distance(b); });
+                std::vector<Key> keys = CursorKeys(s.side, cursor, *nearest);
+                keys.emplace_back(" ");
+                targets_.erase(nearest);
+                Press(std::move(keys));
+            } else {
+                Press({std::string(1, keys::kEscape)});
+            }
+            break;
+        default: break;
+    }
+}
+
+}  // namespace kalmiro::engine

@@ -1,0 +1,108 @@
+#pragma once
+// A side played by a Go engine that speaks GTP. The engine never touches the game: it presses
+// the keys its player would, at a pace a person can follow, whenever the game waits for that
+// player's key. So the turn loop, the clocks, the captures, the ko ban, the take-back and the
+// record treat its moves exactly as a person's.
+
+#include <array>
+#include <deque>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/gtp.h"
+#include "game/game.h"
+#include "platform/platform.h"
+
+namespace kalmiro::engine {
+
+struct PlayerOptions {
+    // The program and its arguments for each side; empty for a person.
+    std::array<std::vector<std::string>, 2> commands;
+    double timeOut = 30;               // seconds any one answer may take
+    double stepSeconds = 0.05;         // between two keys
+    std::string saveFile;              // where a game of two engines is saved; "" for nowhere
+    std::string timeLimit = "01:00:00";  // of a game of two engines
+    std::ostream* log = nullptr;       // notes go here too (the program's standard error)
+};
+
+// The keys that take the cursor from `from` to `point` the shortest way, wrapping at the
+// edges as the cursor does, with `side`'s own keys.
+std::vector<Key> CursorKeys(Side side, Cell from, int point);
+
+// One point in each region `claimant` may claim as its houses: the regions its stones bound,
+// holding no stone of the opponent but those in `dead` and no house already counted.
+std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vector<int>& dead);
+
+class EnginePlayer : public KeySource {
+public:
+    EnginePlayer(Game& game, Platform& platform, PlayerOptions options);
+    ~EnginePlayer() override;
+
+    // Starts the engines; "" or why one could not be started.
+    std::string Start();
+
+    bool Active() override;
+    Key NextKey(double now, double wait) override;
+
+    // The notes given so far, one line each.
+    const std::vector<std::string>& Notes() const { return notes_; }
+
+private:
+    struct Seat {
+        std::unique_ptr<GtpEngine> engine;
+        std::string name;                            // as typed into the set-up
+        std::vector<std::pair<Side, int>> told;      // the stones the engine knows of, in order
+        int undoable = 0;                            // how many of them `undo` can take back
+        int restarts = 0;
+        bool resigned = false;
+        bool broken = false;  // gave up following this game
+    };
+
+    enum class Kind { None, Menu, Setup, Turn, Question, Counting, SaveQuestion, SaveName, MenuReturn };
+    struct Situation {
+        Kind kind = Kind::None;
+        Side side = kBlack;
+        std::string token;  // changes whenever the game waits for a new decision
+    };
+
+    Situation Current() const;
+    void Begin(const Situation& now, double time);
+    void Continue(const Situation& now, double wait);
+    void Press(std::vector<Key> keys);
+    void Type(const std::string& text);
+
+    // Engine side of one seat.
+    bool Prepare(Seat& seat);
+    bool Sync(Seat& seat);
+    bool Reload(Seat& seat);
+    bool Recover(Seat& seat);
+    void GiveUp(Side side, const std::string& why);
+    void Note(const std::string& line, const std::string& detail);
+    void ShowPendingNote();
+    void StartThinking(Side side);
+    void Answered(Side side, const Answer& answer);
+
+    Game& game_;
+    Platform& platform_;
+    PlayerOptions options_;
+    std::array<Seat, 2> seats_;
+    bool bothEngines_ = false;
+
+    std::string token_ = "-";
+    std::deque<Key> queue_;
+    double due_ = 0;
+    bool thinking_ = false;
+    bool pressed_ = false;     // the keys of this decision have all been pressed
+    int attempts_ = 0;         // of the engine's move in this turn
+    std::vector<int> targets_;  // houses still to claim in this counting phase
+    int gamesBegun_ = 0;
+    bool inSetup_ = false;
+    bool saveTried_ = false;
+    std::string pendingNote_;
+    std::vector<std::string> notes_;
+};
+
+}  // namespace kalmiro::engine

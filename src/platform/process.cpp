@@ -1,0 +1,173 @@
+#include "platform/process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace kalmiro {
+
+std::optional<std::vector<std::string>> SplitCommandWords(std::string_view line, std::string* error) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\n') {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (c == '\\') {
+            // A backslash before a line break joins the lines; before anything else keeps it.
+            if (i + 1 < line.size() && line[i + 1] != '\n') word += line[i + 1];
+            ++i;
+        } else if (c == '\'') {
+            const std::size_t end = line.find('\'', i + 1);
+            if (end == std::string_view::npos) {
+                if (error) *error = "unclosed ' in the command";
+                return std::nullopt;
+            }
+            word.append(line.substr(i + 1, end - i - 1));
+            i = end;
+        } else if (c == '"') {
+            for (++i;; ++i) {
+                if (i >= line.size()) {
+                    if (error) *error = "unclosed \" in the command";
+                    return std::nullopt;
+                }
+                if (line[i] == '"') break;
+                if (line[i] == '\\' && i + 1 < line.size() && std::strchr("\"\\$`\n", line[i + 1])) {
+                    if (line[++i] != '\n') word += line[i];
+                } else {
+                    word += line[i];
+                }
+            }
+        } else {
+            word += c;
+        }
+    }
+    if (inWord) words.push_back(std::move(word));
+    return words;
+}
+
+double RealSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+TemporaryFile::TemporaryFile(std::string_view contents) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/kalmiro-XXXXXX.sgf";
+    const int fd = mkstemps(pattern.data(), 4);
+    if (fd < 0) return;
+    bool written = true;
+    for (std::string_view rest = contents; written && !rest.empty();) {
+        const ssize_t n = write(fd, rest.data(), rest.size());
+        written = n > 0;
+        if (written) rest.remove_prefix(static_cast<std::size_t>(n));
+    }
+    written = close(fd) == 0 && written;
+    if (written) name_ = pattern;
+    else unlink(pattern.c_str());
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (!name_.empty()) unlink(name_.c_str());
+}
+
+std::string ChildProcess::Start(const std::vector<std::string>& words) {
+    Stop();
+    if (words.empty()) return "no command given";
+    // A program that ends while we write to it must not end the game with it.
+    std::signal(SIGPIPE, SIG_IGN);
+    int toChild[2], fromChild[2];
+    if (pipe2(toChild, O_CLOEXEC) != 0) return std::strerror(errno);
+    if (pipe2(fromChild, O_CLOEXEC) != 0) {
+        const int saved = errno;
+        close(toChild[0]);
+        close(toChild[1]);
+        return std::strerror(saved);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    if (failed != 0) {
+        close(toChild[1]);
+        close(fromChild[0]);
+        return std::strerror(failed);
+    }
+    pid_ = pid;
+    in_ = toChild[1];
+    out_ = fromChild[0];
+    return "";
+}
+
+bool ChildProcess::Write(std::string_view text) {
+    while (in_ >= 0 && !text.empty()) {
+        const ssize_t n = write(in_, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return in_ >= 0;
+}
+
+ChildProcess::Read ChildProcess::ReadSome(std::string& into, double seconds) {
+    if (out_ < 0) return Read::Ended;
+    pollfd fd{out_, POLLIN, 0};
+    const int ms = static_cast<int>(std::ceil(std::max(0.0, seconds) * 1000));
+    const int ready = poll(&fd, 1, ms);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) return Read::Nothing;
+    char buffer[4096];
+    const ssize_t n = read(out_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) return Read::Nothing;
+    if (n <= 0) return Read::Ended;
+    into.append(buffer, static_cast<std::size_t>(n));
+    return Read::Data;
+}
+
+void ChildProcess::Stop() {
+    if (in_ >= 0) close(in_);
+    in_ = -1;
+    if (pid_ > 0) {
+        // Most programs end at the end of their input; a stuck one is killed after a moment.
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 20 && (done = waitpid(pid_, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+        }
+    }
+    pid_ = -1;
+    if (out_ >= 0) close(out_);
+    out_ = -1;
+}
+
+}  // namespace kalmiro
