@@ -47,8 +47,7 @@ std::optional<Answer> GtpEngine::TakeAnswer() {
     const auto start = pending_.find_first_not_of('\n');
     if (start == std::string::npos) return std::nullopt;
     if (pending_[start] != '=' && pending_[start] != '?') {
-        const auto line = pending_.substr(start, pending_.find('\n', start) - start);
-        return Answer{Answer::Failure, "the engine answered \"" + line.substr(0, 40) + "\""};
+        return Answer{Answer::Failure, "nonsense answer"};
     }
     const auto end = pending_.find("\n\n", start);
     if (end == std::string::npos) return std::nullopt;
@@ -76,7 +75,7 @@ std::optional<Answer> GtpEngine::Receive(double seconds) {
         if (left <= 0) {
             awaiting_ = false;
             process_.Stop();
-            return Answer{Answer::Failure, "the engine did not answer in time"};
+            return Answer{Answer::Failure, "no answer in time"};
         }
         switch (process_.ReadSome(pending_, std::min(left, seconds))) {
             case ChildProcess::Read::Data: continue;
@@ -86,17 +85,17 @@ std::optional<Answer> GtpEngine::Receive(double seconds) {
             case ChildProcess::Read::Ended:
                 awaiting_ = false;
                 process_.Stop();
-                return Answer{Answer::Failure, "the engine ended"};
+                return Answer{Answer::Failure, "it stopped"};
         }
     }
 }
 
 Answer GtpEngine::Ask(std::string_view command) {
-    if (!Running()) return Answer{Answer::Failure, "the engine is not running"};
+    if (!Running()) return Answer{Answer::Failure, "it stopped"};
     if (!Send(command)) {
         awaiting_ = false;
         process_.Stop();
-        return Answer{Answer::Failure, "the engine ended"};
+        return Answer{Answer::Failure, "it stopped"};
     }
     for (;;)
         if (auto answer = Receive(timeOut_)) return *answer;

@@ -14,7 +14,7 @@ namespace kalmiro::engine {
 struct Answer {
     enum Kind { Success, Refusal, Failure };
     Kind kind = Failure;
-    std::string text;  // the answer's text; for a failure, what went wrong
+    std::string text;  // the answer's text; for a failure, what went wrong in a few words
     bool ok() const { return kind == Success; }
 };
 

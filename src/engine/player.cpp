@@ -73,6 +73,12 @@ std::string NameFor(const std::string& engineName) {
     return name.empty() ? "GTP" : name;
 }
 
+std::string JoinedWords(const std::vector<std::string>& words) {
+    std::string text;
+    for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
 }  // namespace
 
 std::vector<Key> CursorKeys(Side side, Cell from, int point) {
@@ -228,7 +234,7 @@ bool EnginePlayer::Recover(Seat& seat) {
 
 void EnginePlayer::Note(const std::string& line, const std::string& detail) {
     notes_.push_back(line);
-    if (options_.log) *options_.log << "kalmiro: " << line << (detail.empty() ? "" : ": " + detail) << "\n";
+    if (options_.log) *options_.log << "kalmiro: " << line << (detail.empty() ? "" : " (" + detail + ")") << "\n";
     pendingNote_ = line;
 }
 
@@ -256,7 +262,7 @@ void EnginePlayer::GiveUp(Side side, const std::string& why) {
     seat.broken = true;
     seat.resigned = true;
     seat.engine->Stop();
-    Note(std::string(kSides[side].title) + "'s engine resigns: " + why.substr(0, 18), "");
+    Note(std::string(kSides[side].title) + " engine resigns: " + why, JoinedWords(seat.engine->Words()));
     Press({std::string(1, keys::kEscape)});
 }
 
@@ -372,7 +378,7 @@ void EnginePlayer::Begin(const Situation& s, double now) {
                     if (int p = PointOfVertex(w)) dead.push_back(p);
                 const Answer score = seat.engine->Ask("final_score");
                 if (score.ok() && options_.log)
-                    *options_.log << "kalmiro: " << kSides[s.side].title << "'s engine scores the game " << score.text
+                    *options_.log << "kalmiro: " << kSides[s.side].title << " engine scores the game " << score.text
                                   << "\n";
             }
             targets_ = HousesToClaim(game_, s.side, dead);
@@ -435,10 +441,9 @@ void EnginePlayer::Answered(Side side, const Answer& answer) {
     const std::string why = answer.kind == Answer::Failure ? answer.text
                             : answer.ok()                  ? "it answered " + answer.text.substr(0, 20)
                                                            : "it refused: " + answer.text.substr(0, 30);
-    if (options_.log) *options_.log << "kalmiro: " << kSides[side].title << "'s engine: " << why << "\n";
+    if (options_.log) *options_.log << "kalmiro: " << kSides[side].title << " engine: " << why << "\n";
     if (attempts_ >= kMaxAttempts || !Recover(seat)) {
-        GiveUp(side, answer.kind == Answer::Failure ? (seat.engine->Running() ? "no answer" : "it stopped")
-                                                    : "it cannot follow");
+        GiveUp(side, answer.kind == Answer::Failure ? answer.text : "it cannot follow");
         return;
     }
     StartThinking(side);
@@ -455,7 +460,7 @@ void EnginePlayer::Continue(const Situation& s, double wait) {
                 }
             } else if (pressed_) {
                 // Its Space was refused: the game's rules differ from the engine's here.
-                Note(std::string(kSides[s.side].title) + "'s engine passes: move refused", "");
+                Note(std::string(kSides[s.side].title) + " engine passes: move refused", JoinedWords(seat.engine->Words()));
                 pressed_ = false;
                 Press({std::string(1, keys::kEscape)});
             }

@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""A GTP engine that goes wrong on purpose, for the tests of a side played by an engine.
+
+fake_gtp.py MODE [N]
+  plays    answers every command; genmove takes the first free point from the top left
+  die N    as plays, but ends without a word at a genmove once N stones are on its board
+  refuse   refuses every play and every loadsgf, as an engine does a move it finds illegal
+  silent   never answers genmove
+  nonsense answers genmove with a line that is not GTP
+It does not capture: it only needs free points, and captures only free more of them.
+"""
+import sys
+
+COLUMNS = "ABCDEFGHJKLMNOPQRST"
+mode = sys.argv[1] if len(sys.argv) > 1 else "plays"
+limit = int(sys.argv[2]) if len(sys.argv) > 2 else 0
+stones = []  # vertices in the order they came
+
+
+def answer(text="", ok=True):
+    sys.stdout.write(("= " if ok else "? ") + text + "\n\n")
+    sys.stdout.flush()
+
+
+for line in sys.stdin:
+    words = line.split()
+    if not words:
+        continue
+    command, args = words[0], words[1:]
+    if command == "quit":
+        answer()
+        break
+    if command == "name":
+        answer("Fake " + mode)
+    elif command in ("boardsize", "komi", "protocol_version", "version"):
+        answer("2" if command == "protocol_version" else "")
+    elif command == "clear_board":
+        stones = []
+        answer()
+    elif command == "play":
+        if mode == "refuse":
+            answer("illegal move", ok=False)
+        else:
+            stones.append(args[1].upper())
+            answer()
+    elif command == "undo":
+        if stones:
+            stones.pop()
+            answer()
+        else:
+            answer("cannot undo", ok=False)
+    elif command == "loadsgf":
+        answer("cannot load file", ok=False) if mode == "refuse" else answer()
+    elif command == "genmove":
+        if mode == "die" and len(stones) >= limit:
+            sys.exit(1)
+        if mode == "silent":
+            continue
+        if mode == "nonsense":
+            sys.stdout.write("I think I will play somewhere nice\n\n")
+            sys.stdout.flush()
+            continue
+        free = [c + str(r) for r in range(19, 0, -1) for c in COLUMNS if c + str(r) not in stones]
+        stones.append(free[0])
+        answer(free[0])
+    elif command in ("final_status_list",):
+        answer("")
+    elif command == "final_score":
+        answer("0")
+    else:
+        answer("unknown command", ok=False)
