@@ -315,7 +315,11 @@ bool EnginePlayer::Active() {
         }
     }
     inSetup_ = inSetup;
-    return Current().kind != Kind::None;
+    // Whatever comes after someone else's keys is a new decision, even where it looks the same
+    // (a take-back gives back the turn at the same move).
+    if (Current().kind != Kind::None) return true;
+    token_ = "-";
+    return false;
 }
 
 void EnginePlayer::Press(std::vector<Key> keys) {

@@ -1,0 +1,365 @@
+// A side played by a GTP engine: GNU Go as the opponent of a scripted person and of itself, and
+// fake engines that die, refuse, fall silent or talk nonsense. The engine only presses keys, so
+// everything is checked where a person's game is: the board, the record, the file, the screen.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "board/board.h"
+#include "engine/player.h"
+#include "record/entry.h"
+#include "record/gibo.h"
+#include "record/record_support.h"
+#include "support/files.h"
+#include "support/support.h"
+
+namespace kalmiro {
+namespace {
+
+using engine::EnginePlayer;
+using engine::PlayerOptions;
+
+const std::string kFake = std::string(KALMIRO_TEST_DATA) + "/../engine/fake_gtp.py";
+
+// GNU Go as Debian installs it (in /usr/games, often not on a user's PATH), or "".
+std::string FindGnuGo() {
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    path += ":/usr/games";
+    std::stringstream folders(path);
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && ::access((folder + "/gnugo").c_str(), X_OK) == 0) return folder + "/gnugo";
+    return "";
+}
+
+std::vector<std::string> Words(const std::string& line) { return *SplitCommandWords(line, nullptr); }
+
+// A headless game with engines on the sides given a command; the rest are the script's keys.
+struct EngineGame {
+    EngineGame(const std::string& script, const std::string& black, const std::string& white,
+               const std::string& save = "", double timeOut = 30)
+        : session(std::make_unique<HeadlessSession>(script)) {
+        PlayerOptions options;
+        if (!black.empty()) options.commands[kBlack] = Words(black);
+        if (!white.empty()) options.commands[kWhite] = Words(white);
+        options.timeOut = timeOut;
+        options.saveFile = save;
+        options.log = &log;
+        player = std::make_unique<EnginePlayer>(session->game, session->platform, options);
+        started = player->Start();
+    }
+    ~EngineGame() { player.reset(); }
+
+    // Plays on from `from` with more keys, until they are used up.
+    void More(const std::string& keys, Procedure from) {
+        session->platform.AppendScript(ParseScript(keys));
+        try {
+            RunFrom(from, session->game, session->platform);
+        } catch (const StopRun&) {
+        }
+    }
+
+    std::ostringstream log;
+    std::unique_ptr<HeadlessSession> session;
+    std::unique_ptr<EnginePlayer> player;
+    std::string started;
+};
+
+// The set-up for a person as Black against an engine as White, which types its own name.
+const std::string kPersonFirst = "keys 1\nline \"BLACK\"\nline \"01:00:00\"\n";
+
+std::array<int, kPoints + 1> Stones(const std::array<std::int16_t, kPoints + 1>& board) {
+    std::array<int, kPoints + 1> stones{};
+    for (int p = 1; p <= kPoints; ++p)
+        stones[p] = board[p] == code::kBlack || board[p] == code::kWhite ? board[p] : 0;
+    return stones;
+}
+
+// Keeps the game as it stood whenever a new scene or move began, while the engines press keys.
+class Trail : public KeySource {
+public:
+    struct Moment {
+        std::string scene;
+        int moveCount;
+        std::array<std::int16_t, kPoints + 1> board;
+        std::array<int, 2> captured;
+    };
+    Trail(KeySource& engines, const Game& game) : engines_(engines), game_(game) {}
+    bool Active() override {
+        if (moments.empty() || moments.back().scene != game_.Scene || moments.back().moveCount != game_.MoveCount)
+            moments.push_back({game_.Scene, game_.MoveCount, game_.Board, game_.Captured});
+        return engines_.Active();
+    }
+    Key NextKey(double now, double wait) override { return engines_.NextKey(now, wait); }
+    // The last time the game was in `scene`, or nothing.
+    const Moment* Last(const std::string& scene, std::size_t before = std::string::npos) const {
+        for (std::size_t i = std::min(before, moments.size()); i-- > 0;)
+            if (moments[i].scene == scene) return &moments[i];
+        return nullptr;
+    }
+    std::vector<Moment> moments;
+
+private:
+    KeySource& engines_;
+    const Game& game_;
+};
+
+// The stones the screen shows, read cell by cell: a replay draws them without keeping codes.
+std::array<int, kPoints + 1> StonesOnScreen(const Game& game, const Screen& screen) {
+    std::array<int, kPoints + 1> stones{};
+    for (int p = 1; p <= kPoints; ++p) {
+        const Image cell = test::CellPicture(screen, CellOrigin(p));
+        Image underCursor = cell;  // the same cell were the cursor on it
+        for (std::size_t i = 0; i < cell.pixels.size(); ++i) underCursor.pixels[i] ^= game.CursorImage.pixels[i];
+        for (Side side : {kBlack, kWhite})
+            if (cell.pixels == StoneImage(game, side).pixels || underCursor.pixels == StoneImage(game, side).pixels)
+                stones[p] = code::StoneOf(side);
+    }
+    return stones;
+}
+
+class FakeEngines : public test::InTempFolder {};
+
+// Each engine that cannot go on ends its side's game by resignation with a note, and the game
+// is still there to be saved, every move in it.
+TEST_F(FakeEngines, AnEngineThatCannotGoOnResignsWithANoteAndTheGameIsKept) {
+    struct Case {
+        const char* mode;
+        const char* note;
+        std::vector<float> record;
+    };
+    const std::vector<float> afterOne{181.1f, kEndMarker};
+    for (const Case& c : {Case{"die 2", "WHITE engine resigns: it stopped", {181.1f, 1.2f, 2.1f, kEndMarker}},
+                          Case{"refuse", "WHITE engine resigns: it cannot follow", afterOne},
+                          Case{"silent", "WHITE engine resigns: no answer in time", afterOne},
+                          Case{"nonsense", "WHITE engine resigns: nonsense answer", afterOne}}) {
+        SCOPED_TRACE(c.mode);
+        // Black plays in the centre and next to White's first stone; the rest of the keys are
+        // read wherever the game then is: the resignation question, the save.
+        EngineGame run(kPersonFirst + "keys SPACE\nkeys S SPACE\nkeys N\nkeys Y\nline \"kept.gib\"\n", "",
+                       kFake + " " + c.mode, "", 0.5);
+        ASSERT_EQ(run.started, "");
+        run.session->Run();
+        const Game& game = run.session->game;
+        EXPECT_EQ(game.Scene, "MenuReturn");
+        EXPECT_EQ(game.ResultCode, "BB");
+        EXPECT_EQ(run.player->Notes(), std::vector<std::string>{c.note});
+        EXPECT_EQ(test::TextRow(run.session->platform.screen(), 25), test::Row(c.note));
+        EXPECT_NE(run.log.str().find(std::string("kalmiro: ") + c.note), std::string::npos) << run.log.str();
+        const auto saved = ReadGibo(test::ReadFile("kept.gib"), nullptr);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->Name[kWhite].substr(0, 4), "Fake");
+        EXPECT_EQ(saved->ResultCode, "BB");
+        EXPECT_EQ(std::vector<float>(saved->Entries.begin(), saved->Entries.begin() + c.record.size()), c.record);
+    }
+}
+
+TEST_F(FakeEngines, AProgramThatCannotBeStartedIsSaidAtOnce) {
+    EngineGame run(kPersonFirst, "", "kalmiro-no-such-engine --mode gtp");
+    EXPECT_NE(run.started.find("cannot start kalmiro-no-such-engine"), std::string::npos) << run.started;
+    EngineGame mute(kPersonFirst, "", "true");
+    EXPECT_NE(mute.started.find("does not speak GTP"), std::string::npos) << mute.started;
+}
+
+// The engine's stone comes by the cursor keys of its side, the shortest way round the edges.
+TEST(EngineKeys, TheCursorTakesTheShortestWayAndWrapsAtTheEdges) {
+    struct Case {
+        Side side;
+        int from, to;
+        std::vector<Key> keys;
+    };
+    for (const Case& c : {Case{kBlack, 181, 181, {}}, Case{kBlack, 181, 183, {"S", "S"}},
+                          Case{kWhite, 181, 143, {"8", "8"}}, Case{kBlack, 1, 19, {"A"}},
+                          Case{kWhite, 19, 1, {"6"}}, Case{kBlack, 1, 343, {"W"}},
+                          Case{kWhite, 361, 1, {"6", "2"}}, Case{kBlack, 181, 1, {"A", "A", "A", "A", "A", "A", "A", "A", "A",
+                                                                                  "W", "W", "W", "W", "W", "W", "W", "W", "W"}}})
+        EXPECT_EQ(engine::CursorKeys(c.side, CellOrigin(c.from), c.to), c.keys) << c.from << " -> " << c.to;
+}
+
+TEST(EngineKeys, VerticesNameThePointsAsGtpDoes) {
+    struct Case {
+        const char* vertex;
+        int point;
+    };
+    for (const Case& c : {Case{"A19", 1}, Case{"T19", 19}, Case{"A1", 343}, Case{"T1", 361}, Case{"J10", 180},
+                          Case{"k10", 181}, Case{"H1", 350}})
+        EXPECT_EQ(engine::PointOfVertex(c.vertex), c.point) << c.vertex;
+    for (int p = 1; p <= kPoints; ++p) EXPECT_EQ(engine::PointOfVertex(engine::VertexOf(p)), p);
+    for (const char* nonsense : {"pass", "resign", "I5", "U1", "A0", "A20", "A05", "", "D", "D4x"})
+        EXPECT_EQ(engine::PointOfVertex(nonsense), 0) << nonsense;
+}
+
+// Regions bounded by the claimant's stones are claimed once each, unless a living stone of the
+// opponent or an already counted house is in them.
+TEST(EngineCounting, TheRegionsToClaimHoldNoLivingStoneOfTheOpponent) {
+    test::Table table;
+    table.Setup(
+        ".X.O\n"
+        "XX.O\n"
+        "OX.O\n"
+        "XXOO\n");
+    const std::vector<int> claims = engine::HousesToClaim(table.game, kBlack, {});
+    // The corner (1) is Black's; the rest reaches White's living stones.
+    EXPECT_EQ(claims, std::vector<int>{1});
+    // With White's stone at the edge dead, its point is Black's too.
+    const std::vector<int> withDead = engine::HousesToClaim(table.game, kBlack, {PointAt(3, 1)});
+    EXPECT_EQ(withDead, (std::vector<int>{1, PointAt(3, 1)}));
+    table.game.Board[1] = code::kCounted;
+    EXPECT_EQ(engine::HousesToClaim(table.game, kBlack, {}), std::vector<int>{});
+}
+
+class WithGnuGo : public test::InTempFolder {
+protected:
+    void SetUp() override {
+        InTempFolder::SetUp();
+        gnugo_ = FindGnuGo();
+        if (gnugo_.empty()) GTEST_SKIP() << "GNU Go is not installed (scripts/install-deps.sh --tests)";
+    }
+    std::string GnuGo(int seed, const std::string& more = "") const {
+        return gnugo_ + " --mode gtp --level 0 --seed " + std::to_string(seed) + more;
+    }
+    std::string gnugo_;
+};
+
+// Liberties of the group at p, on the board as the game has it.
+int Liberties(const Game& game, int p) {
+    const int colour = game.Board[p];
+    std::vector<int> group{p};
+    std::array<bool, kPoints + 1> seen{};
+    seen[p] = true;
+    int liberties = 0;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        const int row = RowOf(group[i]), column = ColumnOf(group[i]);
+        const int next[4][2] = {{row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
+        for (const auto& [r, c] : next) {
+            if (r < 1 || r > 19 || c < 1 || c > 19) continue;
+            const int q = PointAt(r, c);
+            if (seen[q]) continue;
+            seen[q] = true;
+            if (game.Board[q] == colour) group.push_back(q);
+            else if (game.Board[q] == code::kEmpty || game.Board[q] == code::kEmptied) ++liberties;
+        }
+    }
+    return liberties;
+}
+
+// A person who plays close: a white stone in atari is taken, else Black touches White's last
+// stone where its own stone keeps the fewest liberties, which GNU Go soon punishes.
+int PersonsMove(const Game& game) {
+    auto free = [&](int q) { return game.Board[q] == code::kEmpty || game.Board[q] == code::kEmptied; };
+    auto neighbours = [](int p) {
+        std::vector<int> n;
+        const int row = RowOf(p), column = ColumnOf(p);
+        if (row > 1) n.push_back(p - 19);
+        if (row < 19) n.push_back(p + 19);
+        if (column > 1) n.push_back(p - 1);
+        if (column < 19) n.push_back(p + 1);
+        return n;
+    };
+    for (int p = 1; p <= kPoints; ++p)
+        if (game.Board[p] == code::kWhite && Liberties(game, p) == 1)
+            for (int q : neighbours(p))
+                if (free(q)) return q;
+    const int last = game.LastMovePoint;
+    int best = 0, fewest = 5;
+    for (int q : neighbours(last)) {
+        if (!free(q)) continue;
+        int own = 0;
+        for (int r : neighbours(q)) own += free(r);
+        if (own >= 1 && own < fewest) best = q, fewest = own;
+    }
+    if (best) return best;
+    for (int q = 1; q <= kPoints; ++q)
+        if (free(q) && !IsStarPoint(q)) return q;
+    return 0;
+}
+
+std::string KeysTo(const Game& game, int point) {
+    std::string keys = "keys";
+    for (const Key& k : engine::CursorKeys(kBlack, {game.CursorX, game.CursorY}, point)) keys += " " + k;
+    return keys + " SPACE\n";
+}
+
+TEST_F(WithGnuGo, APersonPlaysGnuGoTakesBackACaptureAndTheEngineGoesOn) {
+    EngineGame run(kPersonFirst, "", GnuGo(1));
+    ASSERT_EQ(run.started, "");
+    Trail trail(*run.player, run.session->game);
+    run.session->platform.SetKeySource(&trail);
+    run.session->Run();
+    Game& game = run.session->game;
+    ASSERT_EQ(game.Scene, "BlackTurn");
+    EXPECT_EQ(game.Name[kWhite], "GNUGo");
+
+    bool takenBack = false;
+    for (int turn = 0; turn < 80 && !takenBack; ++turn) {
+        const int captured = game.Captured[kBlack];
+        run.More(KeysTo(game, PersonsMove(game)), Procedure::BlackTurn);
+        ASSERT_EQ(game.Scene, "BlackTurn");
+        if (game.Captured[kBlack] == captured) continue;
+
+        // GNU Go's last stone took black stones: "C" takes it back, and White plays again.
+        const Trail::Moment before = *trail.Last("WhiteTurn");  // just before the capture
+        const std::size_t mark = trail.moments.size();
+        run.More("keys C\n", Procedure::BlackTurn);
+        ASSERT_EQ(game.Scene, "BlackTurn") << run.log.str();
+        const Trail::Moment* again = trail.Last("WhiteTurn");
+        ASSERT_TRUE(again && again != trail.Last("WhiteTurn", mark)) << "White's turn did not come back";
+        EXPECT_EQ(again->moveCount, before.moveCount);
+        EXPECT_EQ(Stones(again->board), Stones(before.board)) << "the stones taken did not come back";
+        EXPECT_EQ(again->captured, before.captured);
+        EXPECT_GT(game.MoveCount, before.moveCount) << "the engine did not play again";
+        takenBack = true;
+    }
+    ASSERT_TRUE(takenBack) << "GNU Go never captured";
+    EXPECT_TRUE(run.player->Notes().empty());
+
+    // A few more moves: the engine still follows the game (a wrong board would be reloaded and
+    // said on the log).
+    const int moves = game.MoveCount;
+    for (int turn = 0; turn < 6; ++turn) run.More(KeysTo(game, PersonsMove(game)), Procedure::BlackTurn);
+    EXPECT_EQ(game.Scene, "BlackTurn");
+    EXPECT_EQ(run.log.str(), "");
+    EXPECT_GE(game.MoveCount, moves + 12);
+
+    // The person gives up; the engine has nothing to answer.
+    run.More("keys ESC Y\n", Procedure::BlackTurn);
+    EXPECT_EQ(game.Scene, "SavePrompt");
+    EXPECT_EQ(game.ResultCode, "WB");
+    EXPECT_TRUE(run.player->Notes().empty());
+}
+
+TEST_F(WithGnuGo, TwoEnginesPlayToTheCountingAndTheRecordReplaysToTheSamePosition) {
+    // Never resigning, so the game goes on to the counting.
+    EngineGame run("", GnuGo(2, " --never-resign"), GnuGo(3, " --never-resign"), "engines.gib");
+    ASSERT_EQ(run.started, "");
+    Trail trail(*run.player, run.session->game);
+    run.session->platform.SetKeySource(&trail);
+    EXPECT_EQ(run.session->Run(), 0);
+    EXPECT_TRUE(run.session->exited);
+    const Trail::Moment* end = trail.Last("EndOfGameDialogue");
+    const Trail::Moment* saving = trail.Last("SavePrompt");
+    ASSERT_TRUE(end && saving);
+    EXPECT_TRUE(run.player->Notes().empty()) << run.log.str();
+    // Both engines claimed houses in the counting, and the game was saved.
+    const auto saved = ReadGibo(test::ReadFile("engines.gib"), nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->ResultCode == "BC" || saved->ResultCode == "WC") << saved->ResultCode;
+    EXPECT_EQ(saved->Name, (std::array<std::string, 2>{"GNUGo", "GNUGo"}));
+    EXPECT_GT(saved->Houses[kBlack], 0);
+    EXPECT_GT(saved->Houses[kWhite], 0);
+    EXPECT_EQ(saved->Total[kWhite], saved->Houses[kWhite] + saving->captured[kBlack] + 5.5f);
+    // Each engine gave its own score too.
+    EXPECT_NE(run.log.str().find("BLACK engine scores the game "), std::string::npos) << run.log.str();
+    EXPECT_NE(run.log.str().find("WHITE engine scores the game "), std::string::npos) << run.log.str();
+
+    auto replay = test::Play("keys 3\nline \"engines.gib\"\nkeys A\nwait 1000\n");
+    EXPECT_EQ(replay->game.Scene, "MenuReturn");
+    EXPECT_EQ(StonesOnScreen(replay->game, replay->platform.screen()), Stones(end->board));
+}
+
+}  // namespace
+}  // namespace kalmiro
