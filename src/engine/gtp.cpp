@@ -9,6 +9,8 @@ namespace kalmiro::engine {
 
 namespace {
 constexpr std::string_view kColumns = "ABCDEFGHJKLMNOPQRST";
+constexpr double kQuickAnswerSeconds = 10;
+constexpr double kFirstAnswerSeconds = 10;  // a program may be slow to start on a busy machine
 }  // namespace
 
 std::string VertexOf(int point) {
@@ -31,11 +33,13 @@ int PointOfVertex(std::string_view vertex) {
 std::string GtpEngine::Start() {
     pending_.clear();
     awaiting_ = false;
+    firstAnswer_ = true;
     return process_.Start(words_);
 }
 
-bool GtpEngine::Send(std::string_view command) {
+bool GtpEngine::Send(std::string_view command, double timeOut) {
     awaiting_ = true;
+    answerTimeOut_ = timeOut;
     sentAt_ = RealSeconds();
     return process_.Write(std::string(command) + "\n");
 }
@@ -71,7 +75,7 @@ std::optional<Answer> GtpEngine::Receive(double seconds) {
             if (answer->kind == Answer::Failure) process_.Stop();
             return answer;
         }
-        const double left = sentAt_ + timeOut_ - RealSeconds();
+        const double left = sentAt_ + answerTimeOut_ - RealSeconds();
         if (left <= 0) {
             awaiting_ = false;
             process_.Stop();
@@ -90,15 +94,18 @@ std::optional<Answer> GtpEngine::Receive(double seconds) {
     }
 }
 
-Answer GtpEngine::Ask(std::string_view command) {
+Answer GtpEngine::Ask(std::string_view command, bool thinks) {
     if (!Running()) return Answer{Answer::Failure, "it stopped"};
-    if (!Send(command)) {
+    double limit = thinks ? timeOut_ : std::min(timeOut_, kQuickAnswerSeconds);
+    if (firstAnswer_) limit = std::max(limit, kFirstAnswerSeconds);
+    firstAnswer_ = false;
+    if (!Send(command, limit)) {
         awaiting_ = false;
         process_.Stop();
         return Answer{Answer::Failure, "it stopped"};
     }
     for (;;)
-        if (auto answer = Receive(timeOut_)) return *answer;
+        if (auto answer = Receive(answerTimeOut_)) return *answer;
 }
 
 }  // namespace kalmiro::engine

@@ -29,12 +29,14 @@ public:
     bool Running() const { return process_.Running(); }
     const std::vector<std::string>& Words() const { return words_; }
 
-    // Sends a command and waits for its answer.
-    Answer Ask(std::string_view command);
+    // Sends a command and waits for its answer: a few seconds at most for a quick one (playing a
+    // stone, taking one back), the whole time-out for one that makes the engine think.
+    Answer Ask(std::string_view command, bool thinks = false);
     // The same in two halves, so a long think does not stop the game: Send, then Receive until
     // it gives an answer. Receive waits at most `seconds` each time, and gives a failure once
     // the time-out has passed since Send.
-    bool Send(std::string_view command);
+    bool Send(std::string_view command) { return Send(command, timeOut_); }
+    bool Send(std::string_view command, double timeOut);
     std::optional<Answer> Receive(double seconds);
 
 private:
@@ -42,10 +44,12 @@ private:
 
     std::vector<std::string> words_;
     double timeOut_;
+    double answerTimeOut_ = 0;  // of the question waiting for its answer
     ChildProcess process_;
     std::string pending_;     // what the engine wrote and no answer has used yet
     double sentAt_ = 0;
     bool awaiting_ = false;
+    bool firstAnswer_ = false;
 };
 
 // GTP's vertices: columns A..T without I from the left, rows 1..19 from the bottom.

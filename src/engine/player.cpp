@@ -141,7 +141,8 @@ EnginePlayer::~EnginePlayer() {
     platform_.SetKeySource(nullptr);
     for (Seat& seat : seats_)
         if (seat.engine && seat.engine->Running()) {
-            seat.engine->Ask("quit");
+            // Not waited for: the engine may be deep in thought when the window closes.
+            seat.engine->Send("quit");
             seat.engine->Stop();
         }
 }
@@ -376,11 +377,11 @@ void EnginePlayer::Begin(const Situation& s, double now) {
             targets_.clear();
             std::vector<int> dead;
             if (!seat.broken && Sync(seat)) {
-                const Answer answer = seat.engine->Ask("final_status_list dead");
+                const Answer answer = seat.engine->Ask("final_status_list dead", true);
                 std::istringstream words(answer.ok() ? answer.text : "");
                 for (std::string w; words >> w;)
                     if (int p = PointOfVertex(w)) dead.push_back(p);
-                const Answer score = seat.engine->Ask("final_score");
+                const Answer score = seat.engine->Ask("final_score", true);
                 if (score.ok() && options_.log)
                     *options_.log << "kalmiro: " << kSides[s.side].title << " engine scores the game " << score.text
                                   << "\n";

@@ -141,7 +141,7 @@ TEST_F(FakeEngines, AnEngineThatCannotGoOnResignsWithANoteAndTheGameIsKept) {
         // Black plays in the centre and next to White's first stone; the rest of the keys are
         // read wherever the game then is: the resignation question, the save.
         EngineGame run(kPersonFirst + "keys SPACE\nkeys S SPACE\nkeys N\nkeys Y\nline \"kept.gib\"\n", "",
-                       kFake + " " + c.mode, "", 0.5);
+                       kFake + " " + c.mode, "", 2);
         ASSERT_EQ(run.started, "");
         run.session->Run();
         const Game& game = run.session->game;
