@@ -158,6 +158,21 @@ TEST_F(FakeEngines, AnEngineThatCannotGoOnResignsWithANoteAndTheGameIsKept) {
     }
 }
 
+// An engine that will not take the moves one by one is given the position as a record of
+// set-up stones every turn, and plays on.
+TEST_F(FakeEngines, AnEngineThatRefusesTheMovesIsGivenThePosition) {
+    EngineGame run(kPersonFirst + "keys SPACE\nkeys S SPACE\nkeys S SPACE\n", "", kFake + " position", "", 2);
+    ASSERT_EQ(run.started, "");
+    run.session->Run();
+    const Game& game = run.session->game;
+    EXPECT_EQ(game.Scene, "BlackTurn");
+    // It played the first free points each time, knowing the stones already there: 1, then
+    // past Black's stone on 2, 3 (Black moved the cursor right each time).
+    EXPECT_EQ(std::vector<float>(game.MoveRecord.begin() + 1, game.MoveRecord.begin() + 1 + game.MoveCount),
+              (std::vector<float>{181.1f, 1.2f, 2.1f, 3.2f, 4.1f, 5.2f}));
+    EXPECT_TRUE(run.player->Notes().empty()) << run.log.str();
+}
+
 TEST_F(FakeEngines, AProgramThatCannotBeStartedIsSaidAtOnce) {
     EngineGame run(kPersonFirst, "", "kalmiro-no-such-engine --mode gtp");
     EXPECT_NE(run.started.find("cannot start kalmiro-no-such-engine"), std::string::npos) << run.started;

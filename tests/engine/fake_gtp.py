@@ -5,10 +5,12 @@ fake_gtp.py MODE [N]
   plays    answers every command; genmove takes the first free point from the top left
   die N    as plays, but ends without a word at a genmove once N stones are on its board
   refuse   refuses every play and every loadsgf, as an engine does a move it finds illegal
+  position refuses every play, but takes the position from loadsgf
   silent   never answers genmove
   nonsense answers genmove with a line that is not GTP
 It does not capture: it only needs free points, and captures only free more of them.
 """
+import re
 import sys
 
 COLUMNS = "ABCDEFGHJKLMNOPQRST"
@@ -38,7 +40,7 @@ for line in sys.stdin:
         stones = []
         answer()
     elif command == "play":
-        if mode == "refuse":
+        if mode in ("refuse", "position"):
             answer("illegal move", ok=False)
         else:
             stones.append(args[1].upper())
@@ -50,7 +52,15 @@ for line in sys.stdin:
         else:
             answer("cannot undo", ok=False)
     elif command == "loadsgf":
-        answer("cannot load file", ok=False) if mode == "refuse" else answer()
+        if mode == "refuse":
+            answer("cannot load file", ok=False)
+            continue
+        text = open(args[0]).read()
+        stones = []
+        for values in re.findall(r"A[BW]((?:\[[a-s]{2}\])+)", text):
+            for point in re.findall(r"\[([a-s])([a-s])\]", values):
+                stones.append(COLUMNS[ord(point[0]) - ord("a")] + str(19 - (ord(point[1]) - ord("a"))))
+        answer("white" if "PL[W]" in text else "black")
     elif command == "genmove":
         if mode == "die" and len(stones) >= limit:
             sys.exit(1)
