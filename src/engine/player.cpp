@@ -117,6 +117,8 @@ std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vecto
                 const int q = PointAt(r, col);
                 if (game.Board[q] == own) {
                     bounded = true;
+                    // Its own dead stones make no wall: what they enclose is the opponent's.
+                    if (std::find(dead.begin(), dead.end(), q) != dead.end()) claimable = false;
                 } else if (!seen[q]) {
                     seen[q] = true;
                     region.push_back(q);

@@ -32,8 +32,9 @@ struct PlayerOptions {
 // edges as the cursor does, with `side`'s own keys.
 std::vector<Key> CursorKeys(Side side, Cell from, int point);
 
-// One point in each region `claimant` may claim as its houses: the regions its stones bound,
-// holding no stone of the opponent but those in `dead` and no house already counted.
+// One point in each region `claimant` may claim as its houses: the regions its living stones
+// bound, holding no stone of the opponent but those in `dead` and no house already counted. A
+// region its own dead stones help to bound is the opponent's, with them.
 std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vector<int>& dead);
 
 class EnginePlayer : public KeySource {

@@ -223,6 +223,8 @@ TEST(EngineCounting, TheRegionsToClaimHoldNoLivingStoneOfTheOpponent) {
     // With White's stone at the edge dead, its point is Black's too.
     const std::vector<int> withDead = engine::HousesToClaim(table.game, kBlack, {PointAt(3, 1)});
     EXPECT_EQ(withDead, (std::vector<int>{1, PointAt(3, 1)}));
+    // Were Black's stones round the corner dead, the corner would be White's.
+    EXPECT_EQ(engine::HousesToClaim(table.game, kBlack, {2, PointAt(2, 1), PointAt(2, 2)}), std::vector<int>{});
     table.game.Board[1] = code::kCounted;
     EXPECT_EQ(engine::HousesToClaim(table.game, kBlack, {}), std::vector<int>{});
 }
