@@ -25,26 +25,38 @@ struct Options {
     std::string black, white;                  // the engines' command lines, "" for a person
     std::string save;
     double engineTimeOut = 60;
+    std::array<bool, 2> engineGiven{};
+    engine::PlayerOptions engines;
 };
 
-// The engines the options name, or nothing when none does; throws with a message for a bad one.
-std::unique_ptr<engine::EnginePlayer> StartEngines(const Options& options, Game& game, Platform& platform) {
-    if (options.black.empty() && options.white.empty()) return nullptr;
-    engine::PlayerOptions player;
-    player.timeOut = options.engineTimeOut;
-    player.saveFile = options.save;
-    player.log = &std::cerr;
-    const std::string* lines[2] = {&options.black, &options.white};
+// The engines' settings from the command line: "" when they are sound, else what is wrong.
+std::string EngineSettings(Options& options) {
+    options.engines.timeOut = options.engineTimeOut;
+    options.engines.saveFile = options.save;
+    options.engines.log = &std::cerr;
+    const std::pair<const char*, const std::string*> lines[2] = {{"--black", &options.black},
+                                                                 {"--white", &options.white}};
     for (Side side : {kBlack, kWhite}) {
-        if (lines[side]->empty()) continue;
+        if (!options.engineGiven[side]) continue;
         std::string error;
-        auto words = SplitCommandWords(*lines[side], &error);
-        if (!words) throw std::runtime_error(error);
-        if (words->empty()) throw std::runtime_error("an empty engine command");
-        player.commands[side] = *words;
+        auto words = SplitCommandWords(*lines[side].second, &error);
+        if (!words) return std::string(lines[side].first) + ": " + error;
+        if (words->empty()) return std::string(lines[side].first) + ": no command given";
+        options.engines.commands[side] = *words;
     }
-    auto engines = std::make_unique<engine::EnginePlayer>(game, platform, player);
-    if (std::string error = engines->Start(); !error.empty()) throw std::runtime_error(error);
+    return "";
+}
+
+// A program that cannot be started is a mistake on the command line, like a bad option.
+struct EngineStartError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The engines the options name, started, or nothing when none does.
+std::unique_ptr<engine::EnginePlayer> StartEngines(const Options& options, Game& game, Platform& platform) {
+    if (options.engines.commands[kBlack].empty() && options.engines.commands[kWhite].empty()) return nullptr;
+    auto engines = std::make_unique<engine::EnginePlayer>(game, platform, options.engines);
+    if (std::string error = engines->Start(); !error.empty()) throw EngineStartError(error);
     return engines;
 }
 
@@ -122,10 +134,10 @@ int main(int argc, char** argv) {
     app.add_flag("--aspect", window.aspect, "Show the screen at 4:3, as the old monitors did")->excludes(headless);
     app.add_flag("--mute", window.mute, "Start with the sound off (F11 toggles)")->excludes(headless);
 #endif
-    app.add_option("--black", options.black,
+    auto* blackOption = app.add_option("--black", options.black,
                    "Black is played by the GTP engine this command starts (e.g. \"gnugo --mode gtp\")")
         ->type_name("COMMAND");
-    app.add_option("--white", options.white, "White is played by the GTP engine this command starts")
+    auto* whiteOption = app.add_option("--white", options.white, "White is played by the GTP engine this command starts")
         ->type_name("COMMAND");
     app.add_option("--save", options.save, "Where a game of two engines saves its GIBO record")->type_name("FILE");
     app.add_option("--engine-time-out", options.engineTimeOut, "Seconds an engine may take for one answer")
@@ -147,6 +159,11 @@ int main(int argc, char** argv) {
         const int code = app.exit(e);
         return code == 0 ? 0 : 2;
     }
+    options.engineGiven = {blackOption->count() > 0, whiteOption->count() > 0};
+    if (std::string error = EngineSettings(options); !error.empty()) {
+        std::cerr << "kalmiro: " << error << "\n";
+        return 2;
+    }
     if (options.headless) return RunHeadless(options);
     if (!options.toSgf.empty()) return sgf::ToSgfCommand(options.toSgf, std::cout, std::cerr);
     if (!options.fromSgf.empty()) return sgf::FromSgfCommand(options.fromSgf, std::cout, std::cerr);
@@ -161,6 +178,9 @@ int main(int argc, char** argv) {
             return stop.exitCode;
         }
         return 0;
+    } catch (const EngineStartError& e) {
+        std::cerr << "kalmiro: " << e.what() << "\n";
+        return 2;
     } catch (const std::exception& e) {
         std::cerr << "kalmiro: " << e.what() << "\n";
         return 1;

@@ -33,6 +33,12 @@ done
 [ $? -eq 2 ] && [ -s err.txt ] || fail "a missing script should give a message and exit 2"
 "$kalmiro" --frobnicate 2> err.txt
 [ $? -eq 2 ] || fail "an unknown option should exit 2"
+# An engine's command that cannot be split or started is a command-line error, said at once.
+for engine in "gnugo 'unclosed" "" "kalmiro-no-such-engine --mode gtp"; do
+  "$kalmiro" --headless --script empty.txt --white "$engine" 2> err.txt
+  code=$?
+  [ $code -eq 2 ] && grep -q '^kalmiro: ' err.txt || fail "engine '$engine' should exit 2 with a message, got $code: $(cat err.txt)"
+done
 "$kalmiro" --version | grep -q '^kalmiro [0-9]' || fail "--version should print the version"
 
 [ $failures -eq 0 ] && echo "driver command line: all checks hold"
