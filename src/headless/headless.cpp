@@ -1,7 +1,5 @@
 #include "headless/headless.h"
 
-#include <png.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>

@@ -299,6 +299,14 @@ std::string Platform::ReadClock() {
     return text;
 }
 
+double Platform::NextClockSecond() {
+    const double now = Now();
+    const long target = clockBase_ + static_cast<long>(std::floor(now - clockSetAt_));
+    // Still catching up after a stall: the next reading moves at once.
+    if (target > lastReading_) return now;
+    return clockSetAt_ + std::floor(now - clockSetAt_) + 1;
+}
+
 double Platform::IdleSeconds(int idleCount) { return 0.2 * idleCount / 15000.0; }
 
 void Platform::Pause(int idleCount) { Wait(IdleSeconds(idleCount)); }
@@ -365,6 +373,7 @@ std::string Platform::ReplaceFile(const std::string& name, std::string_view cont
         ::unlink(temporary.c_str());
         return std::strerror(code);
     }
+    FileReplaced(name, contents);
     return "";
 }
 

@@ -122,6 +122,8 @@ public:
     // it catches up one second per reading.
     void SetClock(std::string_view text);
     std::string ReadClock();
+    // When (by Now()) the next reading shows another second: a waiting backend sleeps until then.
+    double NextClockSecond();
     // The game's idle counts (15000 before a removed stone, 1000, 200) as real waits.
     void Pause(int idleCount);
     static double IdleSeconds(int idleCount);
@@ -158,6 +160,8 @@ protected:
     void DropKeys() { keyBuffer_.clear(); }
     // Keeps a key: at most kKeyBufferSize, and a repeat only in an empty buffer.
     void BufferKey(Key key, bool repeat);
+    // Told of every file replaced whole, once it is in place: a page keeps it in its storage.
+    virtual void FileReplaced(const std::string& /*name*/, std::string_view /*contents*/) const {}
 
 private:
     Screen screen_;
