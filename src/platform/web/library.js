@@ -165,6 +165,15 @@ mergeInto(LibraryManager.library, {
     page.started = performance.now();
     page.keysTaken = 0;
     page.waits = 0;
+    page.polls = 0;
+  },
+
+  // The game's own lock state, so a page (or a test) knows what a letter key gives.
+  kalmiro_web_locks__deps: ['$KalmiroWeb'],
+  kalmiro_web_locks: function (capsLock, numLock) {
+    var page = KalmiroWeb.page();
+    page.capsLock = !!capsLock;
+    page.numLock = !!numLock;
   },
 
   kalmiro_web_present__deps: ['$KalmiroWeb'],
@@ -238,13 +247,14 @@ mergeInto(LibraryManager.library, {
   kalmiro_web_message: function (text) { KalmiroWeb.say(UTF8ToString(text)); },
 
   // What the game is doing, for the page and its tests: "waiting" for a key, "running",
-  // "key" taken, "ended".
+  // "ended"; and counts of the keys taken and of the polls for a key.
   kalmiro_web_state__deps: ['$KalmiroWeb'],
   kalmiro_web_state: function (what) {
     what = UTF8ToString(what);
     var page = KalmiroWeb.page();
     if (what === 'key') { ++page.keysTaken; return; }
-    if (what === 'waiting') ++page.waits;
+    if (what === 'poll') { ++page.polls; return; }
+    if (what === 'waiting' && !page.waits++) page.firstWait = performance.now();
     page.state = what;
     if (what === 'ended') KalmiroWeb.say('KALMIRO has ended. Reload the page to play again.');
   },

@@ -32,6 +32,7 @@ void kalmiro_web_tone(double hertz, double seconds);
 void kalmiro_web_stored(const char* name, const char* data, int size);
 void kalmiro_web_message(const char* text);
 void kalmiro_web_state(const char* what);
+void kalmiro_web_locks(int capsLock, int numLock);
 }
 
 namespace kalmiro {
@@ -106,6 +107,7 @@ public:
     }
 
     Key PollKey() override {
+        kalmiro_web_state("poll");
         TakeEvents();
         if (keys_.empty()) {
             // A loop that polls again with nothing done in between is waiting for a key: it
@@ -167,7 +169,10 @@ private:
     // `untilEvent`, only until the next key or file comes.
     void Yield(double seconds, bool untilEvent) {
         Present();
-        if (untilEvent) kalmiro_web_state("waiting");
+        if (untilEvent) {
+            kalmiro_web_locks(CapsLock(), NumLock());
+            kalmiro_web_state("waiting");
+        }
         const double ms = std::max(0.0, seconds * 1000);
         if (untilEvent)
             kalmiro_web_wait_event(ms);
@@ -223,7 +228,7 @@ private:
                 kalmiro_web_message((name + where + ": " + e.what()).c_str());
                 return;
             }
-            target = std::string(BaseName(name)) + ".gib";
+            target = std::string(BaseName(name)) + ".GIB";
         }
         failure = ReplaceFile(target, record);
         kalmiro_web_message(failure.empty() ? ("Loadable as " + target + " (menu 3)").c_str()
