@@ -310,6 +310,12 @@ async function main() {
     check(true, `opened files: ${await page.$eval('#status', (e) => e.textContent)}`);
     await play(page, parseScript(path.join(work, 'imports.txt')), null);
 
+    // The sound went to Web Audio, and a few seconds of silence let the audio device go.
+    const sound = await game(page);
+    let quiet = true;
+    await page.waitForFunction(() => Module.kalmiro.audio === 'suspended', { timeout: 10000 }).catch(() => { quiet = false; });
+    check(sound.tones > 0 && quiet, `${sound.tones} tones played since the reload, then the audio was suspended`);
+
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
   } finally {
     await browser.close();

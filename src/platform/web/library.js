@@ -7,7 +7,7 @@ mergeInto(LibraryManager.library, {
   $KalmiroWeb__postset: 'addOnPreRun(KalmiroWeb.mountStorage);',
   $KalmiroWeb: {
     folder: '/kalmiro',  // the game's files: kept in IndexedDB across reloads
-    events: [],          // "K usage shift repeat" keys and "F name" files, oldest first
+    events: [],          // "K repeat shift code key" keys and "F name" files, oldest first
     wake: null,          // ends the game's current wait for an event
     palette: [],
     canvas: null,
@@ -18,23 +18,6 @@ mergeInto(LibraryManager.library, {
     audioEnd: 0,
     quietTimer: 0,
     pictures: 0,
-
-    // KeyboardEvent.code to the key's USB usage: its place on the keyboard, whatever the layout.
-    usages: (function () {
-      var u = {
-        Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46,
-        BracketLeft: 47, BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53,
-        Comma: 54, Period: 55, Slash: 56, CapsLock: 57, Insert: 73, Home: 74, PageUp: 75,
-        Delete: 76, End: 77, PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81,
-        ArrowUp: 82, NumLock: 83, NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86,
-        NumpadAdd: 87, NumpadEnter: 88, Numpad0: 98, NumpadDecimal: 99, IntlBackslash: 100,
-      };
-      for (var i = 0; i < 26; ++i) u['Key' + String.fromCharCode(65 + i)] = 4 + i;
-      for (var d = 1; d <= 9; ++d) { u['Digit' + d] = 29 + d; u['Numpad' + d] = 88 + d; }
-      u.Digit0 = 39;
-      for (var f = 1; f <= 12; ++f) u['F' + f] = 57 + f;
-      return u;
-    })(),
 
     mountStorage: function () {
       FS.mkdir(KalmiroWeb.folder);
@@ -67,11 +50,11 @@ mergeInto(LibraryManager.library, {
         if (!e.repeat) KalmiroWeb.savePicture();
         return;
       }
-      var usage = KalmiroWeb.usages[e.code];
-      if (usage === undefined) return;
+      if (!e.code || /^(Shift|Control|Alt|Meta|OS|ContextMenu)/.test(e.code)) return;
       e.preventDefault();  // a key the game takes never scrolls the page or moves the focus
       KalmiroWeb.startAudio();
-      KalmiroWeb.queue('K ' + usage + ' ' + (e.shiftKey ? 1 : 0) + ' ' + (e.repeat ? 1 : 0));
+      // The game reads the key by its place (code) or by what it typed (key).
+      KalmiroWeb.queue('K ' + (e.repeat ? 1 : 0) + ' ' + (e.shiftKey ? 1 : 0) + ' ' + e.code + ' ' + e.key);
     },
 
     // The browsers let sound start only after the player has touched the page.
@@ -104,10 +87,13 @@ mergeInto(LibraryManager.library, {
         wave.stop(at + seconds);
       }
       KalmiroWeb.audioEnd = at + seconds;
+      var page = KalmiroWeb.page();
+      page.tones = (page.tones || 0) + 1;
+      page.audio = 'running';
       // A few seconds of silence and the audio device is let go.
       clearTimeout(KalmiroWeb.quietTimer);
       KalmiroWeb.quietTimer = setTimeout(function () {
-        if (audio.state === 'running') audio.suspend();
+        audio.suspend().then(function () { page.audio = audio.state; });
       }, (KalmiroWeb.audioEnd - audio.currentTime) * 1000 + 3000);
     },
 

@@ -42,45 +42,51 @@ constexpr double kTickSeconds = 1.0 / 18.2;
 // The folder the page's storage is mounted on: files the game saves and loads by name.
 constexpr const char* kFilesFolder = "/kalmiro";
 
-// ---- Keys: from the key's place on a US keyboard (the USB usage the page sends) ----------
-// Until the shared key translation is in the core library, the window's mapping by place.
+// ---- Keys: by the key's place, KeyboardEvent.code -------------------------------------------
+// Until the shared key translation is in the core library, the window's mapping by place on a
+// US keyboard; the page already sends what that translation takes (code, key, Shift, repeat).
 struct Printable {
-    int usage;
+    std::string_view code;
     char plain;
     char shifted;
 };
 constexpr Printable kPrintable[] = {
-    {30, '1', '!'},  {31, '2', '@'},  {32, '3', '#'},   {33, '4', '$'},  {34, '5', '%'},
-    {35, '6', '^'},  {36, '7', '&'},  {37, '8', '*'},   {38, '9', '('},  {39, '0', ')'},
-    {45, '-', '_'},  {46, '=', '+'},  {47, '[', '{'},   {48, ']', '}'},  {49, '\\', '|'},
-    {100, '\\', '|'}, {51, ';', ':'}, {52, '\'', '"'},  {53, '`', '~'},  {54, ',', '<'},
-    {55, '.', '>'},  {56, '/', '?'},  {44, ' ', ' '},   {43, '\t', '\t'}, {40, '\r', '\r'},
-    {88, '\r', '\r'}, {42, '\b', '\b'}, {41, '\x1b', '\x1b'}, {84, '/', '/'}, {85, '*', '*'},
-    {86, '-', '-'},  {87, '+', '+'},
+    {"Digit1", '1', '!'}, {"Digit2", '2', '@'}, {"Digit3", '3', '#'}, {"Digit4", '4', '$'},
+    {"Digit5", '5', '%'}, {"Digit6", '6', '^'}, {"Digit7", '7', '&'}, {"Digit8", '8', '*'},
+    {"Digit9", '9', '('}, {"Digit0", '0', ')'}, {"Minus", '-', '_'}, {"Equal", '=', '+'},
+    {"BracketLeft", '[', '{'}, {"BracketRight", ']', '}'}, {"Backslash", '\\', '|'},
+    {"IntlBackslash", '\\', '|'}, {"Semicolon", ';', ':'}, {"Quote", '\'', '"'},
+    {"Backquote", '`', '~'}, {"Comma", ',', '<'}, {"Period", '.', '>'}, {"Slash", '/', '?'},
+    {"Space", ' ', ' '}, {"Tab", '\t', '\t'}, {"Enter", '\r', '\r'}, {"NumpadEnter", '\r', '\r'},
+    {"Backspace", '\b', '\b'}, {"Escape", '\x1b', '\x1b'}, {"NumpadDivide", '/', '/'},
+    {"NumpadMultiply", '*', '*'}, {"NumpadSubtract", '-', '-'}, {"NumpadAdd", '+', '+'},
 };
 struct Extended {
-    int usage;
+    std::string_view code;
     int scanCode;
 };
 constexpr Extended kExtended[] = {
-    {82, keys::kUp},     {81, keys::kDown},       {80, keys::kLeft},   {79, keys::kRight},
-    {74, keys::kHome},   {77, keys::kEnd},        {75, keys::kPageUp}, {78, keys::kPageDown},
-    {73, keys::kInsert}, {76, keys::kDelete},
+    {"ArrowUp", keys::kUp},     {"ArrowDown", keys::kDown},     {"ArrowLeft", keys::kLeft},
+    {"ArrowRight", keys::kRight}, {"Home", keys::kHome},        {"End", keys::kEnd},
+    {"PageUp", keys::kPageUp},  {"PageDown", keys::kPageDown},  {"Insert", keys::kInsert},
+    {"Delete", keys::kDelete},
 };
-constexpr int kUsageA = 4, kUsageZ = 29, kUsageF1 = 58, kUsageF10 = 67, kUsageKeypad1 = 89,
-              kUsageKeypad0 = 98, kUsageKeypadPoint = 99, kUsageCapsLock = 57, kUsageNumLock = 83;
 
-Key Translate(int usage, bool shift, bool capsLock, bool numLock) {
-    if (usage >= kUsageA && usage <= kUsageZ)
-        return Key(1, static_cast<char>((capsLock != shift ? 'A' : 'a') + (usage - kUsageA)));
-    if (usage >= kUsageF1 && usage <= kUsageF10) return keys::Extended(keys::kF1 + (usage - kUsageF1));
-    if (usage >= kUsageKeypad1 && usage < kUsageKeypad0) return keys::Keypad(1 + usage - kUsageKeypad1, numLock);
-    if (usage == kUsageKeypad0) return keys::Keypad(0, numLock);
-    if (usage == kUsageKeypadPoint) return numLock ? Key(".") : keys::Extended(keys::kDelete);
+Key Translate(std::string_view code, bool shift, bool capsLock, bool numLock) {
+    const auto tail = [&](std::string_view head) -> int {
+        if (code.size() != head.size() + 1 || code.substr(0, head.size()) != head) return -1;
+        return code.back();
+    };
+    if (const int c = tail("Key"); c >= 'A' && c <= 'Z')
+        return Key(1, static_cast<char>((capsLock != shift ? 'A' : 'a') + (c - 'A')));
+    if (const int c = tail("Numpad"); c >= '0' && c <= '9') return keys::Keypad(c - '0', numLock);
+    if (code == "NumpadDecimal") return numLock ? Key(".") : keys::Extended(keys::kDelete);
+    for (int f = 1; f <= 10; ++f)
+        if (code == "F" + std::to_string(f)) return keys::Extended(keys::kF1 + f - 1);
     for (const Printable& key : kPrintable)
-        if (key.usage == usage) return Key(1, shift ? key.shifted : key.plain);
+        if (key.code == code) return Key(1, shift ? key.shifted : key.plain);
     for (const Extended& key : kExtended)
-        if (key.usage == usage) return keys::Extended(key.scanCode);
+        if (key.code == code) return keys::Extended(key.scanCode);
     return {};
 }
 
@@ -191,16 +197,19 @@ private:
         }
     }
 
-    // "USAGE SHIFT REPEAT": a key pressed, by its place on the keyboard.
+    // "REPEAT SHIFT CODE KEY": a key pressed, KeyboardEvent's .repeat, .shiftKey, .code (the
+    // key's place) and .key (what it typed, in the user's layout).
     void TakeKey(const std::string& fields) {
-        int usage = 0, shift = 0, repeat = 0;
-        if (std::sscanf(fields.c_str(), "%d %d %d", &usage, &shift, &repeat) != 3) return;
+        if (fields.size() < 5 || fields[1] != ' ' || fields[3] != ' ') return;
+        const bool repeat = fields[0] == '1', shift = fields[2] == '1';
+        const std::string_view rest = std::string_view(fields).substr(4);
+        const std::string_view code = rest.substr(0, rest.find(' '));
         // The real lock keys only toggle our emulated locks.
-        if (usage == kUsageCapsLock || usage == kUsageNumLock) {
-            if (!repeat) SetKeyLocks(CapsLock() != (usage == kUsageCapsLock), NumLock() != (usage == kUsageNumLock));
+        if (code == "CapsLock" || code == "NumLock") {
+            if (!repeat) SetKeyLocks(CapsLock() != (code == "CapsLock"), NumLock() != (code == "NumLock"));
             return;
         }
-        Key key = Translate(usage, shift != 0, CapsLock(), NumLock());
+        Key key = Translate(code, shift, CapsLock(), NumLock());
         if (!key.empty()) keys_.push_back(std::move(key));
     }
 
