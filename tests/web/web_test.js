@@ -257,7 +257,8 @@ async function main() {
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     // As root chromium runs only without its sandbox.
-    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=user-gesture-required'],
+    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-dev-shm-usage',
+      '--autoplay-policy=user-gesture-required'],
   });
   try {
     const blank = await browser.newPage();
