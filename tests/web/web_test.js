@@ -58,7 +58,7 @@ function parseScript(file) {
     const text = () => JSON.parse(line.slice(verb.length).trim());
     if (verb === 'keys') rest.forEach((token) => steps.push({ key: token }));
     else if (verb === 'type' || verb === 'line') {
-      for (const c of text()) steps.push({ key: c });
+      for (const c of text()) steps.push({ key: c, typed: true });
       if (verb === 'line') steps.push({ key: 'ENTER' });
     } else if (verb === 'shot') steps.push({ shot: rest[0] });
     else if (verb !== 'wait') throw new Error(`${file}: ${verb} is not for the page`);
@@ -75,8 +75,9 @@ const kNamedKeys = {
 };
 const kSigns = { ' ': ['Space'], '.': ['Period'], ',': ['Comma'], ':': ['Semicolon', true], '-': ['Minus'] };
 
-// The key and Shift that give `token`, with the game's locks as they stand.
-function keyFor(token, locks) {
+// The key and Shift that give `token`, with the game's locks as they stand. A typed line may
+// take its letters as typed, with the real Shift only (the page says so).
+function keyFor(token, locks, typed) {
   if (kNamedKeys[token]) return { code: kNamedKeys[token] };
   let m;
   if ((m = /^KP(\d)$/.exec(token))) return { code: `Numpad${m[1]}` };
@@ -84,7 +85,8 @@ function keyFor(token, locks) {
   if (token.length !== 1) throw new Error(`no key for ${token}`);
   if (/[A-Za-z]/.test(token)) {
     const capital = token === token.toUpperCase();
-    return { code: `Key${token.toUpperCase()}`, shift: capital !== locks.capsLock };
+    const asTyped = typed && locks.linesAsTyped;
+    return { code: `Key${token.toUpperCase()}`, shift: capital !== (!asTyped && locks.capsLock) };
   }
   if (/\d/.test(token)) return { code: `Digit${token}` };
   if (kSigns[token]) return { code: kSigns[token][0], shift: !!kSigns[token][1] };
@@ -103,9 +105,9 @@ async function waitForKeyWait(page, keysTaken, what) {
   }
 }
 
-async function press(page, token) {
+async function press(page, token, typed = false) {
   const before = await game(page);
-  const key = keyFor(token, before);
+  const key = keyFor(token, before, typed);
   if (key.shift) await page.keyboard.down('Shift');
   await page.keyboard.press(key.code);
   if (key.shift) await page.keyboard.up('Shift');
@@ -146,7 +148,7 @@ async function compareShot(page, name, skip) {
 
 async function play(page, steps, skip, onShot = async () => {}) {
   for (const step of steps) {
-    if (step.key) await press(page, step.key);
+    if (step.key) await press(page, step.key, step.typed);
     else {
       await compareShot(page, step.shot, skip);
       await onShot(step.shot);
