@@ -319,6 +319,45 @@ async function main() {
     await page.waitForFunction(() => Module.kalmiro.audio === 'suspended', { timeout: 10000 }).catch(() => { quiet = false; });
     check(sound.tones > 0 && quiet, `${sound.tones} tones played since the reload, then the audio was suspended`);
 
+    // The browser's own keys stay the browser's; a key the game takes does nothing else.
+    const defaults = await page.evaluate(() => {
+      const seen = {};
+      const note = (e) => { seen[(e.ctrlKey ? 'Ctrl+' : '') + e.code] = e.defaultPrevented; };
+      window.addEventListener('keydown', note);
+      for (const [code, key, ctrlKey] of [['F5', 'F5'], ['KeyR', 'r', true], ['KeyW', 'w', true], ['F11', 'F11'],
+                                          ['Space', ' '], ['ArrowDown', 'ArrowDown'], ['Tab', 'Tab'],
+                                          ['Backspace', 'Backspace'], ['PageDown', 'PageDown']])
+        window.dispatchEvent(new KeyboardEvent('keydown', { code, key, ctrlKey: !!ctrlKey, cancelable: true }));
+      window.removeEventListener('keydown', note);
+      return seen;
+    });
+    const browsers = ['F5', 'Ctrl+KeyR', 'Ctrl+KeyW', 'F11'];
+    const games = ['Space', 'ArrowDown', 'Tab', 'Backspace', 'PageDown'];
+    check(browsers.every((k) => defaults[k] === false) && games.every((k) => defaults[k] === true),
+      `the browser keeps ${browsers.join(' ')}; the game takes ${games.join(' ')} (${JSON.stringify(defaults)})`);
+
+    // The screen at the largest whole factor that fits, and at 4:3 each row taller by whole pixels.
+    const fits = [];
+    for (const [width, height] of [[800, 600], [1400, 1000]]) {
+      await page.setViewport({ width, height });
+      for (const aspect of [false, true]) {
+        const shown = await page.evaluate((aspect) => {
+          const box = document.getElementById('aspect');
+          if (box.checked !== aspect) box.click();
+          const canvas = document.getElementById('screen').getBoundingClientRect();
+          return { w: canvas.width, h: canvas.height, bottom: canvas.bottom, keys: document.getElementById('below').offsetHeight };
+        }, aspect);
+        const across = shown.w / W, down = shown.h / H;
+        fits.push(`${width}x${height}${aspect ? ' 4:3' : ''}: ${shown.w}x${shown.h}`);
+        const whole = Number.isInteger(across) && Number.isInteger(down);
+        const shape = aspect ? down >= across + 1 && down <= Math.round(across * 1.2) + 1 : down === across;
+        const larger = aspect ? [across + 1, Math.max(across + 2, Math.round((across + 1) * 1.2))] : [across + 1, across + 1];
+        const largest = W * larger[0] > width || H * larger[1] > height - shown.keys;
+        check(whole && shape && shown.bottom + shown.keys <= height && largest,
+          `the screen fits the page whole and as large as it can: ${fits[fits.length - 1]}`);
+      }
+    }
+
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
   } finally {
     await browser.close();
