@@ -313,6 +313,13 @@ async function main() {
     check(true, `opened files: ${await page.$eval('#status', (e) => e.textContent)}`);
     await play(page, parseScript(path.join(work, 'imports.txt')), null);
 
+    // Menu "4" ends the program; the page says so.
+    await press(page, 'ESC');
+    await page.keyboard.press('Digit4');
+    const ended = await page.waitForFunction(() => Module.kalmiro.state === 'ended', { timeout: 10000 })
+      .then(() => page.$eval('#status', (e) => e.textContent), () => '');
+    check(/ended/.test(ended), `menu 4 ends the game on the page: ${ended}`);
+
     // The sound went to Web Audio, and a few seconds of silence let the audio device go.
     const sound = await game(page);
     let quiet = true;

@@ -117,6 +117,7 @@ mergeInto(LibraryManager.library, {
       Array.prototype.forEach.call(files, function (file) {
         file.arrayBuffer().then(function (data) {
           var name = file.name.replace(/[\/\\]/g, '_').toUpperCase();
+          if (/^\.*$/.test(name)) return;
           FS.writeFile('/tmp/' + name, new Uint8Array(data));
           KalmiroWeb.queue('F ' + name);
         });
