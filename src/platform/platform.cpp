@@ -299,13 +299,7 @@ std::string Platform::ReadClock() {
     return text;
 }
 
-double Platform::NextClockSecond() {
-    const double now = Now();
-    const long target = clockBase_ + static_cast<long>(std::floor(now - clockSetAt_));
-    // Still catching up after a stall: the next reading moves at once.
-    if (target > lastReading_) return now;
-    return clockSetAt_ + std::floor(now - clockSetAt_) + 1;
-}
+double Platform::NextClockSecond() { return clockSetAt_ + std::floor(Now() - clockSetAt_) + 1; }
 
 double Platform::IdleSeconds(int idleCount) { return 0.2 * idleCount / 15000.0; }
 

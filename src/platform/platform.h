@@ -122,7 +122,8 @@ public:
     // it catches up one second per reading.
     void SetClock(std::string_view text);
     std::string ReadClock();
-    // When (by Now()) the next reading shows another second: a waiting backend sleeps until then.
+    // When (by Now()) the stopwatch's next whole second begins: a waiting backend sleeps until
+    // then. (A reading still catching up after a stall moves at every reading anyway.)
     double NextClockSecond();
     // The game's idle counts (15000 before a removed stone, 1000, 200) as real waits.
     void Pause(int idleCount);

@@ -57,9 +57,9 @@ TEST(Stopwatch, NeverSkipsASecondAfterAStall) {
     EXPECT_EQ(platform.ReadClock(), "00:01:02");
 }
 
-// A waiting backend sleeps until the reading moves: exactly then, and at once while a stall is
-// caught up.
-TEST(Stopwatch, TellsWhenTheNextReadingMoves) {
+// A waiting backend sleeps until the stopwatch's next second, read or not (a menu never reads
+// it, and must not be woken at once for that).
+TEST(Stopwatch, TellsWhenItsNextSecondBegins) {
     HeadlessPlatform platform({});
     platform.Wait(0.25);
     platform.SetClock("00:00:58");
@@ -67,14 +67,10 @@ TEST(Stopwatch, TellsWhenTheNextReadingMoves) {
     platform.Wait(0.999);
     EXPECT_NEAR(platform.NextClockSecond(), 1.25, 1e-9);
     platform.Wait(0.001);
-    EXPECT_NEAR(platform.NextClockSecond(), platform.Now(), 1e-9);  // due now, not yet read
-    EXPECT_EQ(platform.ReadClock(), "00:00:59");
     EXPECT_NEAR(platform.NextClockSecond(), 2.25, 1e-9);
-    platform.Wait(3);
-    for (const char* reading : {"00:01:00", "00:01:01", "00:01:02"}) {
-        EXPECT_NEAR(platform.NextClockSecond(), platform.Now(), 1e-9) << reading;
-        EXPECT_EQ(platform.ReadClock(), reading);
-    }
+    platform.Wait(3.5);
+    EXPECT_NEAR(platform.NextClockSecond(), 5.25, 1e-9);
+    EXPECT_EQ(platform.ReadClock(), "00:00:59");
     EXPECT_NEAR(platform.NextClockSecond(), 5.25, 1e-9);
 }
 

@@ -6,8 +6,8 @@
 // holds index.html, kalmiro.js and kalmiro.wasm, WORK_DIR is an empty folder for the files.
 // Checks, in one browser: the title canvas equals the driver's title pixel for pixel; a game
 // with a capture, a ko ban, a take-back and a resignation, saved (the clock row left out, the
-// page runs on real time); while a turn waits, the polls and frames of five seconds and the
-// tab's CPU beside a blank page's; the saved file equals the driver's; the page reloaded, the
+// page runs on real time); while the title and a turn wait, the polls and frames of five
+// seconds and the tab's CPU beside a blank page's; the saved file equals the driver's; the page reloaded, the
 // game loaded by its name and replayed to its end; F12's picture; a GIBO dropped on the page and
 // an SGF opened by the file picker, each then loaded by its name.
 'use strict';
@@ -183,7 +183,11 @@ function browserCpuSeconds(browserPid) {
   return total;
 }
 
-async function measureIdle(browser, page, blank) {
+// While the game waits in `what` for five seconds: the polls for a key, the frames drawn, the
+// tab's CPU beside a blank tab's, and the whole browser's.
+async function measureIdle(browser, page, blank, what, clockRuns) {
+  // Two seconds first, for what the browser still does after a page has loaded.
+  await new Promise((done) => setTimeout(done, 2000));
   const sessions = [await page.target().createCDPSession(), await blank.target().createCDPSession()];
   for (const s of sessions) await s.send('Performance.enable');
   const before = await game(page);
@@ -196,14 +200,16 @@ async function measureIdle(browser, page, blank) {
   const tasksAfter = await Promise.all(sessions.map(taskSeconds));
   const cpuAfter = browserCpuSeconds(browser.process().pid);
   const percent = (a, b) => (100 * (b - a) / seconds).toFixed(2);
-  console.log(`idle turn, ${seconds.toFixed(1)} s: game tab ${percent(tasks[0], tasksAfter[0])} % of a core ` +
+  console.log(`idle ${what}, ${seconds.toFixed(1)} s: game tab ${percent(tasks[0], tasksAfter[0])} % of a core ` +
     `(blank tab ${percent(tasks[1], tasksAfter[1])} %), whole browser ${percent(cpu, cpuAfter)} %; ` +
     `${after.polls - before.polls} polls, ${after.frames - before.frames} frames, ${after.waits - before.waits} waits`);
-  // Counts, not times: a waiting turn polls about twice a clock second and draws once a second;
-  // a busy or animation-frame loop would poll and wake hundreds of times a second.
+  // Counts, not times: a waiting game polls about twice a clock second and draws only what
+  // changed (in a turn the clock, once a second); a busy or animation-frame loop would poll and
+  // wake hundreds of times a second.
   const most = Math.ceil(seconds) + 2;
-  check(after.polls - before.polls <= 3 * most, `a waiting turn polls a few times a second (${after.polls - before.polls})`);
-  check(after.frames - before.frames <= most, `a waiting turn draws once a clock second (${after.frames - before.frames})`);
+  const polls = after.polls - before.polls, frames = after.frames - before.frames;
+  check(polls <= 3 * most, `${what}: the waiting game polls a few times a second (${polls})`);
+  check(frames <= (clockRuns ? most : 0), `${what}: it draws ${clockRuns ? 'once a clock second' : 'nothing'} (${frames})`);
 }
 
 // ---- The page ------------------------------------------------------------------------------
@@ -276,9 +282,10 @@ async function main() {
     const started = await game(page);
     console.log(`start to the title: ${started.firstWait.toFixed(0)} ms after the page was asked for`);
     await compareShot(page, 'title.ppm');
+    await measureIdle(browser, page, blank, 'title', false);
 
     await play(page, parseScript(path.join(here, 'game.txt')), kClockRows, async (shot) => {
-      if (shot === 'setup.ppm') await measureIdle(browser, page, blank);
+      if (shot === 'setup.ppm') await measureIdle(browser, page, blank, 'turn', true);
     });
     await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
     const saved = await page.evaluate(async () => {

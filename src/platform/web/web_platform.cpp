@@ -179,11 +179,12 @@ private:
             kalmiro_web_locks(CapsLock(), NumLock());
             kalmiro_web_state("waiting");
         }
-        const double ms = std::max(0.0, seconds * 1000);
+        // Whole milliseconds, rounded up: a timer never wakes the game before its second.
+        const double ms = std::ceil(std::max(0.0, seconds * 1000));
         if (untilEvent)
             kalmiro_web_wait_event(ms);
         else
-            emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+            emscripten_sleep(static_cast<unsigned>(ms));
         if (untilEvent) kalmiro_web_state("running");
     }
 
