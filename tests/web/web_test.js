@@ -308,11 +308,17 @@ async function main() {
     // Back to the menu; then a GIBO dropped on the page and an SGF by the picker.
     await press(page, 'SPACE');
     const dropped = fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1');
-    await page.evaluate((text) => {
+    const drop = (name, text) => page.evaluate((name, text) => {
       const files = new DataTransfer();
-      files.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], 'dropped.gib'));
+      files.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name));
       window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
-    }, dropped);
+    }, name, text);
+    // An SGF the converter refuses: the reason on the page, and the game goes on.
+    await drop('bad.sgf', '(;GM[2]SZ[19])');
+    const refused = await page.waitForFunction(() => /BAD\.SGF/.test(document.getElementById('status').textContent))
+      .then(() => page.$eval('#status', (e) => e.textContent));
+    check(/^BAD\.SGF:1:\d+: .*GM\[2\]/.test(refused), `a refused SGF says why: ${refused}`);
+    await drop('dropped.gib', dropped);
     await page.waitForFunction(() => /DROPPED\.GIB/.test(document.getElementById('status').textContent));
     const picker = await page.$('#open');
     await picker.uploadFile(sgf);
