@@ -11,7 +11,7 @@ export NODE_PATH=/usr/share/nodejs
 # Two compile jobs a core at most, and no more than six: the link (Asyncify) is the long part.
 jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DKALMIRO_WERROR="${KALMIRO_WERROR:-OFF}" >/dev/null
 cmake --build build-web -j"$jobs"
 [ "${1:-}" = "--build" ] && exit 0
 echo "KALMIRO at http://127.0.0.1:8000/ (Ctrl+C stops it)"

@@ -1,5 +1,7 @@
 #include "headless/headless.h"
 
+#include <png.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>

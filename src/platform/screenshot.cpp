@@ -1,8 +1,6 @@
 #include "platform/screenshot.h"
 
-#ifndef KALMIRO_NO_PNG
 #include <png.h>
-#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -34,11 +32,6 @@ std::string WritePpm(const Screen& screen, const std::string& file) {
 }
 
 std::string WritePng(const Screen& screen, const std::string& file) {
-#ifdef KALMIRO_NO_PNG
-    // The web page has the browser's own encoder for its pictures.
-    (void)screen;
-    return "cannot write " + file + ": no PNG writer in this build (.ppm can be written)";
-#else
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (!out) return "cannot write " + file + ": " + std::strerror(errno);
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -61,7 +54,6 @@ std::string WritePng(const Screen& screen, const std::string& file) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return std::fclose(out) == 0 ? "" : "cannot write " + file;
-#endif
 }
 }  // namespace
 

@@ -10,7 +10,8 @@ kalmiro=$(realpath "$1")
 for tool in emcc chromium npm node; do
   command -v "$tool" >/dev/null || { echo "skipped: no $tool (bash scripts/install-deps.sh --tests)"; exit 77; }
 done
-bash "$root/scripts/web.sh" --build
+# Warnings are errors here, as in every test build.
+KALMIRO_WERROR=ON bash "$root/scripts/web.sh" --build
 cd "$here"
 [ -f node_modules/puppeteer-core/package.json ] || npm ci --no-audit --no-fund --loglevel=error
 work=$(mktemp -d)
