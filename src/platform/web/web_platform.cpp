@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "game/flow.h"
+#include "platform/keymap.h"
 #include "platform/platform.h"
 #include "record/gibo.h"
 #include "sgf/convert.h"
@@ -42,59 +43,22 @@ constexpr double kTickSeconds = 1.0 / 18.2;
 // The folder the page's storage is mounted on: files the game saves and loads by name.
 constexpr const char* kFilesFolder = "/kalmiro";
 
-// ---- Keys: by the key's place, KeyboardEvent.code -------------------------------------------
-// Until the shared key translation is in the core library, the window's mapping by place on a
-// US keyboard; the page already sends what that translation takes (code, key, Shift, repeat).
-struct Printable {
-    std::string_view code;
-    char plain;
-    char shifted;
-};
-constexpr Printable kPrintable[] = {
-    {"Digit1", '1', '!'}, {"Digit2", '2', '@'}, {"Digit3", '3', '#'}, {"Digit4", '4', '$'},
-    {"Digit5", '5', '%'}, {"Digit6", '6', '^'}, {"Digit7", '7', '&'}, {"Digit8", '8', '*'},
-    {"Digit9", '9', '('}, {"Digit0", '0', ')'}, {"Minus", '-', '_'}, {"Equal", '=', '+'},
-    {"BracketLeft", '[', '{'}, {"BracketRight", ']', '}'}, {"Backslash", '\\', '|'},
-    {"IntlBackslash", '\\', '|'}, {"Semicolon", ';', ':'}, {"Quote", '\'', '"'},
-    {"Backquote", '`', '~'}, {"Comma", ',', '<'}, {"Period", '.', '>'}, {"Slash", '/', '?'},
-    {"Space", ' ', ' '}, {"Tab", '\t', '\t'}, {"Enter", '\r', '\r'}, {"NumpadEnter", '\r', '\r'},
-    {"Backspace", '\b', '\b'}, {"Escape", '\x1b', '\x1b'}, {"NumpadDivide", '/', '/'},
-    {"NumpadMultiply", '*', '*'}, {"NumpadSubtract", '-', '-'}, {"NumpadAdd", '+', '+'},
-};
-struct Extended {
-    std::string_view code;
-    int scanCode;
-};
-constexpr Extended kExtended[] = {
-    {"ArrowUp", keys::kUp},     {"ArrowDown", keys::kDown},     {"ArrowLeft", keys::kLeft},
-    {"ArrowRight", keys::kRight}, {"Home", keys::kHome},        {"End", keys::kEnd},
-    {"PageUp", keys::kPageUp},  {"PageDown", keys::kPageDown},  {"Insert", keys::kInsert},
-    {"Delete", keys::kDelete},
-};
-
-Key Translate(std::string_view code, bool shift, bool capsLock, bool numLock) {
-    const auto tail = [&](std::string_view head) -> int {
-        if (code.size() != head.size() + 1 || code.substr(0, head.size()) != head) return -1;
-        return code.back();
-    };
-    if (const int c = tail("Key"); c >= 'A' && c <= 'Z')
-        return Key(1, static_cast<char>((capsLock != shift ? 'A' : 'a') + (c - 'A')));
-    if (const int c = tail("Numpad"); c >= '0' && c <= '9') return keys::Keypad(c - '0', numLock);
-    if (code == "NumpadDecimal") return numLock ? Key(".") : keys::Extended(keys::kDelete);
-    for (int f = 1; f <= 10; ++f)
-        if (code == "F" + std::to_string(f)) return keys::Extended(keys::kF1 + f - 1);
-    for (const Printable& key : kPrintable)
-        if (key.code == code) return Key(1, shift ? key.shifted : key.plain);
-    for (const Extended& key : kExtended)
-        if (key.code == code) return keys::Extended(key.scanCode);
-    return {};
-}
-
 // The part of `name` after its last "/" or "\", and before its extension.
 std::string_view BaseName(std::string_view name) {
     const auto slash = name.find_last_of("/\\");
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     return name.substr(0, name.rfind('.'));
+}
+
+// The character `text` holds when it is exactly one (UTF-8), else 0.
+char32_t OneCharacter(std::string_view text) {
+    if (text.empty()) return 0;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || text.size() != length) return 0;
+    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    return c;
 }
 
 bool IsSgf(std::string_view name) {
@@ -108,6 +72,7 @@ class WebPlatform final : public Platform {
 public:
     WebPlatform() {
         kalmiro_web_start(kPalette, 4);
+        kalmiro_web_state("lines-as-typed");
         SetKeyLocks(false, false);
         Present();
     }
@@ -115,7 +80,7 @@ public:
     Key PollKey() override {
         kalmiro_web_state("poll");
         TakeEvents();
-        if (keys_.empty()) {
+        if (!KeyWaiting()) {
             // A loop that polls again with nothing done in between is waiting for a key: it
             // sleeps until one comes or the stopwatch shows another second. Any other poll only
             // lets the browser show the picture and hand over what was typed.
@@ -124,17 +89,15 @@ public:
         }
         busySincePoll_ = false;
         polledGeneration_ = screen().Generation();
-        lastPollEmpty_ = keys_.empty();
-        if (keys_.empty()) return {};
-        Key key = std::move(keys_.front());
-        keys_.pop_front();
-        kalmiro_web_state("key");
+        Key key = NextKey();
+        lastPollEmpty_ = key.empty();
+        if (!key.empty()) kalmiro_web_state("key");
         return key;
     }
 
     void FlushKeys() override {
         TakeEvents();
-        keys_.clear();
+        DropKeys();
     }
 
     void PlayTone(int hertz, double ticks) override {
@@ -202,16 +165,18 @@ private:
     // key's place) and .key (what it typed, in the user's layout).
     void TakeKey(const std::string& fields) {
         if (fields.size() < 5 || fields[1] != ' ' || fields[3] != ' ') return;
-        const bool repeat = fields[0] == '1', shift = fields[2] == '1';
         const std::string_view rest = std::string_view(fields).substr(4);
-        const std::string_view code = rest.substr(0, rest.find(' '));
-        // The real lock keys only toggle our emulated locks.
-        if (code == "CapsLock" || code == "NumLock") {
-            if (!repeat) SetKeyLocks(CapsLock() != (code == "CapsLock"), NumLock() != (code == "NumLock"));
-            return;
-        }
-        Key key = Translate(code, shift, CapsLock(), NumLock());
-        if (!key.empty()) keys_.push_back(std::move(key));
+        const auto gap = rest.find(' ');
+        if (gap == std::string_view::npos) return;
+        const std::string_view typed = rest.substr(gap + 1);
+        keymap::KeyPress press;
+        press.usage = keymap::UsageOfCode(rest.substr(0, gap));
+        press.typed = OneCharacter(typed);
+        press.shift = fields[2] == '1';
+        press.repeat = fields[0] == '1';
+        KeyDown(press);
+        // A key's text is its .key when that is one character ("Enter", "ArrowUp" are names).
+        if (press.typed != 0) TextTyped(typed);
     }
 
     // A file the player opened from their disk, put by the page in /tmp under its own name:
@@ -258,7 +223,6 @@ private:
     }
 
     const double start_ = emscripten_get_now();
-    std::deque<Key> keys_;
     std::uint64_t shownGeneration_ = 0;
     bool shown_ = false;
     std::uint64_t polledGeneration_ = 0;
