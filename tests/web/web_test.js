@@ -75,8 +75,8 @@ const kNamedKeys = {
 };
 const kSigns = { ' ': ['Space'], '.': ['Period'], ',': ['Comma'], ':': ['Semicolon', true], '-': ['Minus'] };
 
-// The key and Shift that give `token`, with the game's locks as they stand. A typed line may
-// take its letters as typed, with the real Shift only (the page says so).
+// The key and Shift that give `token`: a typed line takes its letters as typed, with the real
+// Shift; a key goes through the game's locks as they stand.
 function keyFor(token, locks, typed) {
   if (kNamedKeys[token]) return { code: kNamedKeys[token] };
   let m;
@@ -85,8 +85,7 @@ function keyFor(token, locks, typed) {
   if (token.length !== 1) throw new Error(`no key for ${token}`);
   if (/[A-Za-z]/.test(token)) {
     const capital = token === token.toUpperCase();
-    const asTyped = typed && locks.linesAsTyped;
-    return { code: `Key${token.toUpperCase()}`, shift: capital !== (!asTyped && locks.capsLock) };
+    return { code: `Key${token.toUpperCase()}`, shift: capital !== (!typed && locks.capsLock) };
   }
   if (/\d/.test(token)) return { code: `Digit${token}` };
   if (kSigns[token]) return { code: kSigns[token][0], shift: !!kSigns[token][1] };

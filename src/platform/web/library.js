@@ -234,15 +234,13 @@ mergeInto(LibraryManager.library, {
   kalmiro_web_message: function (text) { KalmiroWeb.say(UTF8ToString(text)); },
 
   // What the game is doing, for the page and its tests: "waiting" for a key, "running",
-  // "ended"; counts of the keys taken and of the polls for a key; and "lines-as-typed" when
-  // a typed line takes the key's text with the real Shift rather than the game's locks.
+  // "ended"; and counts of the keys taken and of the polls for a key.
   kalmiro_web_state__deps: ['$KalmiroWeb'],
   kalmiro_web_state: function (what) {
     what = UTF8ToString(what);
     var page = KalmiroWeb.page();
     if (what === 'key') { ++page.keysTaken; return; }
     if (what === 'poll') { ++page.polls; return; }
-    if (what === 'lines-as-typed') { page.linesAsTyped = true; return; }
     if (what === 'waiting' && !page.waits++) page.firstWait = performance.now();
     page.state = what;
     if (what === 'ended') KalmiroWeb.say('KALMIRO has ended. Reload the page to play again.');

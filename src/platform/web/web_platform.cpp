@@ -72,7 +72,6 @@ class WebPlatform final : public Platform {
 public:
     WebPlatform() {
         kalmiro_web_start(kPalette, 4);
-        kalmiro_web_state("lines-as-typed");
         SetKeyLocks(false, false);
         Present();
     }
