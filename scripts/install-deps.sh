@@ -5,7 +5,11 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
           libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick python3
           x11-xkb-utils xkb-data)
-[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo)
+# The web page needs emscripten; its tests a browser and Node.js with npm.
+[ "${1:-}" = "--web" ] && packages=(cmake make python3 emscripten)
+[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo emscripten chromium)
+# A Node.js from elsewhere brings its own npm (and conflicts with Debian's): only the command counts.
+[ "${1:-}" = "--tests" ] && ! command -v npm >/dev/null && packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,9 +2,11 @@
 # Installs what is missing, builds, and runs the tests.
 #
 #   scripts/test.sh           every test (CI): the unit tests, four shards of random play, the
-#                             window under a virtual X server; then the same again under
-#                             AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/,
-#                             without the window, whose libraries are not ours to check), and
+#                             window under a virtual X server, the web page (built into
+#                             build-web/ with emscripten) in headless chromium; then the same
+#                             but the page again under AddressSanitizer and
+#                             UndefinedBehaviorSanitizer (build-asan/, without the window,
+#                             whose libraries are not ours to check), and
 #                             a minute of fuzzing the record reader and half a minute the SGF
 #                             reader with clang's libFuzzer
 #   scripts/test.sh --quick   the loop between two changes: the unit tests and a few dozen

@@ -303,6 +303,8 @@ std::string Platform::ReadClock() {
     return text;
 }
 
+double Platform::NextClockSecond() { return clockSetAt_ + std::floor(Now() - clockSetAt_) + 1; }
+
 double Platform::IdleSeconds(int idleCount) { return 0.2 * idleCount / 15000.0; }
 
 void Platform::Pause(int idleCount) { Wait(IdleSeconds(idleCount)); }
@@ -369,6 +371,7 @@ std::string Platform::ReplaceFile(const std::string& name, std::string_view cont
         ::unlink(temporary.c_str());
         return std::strerror(code);
     }
+    FileReplaced(name, contents);
     return "";
 }
 

@@ -137,6 +137,9 @@ public:
     // it catches up one second per reading.
     void SetClock(std::string_view text);
     std::string ReadClock();
+    // When (by Now()) the stopwatch's next whole second begins: a waiting backend sleeps until
+    // then. (A reading still catching up after a stall moves at every reading anyway.)
+    double NextClockSecond();
     // The game's idle counts (15000 before a removed stone, 1000, 200) as real waits.
     void Pause(int idleCount);
     static double IdleSeconds(int idleCount);
@@ -177,6 +180,8 @@ protected:
     void BufferKey(Key key, bool repeat);
     // The key source when it is active now, else null.
     KeySource* ActiveKeySource() { return keySource_ && keySource_->Active() ? keySource_ : nullptr; }
+    // Told of every file replaced whole, once it is in place: a page keeps it in its storage.
+    virtual void FileReplaced(const std::string& /*name*/, std::string_view /*contents*/) const {}
 
 private:
     KeySource* keySource_ = nullptr;

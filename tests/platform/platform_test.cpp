@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "headless/headless.h"
+#include "support/files.h"
 #include "support/support.h"
 
 namespace kalmiro::test {
@@ -56,6 +57,23 @@ TEST(Stopwatch, NeverSkipsASecondAfterAStall) {
     EXPECT_EQ(platform.ReadClock(), "00:01:02");
 }
 
+// A waiting backend sleeps until the stopwatch's next second, read or not (a menu never reads
+// it, and must not be woken at once for that).
+TEST(Stopwatch, TellsWhenItsNextSecondBegins) {
+    HeadlessPlatform platform({});
+    platform.Wait(0.25);
+    platform.SetClock("00:00:58");
+    EXPECT_NEAR(platform.NextClockSecond(), 1.25, 1e-9);
+    platform.Wait(0.999);
+    EXPECT_NEAR(platform.NextClockSecond(), 1.25, 1e-9);
+    platform.Wait(0.001);
+    EXPECT_NEAR(platform.NextClockSecond(), 2.25, 1e-9);
+    platform.Wait(3.5);
+    EXPECT_NEAR(platform.NextClockSecond(), 5.25, 1e-9);
+    EXPECT_EQ(platform.ReadClock(), "00:00:59");
+    EXPECT_NEAR(platform.NextClockSecond(), 5.25, 1e-9);
+}
+
 TEST(Stopwatch, TakesShortFieldsAndStartsAtZeroOnAnythingElse) {
     struct Case {
         const char* set;
@@ -107,6 +125,26 @@ TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {
     const std::string typed = platform.PromptedEntry("Name? ", [](char c) { return c != ','; });
     EXPECT_EQ(typed, "ABD");
     EXPECT_EQ(TextRow(platform.screen(), 5).substr(0, 12), "  Name? ABD ");
+}
+
+// A backend that keeps files elsewhere too (the web page's storage) hears of each file once it
+// is in place, and of no file that failed.
+class ReplacedFiles : public InTempFolder {};
+TEST_F(ReplacedFiles, AreToldToTheBackendOnlyOnceWritten) {
+    struct Listening : HeadlessPlatform {
+        Listening() : HeadlessPlatform({}) {}
+        void FileReplaced(const std::string& name, std::string_view contents) const override {
+            told.push_back(name + "=" + std::string(contents));
+        }
+        mutable std::vector<std::string> told;
+    } platform;
+    std::filesystem::create_directory("folder");
+    EXPECT_EQ(platform.ReplaceFile("GAME.GIB", "one"), "");
+    EXPECT_EQ(platform.ReplaceFile("GAME.GIB", "two"), "");
+    EXPECT_NE(platform.ReplaceFile("folder", "three"), "");
+    EXPECT_NE(platform.ReplaceFile("missing/GAME.GIB", "four"), "");
+    EXPECT_EQ(platform.told, (std::vector<std::string>{"GAME.GIB=one", "GAME.GIB=two"}));
+    EXPECT_EQ(ReadFile("GAME.GIB"), "two");
 }
 
 TEST(Tunes, TheTurnTuneIsThreeShortNotesWithRests) {

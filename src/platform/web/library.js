@@ -1,0 +1,248 @@
+// The browser side of the web backend: the canvas, the keys, Web Audio, the page's storage
+// and downloads. The game calls these from web_platform.cpp; nothing here runs on its own
+// except the event handlers, which only queue what happened and wake a waiting game.
+
+mergeInto(LibraryManager.library, {
+  $KalmiroWeb__deps: ['$FS', '$IDBFS', 'malloc'],
+  $KalmiroWeb__postset: 'addOnPreRun(KalmiroWeb.mountStorage);',
+  $KalmiroWeb: {
+    folder: '/kalmiro',  // the game's files: kept in IndexedDB across reloads
+    events: [],          // "K repeat shift code key" keys and "F name" files, oldest first
+    wake: null,          // ends the game's current wait for an event
+    palette: [],
+    canvas: null,
+    context: null,
+    image: null,
+    audio: null,
+    gain: null,
+    audioEnd: 0,
+    quietTimer: 0,
+    pictures: 0,
+
+    mountStorage: function () {
+      FS.mkdir(KalmiroWeb.folder);
+      FS.mount(IDBFS, {}, KalmiroWeb.folder);
+      addRunDependency('kalmiro-storage');
+      FS.syncfs(true, function (error) {
+        if (error) KalmiroWeb.say('The page cannot keep files here: ' + error);
+        removeRunDependency('kalmiro-storage');
+      });
+    },
+
+    page: function () { return Module.kalmiro || (Module.kalmiro = {}); },
+
+    say: function (text) {
+      var line = document.getElementById('status');
+      if (line) line.textContent = text;
+    },
+
+    queue: function (event) {
+      KalmiroWeb.events.push(event);
+      if (KalmiroWeb.wake) KalmiroWeb.wake();
+    },
+
+    onKey: function (e) {
+      // The browser keeps its own shortcuts: reload, close, full screen, anything with Ctrl,
+      // Alt or the system key.
+      if (e.ctrlKey || e.altKey || e.metaKey || e.code === 'F5' || e.code === 'F11') return;
+      if (e.code === 'F12') {
+        e.preventDefault();
+        if (!e.repeat) KalmiroWeb.savePicture();
+        return;
+      }
+      if (!e.code || /^(Shift|Control|Alt|Meta|OS|ContextMenu)/.test(e.code)) return;
+      e.preventDefault();  // a key the game takes never scrolls the page or moves the focus
+      KalmiroWeb.startAudio();
+      // The game reads the key by its place (code) or by what it typed (key).
+      KalmiroWeb.queue('K ' + (e.repeat ? 1 : 0) + ' ' + (e.shiftKey ? 1 : 0) + ' ' + e.code + ' ' + e.key);
+    },
+
+    // The browsers let sound start only after the player has touched the page.
+    startAudio: function () {
+      if (KalmiroWeb.audio) return;
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      KalmiroWeb.audio = new Context();
+      KalmiroWeb.gain = KalmiroWeb.audio.createGain();
+      KalmiroWeb.gain.gain.value = 0.08;  // a full-scale square wave is harsh
+      KalmiroWeb.gain.connect(KalmiroWeb.audio.destination);
+    },
+
+    muted: function () {
+      var box = document.getElementById('sound');
+      return box && !box.checked;
+    },
+
+    tone: function (hertz, seconds) {
+      var audio = KalmiroWeb.audio;
+      if (!audio || KalmiroWeb.muted()) return;
+      if (audio.state === 'suspended') audio.resume();
+      var at = Math.max(audio.currentTime, KalmiroWeb.audioEnd);
+      if (hertz > 0) {
+        var wave = audio.createOscillator();
+        wave.type = 'square';
+        wave.frequency.value = hertz;
+        wave.connect(KalmiroWeb.gain);
+        wave.start(at);
+        wave.stop(at + seconds);
+      }
+      KalmiroWeb.audioEnd = at + seconds;
+      var page = KalmiroWeb.page();
+      page.tones = (page.tones || 0) + 1;
+      page.audio = 'running';
+      // A few seconds of silence and the audio device is let go.
+      clearTimeout(KalmiroWeb.quietTimer);
+      KalmiroWeb.quietTimer = setTimeout(function () {
+        audio.suspend().then(function () { page.audio = audio.state; });
+      }, (KalmiroWeb.audioEnd - audio.currentTime) * 1000 + 3000);
+    },
+
+    download: function (name, blob) {
+      var link = document.createElement('a');
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+    },
+
+    savePicture: function () {
+      var name = 'kalmiro-' + String(++KalmiroWeb.pictures).padStart(4, '0') + '.png';
+      KalmiroWeb.canvas.toBlob(function (blob) { KalmiroWeb.download(name, blob); }, 'image/png');
+    },
+
+    // A GIBO or SGF from the player's disk: put in /tmp under its own name for the game to take.
+    openFiles: function (files) {
+      Array.prototype.forEach.call(files, function (file) {
+        file.arrayBuffer().then(function (data) {
+          var name = file.name.replace(/[\/\\]/g, '_').toUpperCase();
+          if (/^\.*$/.test(name)) return;
+          FS.writeFile('/tmp/' + name, new Uint8Array(data));
+          KalmiroWeb.queue('F ' + name);
+        });
+      });
+    },
+
+    listen: function () {
+      window.addEventListener('keydown', KalmiroWeb.onKey);
+      window.addEventListener('pointerdown', KalmiroWeb.startAudio);
+      var picker = document.getElementById('open');
+      if (picker) picker.addEventListener('change', function () {
+        KalmiroWeb.openFiles(picker.files);
+        picker.value = '';
+        picker.blur();
+      });
+      window.addEventListener('dragover', function (e) { e.preventDefault(); });
+      window.addEventListener('drop', function (e) {
+        e.preventDefault();
+        if (e.dataTransfer) KalmiroWeb.openFiles(e.dataTransfer.files);
+      });
+    },
+  },
+
+  kalmiro_web_start__deps: ['$KalmiroWeb'],
+  kalmiro_web_start: function (palette, colours) {
+    for (var i = 0; i < colours; ++i) KalmiroWeb.palette.push(HEAPU32[(palette >> 2) + i]);
+    KalmiroWeb.canvas = document.getElementById('screen');
+    KalmiroWeb.context = KalmiroWeb.canvas.getContext('2d', { alpha: false });
+    KalmiroWeb.image = KalmiroWeb.context.createImageData(320, 200);
+    KalmiroWeb.listen();
+    var page = KalmiroWeb.page();
+    page.started = performance.now();
+    page.keysTaken = 0;
+    page.waits = 0;
+    page.polls = 0;
+  },
+
+  // The game's own lock state, so a page (or a test) knows what a letter key gives.
+  kalmiro_web_locks__deps: ['$KalmiroWeb'],
+  kalmiro_web_locks: function (capsLock, numLock) {
+    var page = KalmiroWeb.page();
+    page.capsLock = !!capsLock;
+    page.numLock = !!numLock;
+  },
+
+  kalmiro_web_present__deps: ['$KalmiroWeb'],
+  kalmiro_web_present: function (pixels) {
+    var data = KalmiroWeb.image.data, palette = KalmiroWeb.palette;
+    for (var i = 0, o = 0; i < 64000; ++i, o += 4) {
+      var rgb = palette[HEAPU8[pixels + i] & 3];
+      data[o] = rgb >> 16 & 255;
+      data[o + 1] = rgb >> 8 & 255;
+      data[o + 2] = rgb & 255;
+      data[o + 3] = 255;
+    }
+    KalmiroWeb.context.putImageData(KalmiroWeb.image, 0, 0);
+    var page = KalmiroWeb.page();
+    page.frames = (page.frames || 0) + 1;
+    if (!page.firstFrame) page.firstFrame = performance.now();
+  },
+
+  // Sleeps (Asyncify) until the page queues an event or the time is up.
+  kalmiro_web_wait_event__deps: ['$KalmiroWeb'],
+  kalmiro_web_wait_event: function (milliseconds) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      if (KalmiroWeb.events.length) return wakeUp();
+      var timer = setTimeout(done, milliseconds);
+      function done() {
+        clearTimeout(timer);
+        KalmiroWeb.wake = null;
+        wakeUp();
+      }
+      KalmiroWeb.wake = done;
+    });
+  },
+
+  kalmiro_web_next_event__deps: ['$KalmiroWeb', 'malloc'],
+  kalmiro_web_next_event: function () {
+    if (!KalmiroWeb.events.length) return 0;
+    var text = KalmiroWeb.events.shift();
+    var size = lengthBytesUTF8(text) + 1;
+    var at = _malloc(size);
+    stringToUTF8(text, at, size);
+    return at;
+  },
+
+  kalmiro_web_tone__deps: ['$KalmiroWeb'],
+  kalmiro_web_tone: function (hertz, seconds) { KalmiroWeb.tone(hertz, seconds); },
+
+  // A saved file: kept in the page's storage, and offered as a download.
+  kalmiro_web_stored__deps: ['$KalmiroWeb'],
+  kalmiro_web_stored: function (name, data, size) {
+    name = UTF8ToString(name);
+    var bytes = HEAPU8.slice(data, data + size);
+    var base = name.replace(/^.*[\/\\]/, '');
+    var page = KalmiroWeb.page();
+    page.syncing = (page.syncing || 0) + 1;
+    FS.syncfs(false, function (error) {
+      --page.syncing;
+      if (error) KalmiroWeb.say(base + ' is not kept in the page: ' + error);
+    });
+    var line = document.getElementById('status');
+    if (!line) return;
+    line.textContent = base + ' saved in the page. ';
+    var link = document.createElement('a');
+    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.download = base;
+    link.textContent = 'Download ' + base;
+    link.id = 'saved';
+    line.appendChild(link);
+  },
+
+  kalmiro_web_message__deps: ['$KalmiroWeb'],
+  kalmiro_web_message: function (text) { KalmiroWeb.say(UTF8ToString(text)); },
+
+  // What the game is doing, for the page and its tests: "waiting" for a key, "running",
+  // "ended"; and counts of the keys taken and of the polls for a key.
+  kalmiro_web_state__deps: ['$KalmiroWeb'],
+  kalmiro_web_state: function (what) {
+    what = UTF8ToString(what);
+    var page = KalmiroWeb.page();
+    if (what === 'key') { ++page.keysTaken; return; }
+    if (what === 'poll') { ++page.polls; return; }
+    if (what === 'waiting' && !page.waits++) page.firstWait = performance.now();
+    page.state = what;
+    if (what === 'ended') KalmiroWeb.say('KALMIRO has ended. Reload the page to play again.');
+  },
+});

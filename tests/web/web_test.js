@@ -1,0 +1,394 @@
+// The web page in headless chromium, compared with the headless driver running the same keys.
+//
+//   node web_test.js KALMIRO BUILD_WEB_DIR WORK_DIR
+//
+// KALMIRO is the native program (its headless driver makes the reference pictures), BUILD_WEB_DIR
+// holds index.html, kalmiro.js and kalmiro.wasm, WORK_DIR is an empty folder for the files.
+// Checks, in one browser: the title canvas equals the driver's title pixel for pixel; a game
+// with a capture, a ko ban, a take-back and a resignation, saved (the clock row left out, the
+// page runs on real time); while the title and a turn wait, the polls and frames of five
+// seconds and the tab's CPU beside a blank page's; the saved file equals the driver's; the page reloaded, the
+// game loaded by its name and replayed to its end; F12's picture; a GIBO dropped on the page and
+// an SGF opened by the file picker, each then loaded by its name.
+'use strict';
+
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const http = require('http');
+const path = require('path');
+const zlib = require('zlib');
+const puppeteer = require('puppeteer-core');
+
+const [kalmiro, site, work] = process.argv.slice(2).map((p) => path.resolve(p));
+const here = __dirname;
+const W = 320, H = 200;
+const kClockRows = [160, 167];  // text row 21: both clocks
+const kIdleSeconds = 5;
+
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) ++failures;
+}
+
+// ---- The headless driver's reference pictures ----------------------------------------------
+
+function driver(scriptFile, extra = []) {
+  execFileSync(kalmiro, ['--headless', '--script', scriptFile, ...extra], { cwd: work, stdio: 'inherit' });
+}
+
+function readPpm(file) {
+  const data = fs.readFileSync(file);
+  const header = data.toString('latin1', 0, 15);
+  if (!header.startsWith(`P6\n${W} ${H}\n255\n`)) throw new Error(`${file}: not a ${W}x${H} P6 picture`);
+  return data.subarray(15);
+}
+
+function writePpm(file, rgb) {
+  fs.writeFileSync(file, Buffer.concat([Buffer.from(`P6\n${W} ${H}\n255\n`), Buffer.from(rgb)]));
+}
+
+// The commands of a driver script: keys, type, line, shot (wait only times the driver's clocks).
+function parseScript(file) {
+  const steps = [];
+  for (const raw of fs.readFileSync(file, 'utf8').split('\n')) {
+    const line = raw.replace(/#.*/, '').trim();
+    if (!line) continue;
+    const [verb, ...rest] = line.split(/\s+/);
+    const text = () => JSON.parse(line.slice(verb.length).trim());
+    if (verb === 'keys') rest.forEach((token) => steps.push({ key: token }));
+    else if (verb === 'type' || verb === 'line') {
+      for (const c of text()) steps.push({ key: c, typed: true });
+      if (verb === 'line') steps.push({ key: 'ENTER' });
+    } else if (verb === 'shot') steps.push({ shot: rest[0] });
+    else if (verb !== 'wait') throw new Error(`${file}: ${verb} is not for the page`);
+  }
+  return steps;
+}
+
+// ---- Keys as a player presses them ---------------------------------------------------------
+
+const kNamedKeys = {
+  SPACE: 'Space', ESC: 'Escape', ENTER: 'Enter', BACKSPACE: 'Backspace', TAB: 'Tab', UP: 'ArrowUp',
+  DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight', HOME: 'Home', END: 'End', PGUP: 'PageUp',
+  PGDN: 'PageDown', INS: 'Insert', DEL: 'Delete',
+};
+const kSigns = { ' ': ['Space'], '.': ['Period'], ',': ['Comma'], ':': ['Semicolon', true], '-': ['Minus'] };
+
+// The key and Shift that give `token`: a typed line takes its letters as typed, with the real
+// Shift; a key goes through the game's locks as they stand.
+function keyFor(token, locks, typed) {
+  if (kNamedKeys[token]) return { code: kNamedKeys[token] };
+  let m;
+  if ((m = /^KP(\d)$/.exec(token))) return { code: `Numpad${m[1]}` };
+  if ((m = /^F(\d+)$/.exec(token))) return { code: `F${m[1]}` };
+  if (token.length !== 1) throw new Error(`no key for ${token}`);
+  if (/[A-Za-z]/.test(token)) {
+    const capital = token === token.toUpperCase();
+    return { code: `Key${token.toUpperCase()}`, shift: capital !== (!typed && locks.capsLock) };
+  }
+  if (/\d/.test(token)) return { code: `Digit${token}` };
+  if (kSigns[token]) return { code: kSigns[token][0], shift: !!kSigns[token][1] };
+  throw new Error(`no key for ${token}`);
+}
+
+const game = (page) => page.evaluate(() => Object.assign({}, Module.kalmiro));
+
+async function waitForKeyWait(page, keysTaken, what) {
+  try {
+    await page.waitForFunction(
+      (n) => window.Module && Module.kalmiro && Module.kalmiro.state === 'waiting' && Module.kalmiro.keysTaken >= n,
+      { timeout: 20000, polling: 20 }, keysTaken);
+  } catch (e) {
+    throw new Error(`the game did not take ${what} and wait again: ${JSON.stringify(await game(page))}`);
+  }
+}
+
+async function press(page, token, typed = false) {
+  const before = await game(page);
+  const key = keyFor(token, before, typed);
+  if (key.shift) await page.keyboard.down('Shift');
+  await page.keyboard.press(key.code);
+  if (key.shift) await page.keyboard.up('Shift');
+  await waitForKeyWait(page, before.keysTaken + 1, token);
+}
+
+async function canvas(page) {
+  const data = await page.evaluate(() => {
+    const pixels = document.getElementById('screen').getContext('2d').getImageData(0, 0, 320, 200).data;
+    let text = '';
+    for (let i = 0; i < pixels.length; i += 4)
+      text += String.fromCharCode(pixels[i], pixels[i + 1], pixels[i + 2]);
+    return btoa(text);
+  });
+  return Buffer.from(data, 'base64');
+}
+
+// Pixels that differ, rows `skip` (inclusive) left out.
+function differing(shown, want, skip) {
+  let count = 0;
+  for (let y = 0; y < H; ++y) {
+    if (skip && y >= skip[0] && y <= skip[1]) continue;
+    for (let x = 0; x < W; ++x) {
+      const i = (y * W + x) * 3;
+      if (shown[i] !== want[i] || shown[i + 1] !== want[i + 1] || shown[i + 2] !== want[i + 2]) ++count;
+    }
+  }
+  return count;
+}
+
+async function compareShot(page, name, skip) {
+  const shown = await canvas(page);
+  const count = differing(shown, readPpm(path.join(work, name)), skip);
+  if (count) writePpm(path.join(work, `page-${name}`), shown);
+  check(count === 0, `${name}: the canvas shows the driver's screen${skip ? ' (clocks left out)' : ''}` +
+    (count ? `; ${count} pixels differ, see page-${name}` : ''));
+}
+
+async function play(page, steps, skip, onShot = async () => {}) {
+  for (const step of steps) {
+    if (step.key) await press(page, step.key, step.typed);
+    else {
+      await compareShot(page, step.shot, skip);
+      await onShot(step.shot);
+    }
+  }
+}
+
+// ---- Idle cost -----------------------------------------------------------------------------
+
+async function taskSeconds(session) {
+  const { metrics } = await session.send('Performance.getMetrics');
+  return metrics.find((m) => m.name === 'TaskDuration').value;
+}
+
+// CPU seconds of every chromium process, from the kernel's accounting.
+function browserCpuSeconds(browserPid) {
+  const ticks = Number(execFileSync('getconf', ['CLK_TCK']).toString());
+  const pids = [browserPid];
+  for (let i = 0; i < pids.length; ++i) {
+    try {
+      const children = fs.readFileSync(`/proc/${pids[i]}/task/${pids[i]}/children`, 'utf8').trim();
+      if (children) pids.push(...children.split(/\s+/).map(Number));
+    } catch (e) { /* gone */ }
+  }
+  let total = 0;
+  for (const pid of pids) {
+    try {
+      const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '').split(' ');
+      total += (Number(fields[11]) + Number(fields[12])) / ticks;
+    } catch (e) { /* gone */ }
+  }
+  return total;
+}
+
+// While the game waits in `what` for five seconds: the polls for a key, the frames drawn, the
+// tab's CPU beside a blank tab's, and the whole browser's.
+async function measureIdle(browser, page, blank, what, clockRuns) {
+  // Two seconds first, for what the browser still does after a page has loaded.
+  await new Promise((done) => setTimeout(done, 2000));
+  const sessions = [await page.target().createCDPSession(), await blank.target().createCDPSession()];
+  for (const s of sessions) await s.send('Performance.enable');
+  const before = await game(page);
+  const tasks = await Promise.all(sessions.map(taskSeconds));
+  const cpu = browserCpuSeconds(browser.process().pid);
+  const start = Date.now();
+  await new Promise((done) => setTimeout(done, kIdleSeconds * 1000));
+  const seconds = (Date.now() - start) / 1000;
+  const after = await game(page);
+  const tasksAfter = await Promise.all(sessions.map(taskSeconds));
+  const cpuAfter = browserCpuSeconds(browser.process().pid);
+  const percent = (a, b) => (100 * (b - a) / seconds).toFixed(2);
+  console.log(`idle ${what}, ${seconds.toFixed(1)} s: game tab ${percent(tasks[0], tasksAfter[0])} % of a core ` +
+    `(blank tab ${percent(tasks[1], tasksAfter[1])} %), whole browser ${percent(cpu, cpuAfter)} %; ` +
+    `${after.polls - before.polls} polls, ${after.frames - before.frames} frames, ${after.waits - before.waits} waits`);
+  // Counts, not times: a waiting game polls about twice a clock second and draws only what
+  // changed (in a turn the clock, once a second); a busy or animation-frame loop would poll and
+  // wake hundreds of times a second.
+  const most = Math.ceil(seconds) + 2;
+  const polls = after.polls - before.polls, frames = after.frames - before.frames;
+  check(polls <= 3 * most, `${what}: the waiting game polls a few times a second (${polls})`);
+  check(frames <= (clockRuns ? most : 0), `${what}: it draws ${clockRuns ? 'once a clock second' : 'nothing'} (${frames})`);
+}
+
+// ---- The page ------------------------------------------------------------------------------
+
+function serve(root) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(request.url.split('?')[0]).replace(/^\/+/, '') || 'index.html';
+    const file = path.join(root, path.normalize(name));
+    if (!file.startsWith(root + path.sep)) return response.writeHead(404).end();
+    fs.readFile(file, (error, data) => {
+      if (error) return response.writeHead(404).end();
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.end(data);
+    });
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+function pngSize(file) {
+  const data = fs.readFileSync(file);
+  const signature = data.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]));
+  return signature ? [data.readUInt32BE(16), data.readUInt32BE(20)] : null;
+}
+
+async function waitForFile(file) {
+  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) await new Promise((done) => setTimeout(done, 100));
+  return fs.existsSync(file);
+}
+
+async function main() {
+  // The driver's pictures: the title, the game and its replay in one folder, as the page plays them.
+  fs.writeFileSync(path.join(work, 'title.txt'), '# the title, waiting for the first key\n');
+  driver('title.txt', ['--screenshot', 'title.ppm']);
+  driver(path.join(here, 'game.txt'));
+  driver(path.join(here, 'replay.txt'));
+  const sgf = path.join(here, '..', 'data', 'sgf', 'handicap.sgf');
+  execFileSync(kalmiro, ['--from-sgf', sgf, 'HANDICAP.GIB'], { cwd: work, stdio: 'inherit' });
+  fs.copyFileSync(path.join(work, 'KO.GIB'), path.join(work, 'DROPPED.GIB'));
+  fs.writeFileSync(path.join(work, 'imports.txt'),
+    'keys 3\nline "DROPPED.GIB"\nshot dropped.ppm\nkeys ESC\nkeys 3\nline "HANDICAP.GIB"\nshot opened.ppm\n');
+  driver('imports.txt');
+
+  const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm'].map((f) => {
+    const data = fs.readFileSync(path.join(site, f));
+    return `${f} ${(data.length / 1024).toFixed(0)} KiB (${(zlib.gzipSync(data).length / 1024).toFixed(0)} KiB gzipped)`;
+  });
+  console.log(`the page: ${sizes.join(', ')}`);
+
+  const server = await serve(site);
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    // As root chromium runs only without its sandbox.
+    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-dev-shm-usage',
+      '--autoplay-policy=user-gesture-required'],
+  });
+  try {
+    const blank = await browser.newPage();
+    await blank.goto('about:blank');
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    const downloads = await page.target().createCDPSession();
+    await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: work });
+
+    await page.goto(url);
+    await waitForKeyWait(page, 0, 'the start');
+    const started = await game(page);
+    console.log(`start to the title: ${started.firstWait.toFixed(0)} ms after the page was asked for`);
+    await compareShot(page, 'title.ppm');
+    await measureIdle(browser, page, blank, 'title', false);
+
+    await play(page, parseScript(path.join(here, 'game.txt')), kClockRows, async (shot) => {
+      if (shot === 'setup.ppm') await measureIdle(browser, page, blank, 'turn', true);
+    });
+    await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
+    const saved = await page.evaluate(async () => {
+      const link = document.getElementById('saved');
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      return { name: link.download, text: String.fromCharCode(...bytes) };
+    });
+    check(saved.name === 'KO.GIB' && saved.text === fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1'),
+      `the saved game is offered as ${saved.name} and holds the driver's file`);
+
+    await page.reload();
+    await waitForKeyWait(page, 0, 'the start after the reload');
+    await play(page, parseScript(path.join(here, 'replay.txt')), null);
+
+    await page.keyboard.press('F12');
+    const picture = path.join(work, 'kalmiro-0001.png');
+    const size = (await waitForFile(picture)) ? pngSize(picture) : null;
+    check(size && size[0] === W && size[1] === H, `F12 downloads the screen as a ${W}x${H} PNG (${size})`);
+
+    // Back to the menu; then a GIBO dropped on the page and an SGF by the picker.
+    await press(page, 'SPACE');
+    const dropped = fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1');
+    const drop = (name, text) => page.evaluate((name, text) => {
+      const files = new DataTransfer();
+      files.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, name, text);
+    // An SGF the converter refuses: the reason on the page, and the game goes on.
+    await drop('bad.sgf', '(;GM[2]SZ[19])');
+    const refused = await page.waitForFunction(() => /BAD\.SGF/.test(document.getElementById('status').textContent))
+      .then(() => page.$eval('#status', (e) => e.textContent));
+    check(/^BAD\.SGF:1:\d+: .*GM\[2\]/.test(refused), `a refused SGF says why: ${refused}`);
+    await drop('dropped.gib', dropped);
+    await page.waitForFunction(() => /DROPPED\.GIB/.test(document.getElementById('status').textContent));
+    const picker = await page.$('#open');
+    await picker.uploadFile(sgf);
+    await page.waitForFunction(() => /HANDICAP\.GIB/.test(document.getElementById('status').textContent));
+    check(true, `opened files: ${await page.$eval('#status', (e) => e.textContent)}`);
+    await play(page, parseScript(path.join(work, 'imports.txt')), null);
+
+    // Menu "4" ends the program; the page says so.
+    await press(page, 'ESC');
+    await page.keyboard.press('Digit4');
+    const ended = await page.waitForFunction(() => Module.kalmiro.state === 'ended', { timeout: 10000 })
+      .then(() => page.$eval('#status', (e) => e.textContent), () => '');
+    check(/ended/.test(ended), `menu 4 ends the game on the page: ${ended}`);
+
+    // The sound went to Web Audio, and a few seconds of silence let the audio device go.
+    const sound = await game(page);
+    let quiet = true;
+    await page.waitForFunction(() => Module.kalmiro.audio === 'suspended', { timeout: 10000 }).catch(() => { quiet = false; });
+    check(sound.tones > 0 && quiet, `${sound.tones} tones played since the reload, then the audio was suspended`);
+
+    // The browser's own keys stay the browser's; a key the game takes does nothing else.
+    const defaults = await page.evaluate(() => {
+      const seen = {};
+      const note = (e) => { seen[(e.ctrlKey ? 'Ctrl+' : '') + e.code] = e.defaultPrevented; };
+      window.addEventListener('keydown', note);
+      for (const [code, key, ctrlKey] of [['F5', 'F5'], ['KeyR', 'r', true], ['KeyW', 'w', true], ['F11', 'F11'],
+                                          ['Space', ' '], ['ArrowDown', 'ArrowDown'], ['Tab', 'Tab'],
+                                          ['Backspace', 'Backspace'], ['PageDown', 'PageDown']])
+        window.dispatchEvent(new KeyboardEvent('keydown', { code, key, ctrlKey: !!ctrlKey, cancelable: true }));
+      window.removeEventListener('keydown', note);
+      return seen;
+    });
+    const browsers = ['F5', 'Ctrl+KeyR', 'Ctrl+KeyW', 'F11'];
+    const games = ['Space', 'ArrowDown', 'Tab', 'Backspace', 'PageDown'];
+    check(browsers.every((k) => defaults[k] === false) && games.every((k) => defaults[k] === true),
+      `the browser keeps ${browsers.join(' ')}; the game takes ${games.join(' ')} (${JSON.stringify(defaults)})`);
+
+    // The screen at the largest whole factor that fits, and at 4:3 each row taller by whole pixels.
+    const fits = [];
+    for (const [width, height] of [[800, 600], [1400, 1000]]) {
+      await page.setViewport({ width, height });
+      for (const aspect of [false, true]) {
+        const shown = await page.evaluate((aspect) => {
+          const box = document.getElementById('aspect');
+          if (box.checked !== aspect) box.click();
+          const canvas = document.getElementById('screen').getBoundingClientRect();
+          return { w: canvas.width, h: canvas.height, bottom: canvas.bottom, keys: document.getElementById('below').offsetHeight };
+        }, aspect);
+        const across = shown.w / W, down = shown.h / H;
+        fits.push(`${width}x${height}${aspect ? ' 4:3' : ''}: ${shown.w}x${shown.h}`);
+        const whole = Number.isInteger(across) && Number.isInteger(down);
+        const shape = aspect ? down >= across + 1 && down <= Math.round(across * 1.2) + 1 : down === across;
+        const larger = aspect ? [across + 1, Math.max(across + 2, Math.round((across + 1) * 1.2))] : [across + 1, across + 1];
+        const largest = W * larger[0] > width || H * larger[1] > height - shown.keys;
+        check(whole && shape && shown.bottom + shown.keys <= height && largest,
+          `the screen fits the page whole and as large as it can: ${fits[fits.length - 1]}`);
+      }
+    }
+
+    check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  if (failures) {
+    console.log(`${failures} failed`);
+    process.exit(1);
+  }
+}
+
+main().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
