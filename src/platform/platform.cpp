@@ -259,7 +259,8 @@ std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char
 
 namespace {
 // "h:m:s" with one or two digits a field (the minutes and seconds may be left out, as a
-// time-of-day setting allows); nothing else is a clock setting.
+// time-of-day setting allows); nothing else is a clock setting. The hours run to 99, as the
+// display shows them: a player's clock may pass a day and must go on from there.
 std::optional<long> ParseClock(std::string_view text) {
     long fields[3] = {0, 0, 0};
     int field = 0;
@@ -278,7 +279,7 @@ std::optional<long> ParseClock(std::string_view text) {
         if (text[i] != ':' || field == 3) return std::nullopt;
         ++i;
     }
-    if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+    if (fields[1] > 59 || fields[2] > 59) return std::nullopt;
     return fields[0] * 3600 + fields[1] * 60 + fields[2];
 }
 }  // namespace

@@ -117,9 +117,9 @@ public:
     static constexpr std::size_t kKeyBufferSize = 15;  // as the PC's keyboard buffer
 
     // ---- Time ------------------------------------------------------------------------------
-    // The program's own stopwatch. Setting takes "hh:mm:ss" (anything else sets 00:00:00);
-    // a reading is that plus the whole seconds since, and never skips a second: after a stall
-    // it catches up one second per reading.
+    // The program's own stopwatch. Setting takes "hh:mm:ss" with hours 00..99 (anything else
+    // sets 00:00:00); a reading is that plus the whole seconds since, and never skips a second:
+    // after a stall it catches up one second per reading.
     void SetClock(std::string_view text);
     std::string ReadClock();
     // The game's idle counts (15000 before a removed stone, 1000, 200) as real waits.

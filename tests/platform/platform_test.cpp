@@ -63,7 +63,9 @@ TEST(Stopwatch, TakesShortFieldsAndStartsAtZeroOnAnythingElse) {
     };
     for (const Case& c : {Case{"0:0:10", "00:00:10"}, Case{"1", "01:00:00"}, Case{"12:30", "12:30:00"},
                           Case{"", "00:00:00"}, Case{"abc", "00:00:00"}, Case{"00:60:00", "00:00:00"},
-                          Case{"1:2:3:4", "00:00:00"}, Case{"001:00:00", "00:00:00"}, Case{"-1:00:00", "00:00:00"}}) {
+                          Case{"1:2:3:4", "00:00:00"}, Case{"001:00:00", "00:00:00"}, Case{"-1:00:00", "00:00:00"},
+                          // A clock past a day, up to the hundred hours the display can show.
+                          Case{"24:00:03", "24:00:03"}, Case{"99:59:59", "99:59:59"}}) {
         HeadlessPlatform platform({});
         platform.SetClock(c.set);
         EXPECT_EQ(platform.ReadClock(), c.read) << c.set;
