@@ -136,10 +136,13 @@ public:
     virtual void PlayNotes(std::string_view notes) = 0;
 
     // ---- Files -----------------------------------------------------------------------------
+    // Only plain files are read and replaced: a folder, a pipe or a device is refused at once.
     // The whole file, or nothing with `error` saying why.
     std::optional<std::string> ReadWholeFile(const std::string& name, std::string* error) const;
     // Writes to a temporary file beside the target and renames it over the target, so an
-    // existing file is never destroyed half-way. "" on success, else why it failed.
+    // existing file is never destroyed half-way. The file replaced keeps its permission bits
+    // (a new one gets 0666 less the umask); a symbolic link is followed and its target
+    // replaced. "" on success, else why it failed.
     std::string ReplaceFile(const std::string& name, std::string_view contents) const;
 
     // ---- What a backend supplies -------------------------------------------------------------
