@@ -29,6 +29,13 @@ for bad in 'keys NOSUCHKEY' 'wait soon' 'type "unclosed' 'frobnicate 3' 'shot' '
   grep -q 'line 2' err.txt || fail "'$bad' message should name line 2: $(cat err.txt)"
 done
 
+# A picture that cannot be written is said, naming the line, and the run ends cleanly.
+printf 'keys 1\nshot /dev/full\n' > full.txt
+"$kalmiro" --headless --script full.txt 2> err.txt
+code=$?
+[ $code -eq 2 ] || fail "a screenshot to a full device should exit 2, got $code"
+grep -q 'line 2.*cannot write /dev/full' err.txt || fail "a full device should be said: $(cat err.txt)"
+
 "$kalmiro" --headless --script missing.txt 2> err.txt
 [ $? -eq 2 ] && [ -s err.txt ] || fail "a missing script should give a message and exit 2"
 "$kalmiro" --frobnicate 2> err.txt

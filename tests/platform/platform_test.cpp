@@ -103,6 +103,19 @@ TEST(Drawing, NothingIsWrittenOutsideTheScreen) {
     EXPECT_EQ(screen.Pixel(0, 0), 3);
 }
 
+TEST(Screenshots, AFullDeviceIsSaidAndLeavesNothingBehind) {
+    // A busy picture, so the writer fails in the middle of its rows and not only at the end.
+    Screen screen;
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < Screen::kHeight; ++y)
+        for (int x = 0; x < Screen::kWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            screen.SetPixel(x, y, static_cast<int>(noise >> 30));
+        }
+    // Under the sanitizers a leak or an object skipped on the way out fails the run.
+    EXPECT_EQ(WriteScreenshot(screen, "/dev/full"), "cannot write /dev/full");
+}
+
 TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {
     HeadlessPlatform platform(ParseScript("type \"ABC\"\nkeys BACKSPACE D , F1 ENTER\n"));
     platform.SetTextPosition(5, 3);
