@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <random>
 #include <sstream>
 
 #include "game/flow.h"
@@ -20,6 +22,7 @@ using namespace kalmiro;
 struct Options {
     bool headless = false;
     std::string script, screenshot, dumpState, soundLog;
+    std::optional<std::uint32_t> seed;  // of the banner's tones; fixed unless given
     std::vector<std::string> toSgf, fromSgf;  // the input file, then the output if given
 };
 
@@ -34,6 +37,7 @@ int RunHeadless(const Options& options) {
     text << in.rdbuf();
     try {
         HeadlessSession session(text.str());
+        if (options.seed) session.platform.SeedRandom(*options.seed);
         const int code = session.Run();
         int result = code;
         auto check = [&](const std::string& error) {
@@ -85,6 +89,8 @@ int main(int argc, char** argv) {
         ->needs(headless);
     app.add_option("--dump-state", options.dumpState, "State dump (JSON) when the script ends")->needs(headless);
     app.add_option("--sound-log", options.soundLog, "Log of every sound when the script ends")->needs(headless);
+    app.add_option("--seed", options.seed, "Seed of the winner banner's random tones (default: always the same)")
+        ->needs(headless);
 #ifdef KALMIRO_WITH_SDL
     SdlOptions window;
     app.add_option("--scale", window.scale, "Window pixels per screen pixel (default: the largest that fits)")
@@ -116,6 +122,8 @@ int main(int argc, char** argv) {
 #ifdef KALMIRO_WITH_SDL
     try {
         auto platform = MakeSdlPlatform(window);
+        // The banner's tones differ from run to run; the headless driver keeps a fixed seed.
+        platform->SeedRandom(std::random_device{}());
         Game game;
         try {
             RunGame(game, *platform);

@@ -82,7 +82,8 @@ public:
     // trailing zeros, no point for a whole value.
     static std::string NumberText(double value);
     static std::string FormatNumber(std::string_view pattern, double value);
-    double RandomFraction();  // 0 <= r < 1
+    // 0 <= r < 1, from a fixed seed unless one is given.
+    double RandomFraction();
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
     // ---- Keyboard -------------------------------------------------------------------------
@@ -122,13 +123,15 @@ public:
     // after a stall it catches up one second per reading.
     void SetClock(std::string_view text);
     std::string ReadClock();
-    // The game's idle counts (15000 before a removed stone, 1000, 200) as real waits.
+    // The game's idle counts (15000 before a removed stone, 1000 between the questions) as
+    // real waits. The winner banner keeps a length of its own.
     void Pause(int idleCount);
     static double IdleSeconds(int idleCount);
 
     // ---- Sound -----------------------------------------------------------------------------
-    // A tick is 1/18.2 s. Like a PC speaker: returns at once when nothing sounds, otherwise
-    // first waits for the sounding tone to end.
+    static constexpr double kTickSeconds = 1.0 / 18.2;
+    // Like a PC speaker: returns at once when nothing sounds, otherwise first waits for the
+    // sounding tone to end.
     virtual void PlayTone(int hertz, double ticks) = 0;
     virtual void Beep() = 0;  // 800 Hz for 1/4 s
     // Plays a tune in music notation (L length, P rest, O octave, T tempo, notes A..G);
