@@ -1,7 +1,12 @@
 // Loading a GIBO file and playing it back, as a player sees and hears it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "board/board.h"
 #include "record/gibo.h"
@@ -280,6 +285,15 @@ TEST_F(Replay, ARecordWithoutEndMarkerIsReplayedToItsLastEntry) {
 TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
     std::filesystem::create_directory("adir");
     ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    // Should a load ever wait for a writer again, one comes now and then and goes: the test
+    // then fails on the message instead of hanging the suite.
+    const std::jthread writer([](std::stop_token stop) {
+        for (int tick = 1; !stop.stop_requested(); ++tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (tick % 500 == 0)
+                if (const int fd = ::open("pipe", O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+        }
+    });
     std::string offBoard = test::DataFile("even_capture.gib");
     offBoard.replace(offBoard.find(" 1.2 "), 5, " 0.2 ");
     test::WriteFile("offboard.gib", offBoard);
