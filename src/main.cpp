@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <random>
 #include <sstream>
 
 #include "engine/player.h"
@@ -21,6 +23,7 @@ using namespace kalmiro;
 struct Options {
     bool headless = false;
     std::string script, screenshot, dumpState, soundLog;
+    std::optional<std::uint32_t> seed;  // of the banner's tones; fixed unless given
     std::vector<std::string> toSgf, fromSgf;  // the input file, then the output if given
     std::string black, white;                  // the engines' command lines, "" for a person
     std::string save;
@@ -73,6 +76,7 @@ int RunHeadless(const Options& options) {
     text << in.rdbuf();
     try {
         HeadlessSession session(text.str());
+        if (options.seed) session.platform.SeedRandom(*options.seed);
         const auto engines = StartEngines(options, session.game, session.platform);
         const int code = session.Run();
         int result = code;
@@ -125,6 +129,8 @@ int main(int argc, char** argv) {
         ->needs(headless);
     app.add_option("--dump-state", options.dumpState, "State dump (JSON) when the script ends")->needs(headless);
     app.add_option("--sound-log", options.soundLog, "Log of every sound when the script ends")->needs(headless);
+    app.add_option("--seed", options.seed, "Seed of the winner banner's random tones (default: always the same)")
+        ->needs(headless);
 #ifdef KALMIRO_WITH_SDL
     SdlOptions window;
     app.add_option("--scale", window.scale, "Window pixels per screen pixel (default: the largest that fits)")
@@ -170,6 +176,8 @@ int main(int argc, char** argv) {
 #ifdef KALMIRO_WITH_SDL
     try {
         auto platform = MakeSdlPlatform(window);
+        // The banner's tones differ from run to run; the headless driver keeps a fixed seed.
+        platform->SeedRandom(std::random_device{}());
         Game game;
         const auto engines = StartEngines(options, game, *platform);
         try {

@@ -17,8 +17,12 @@ namespace {
 constexpr int kQuestionStoneX = 30;
 constexpr int kQuestionStoneY = 0;
 constexpr int kBetweenQuestionsPause = 1000;
-constexpr int kBannerPause = 200;
 constexpr int kBannerFlashes = 99;
+// The banner's idle count of 200 passes in a blink on any machine since the first ones. Each
+// flash lasts one tick, the length of its tone: the next pass erases the word and waits for
+// the tone to end. Two thirds of a tick shown then leave one third blank, so "WINNER!!" stands
+// twice as long as it is gone, 18 flashes a second, and the 99 of them last 5.4 s.
+constexpr double kBannerShownSeconds = 2 * Platform::kTickSeconds / 3;
 
 // What a player's resignation sets: the other player wins.
 struct Resignation {
@@ -69,7 +73,7 @@ void WinnerBanner(Game& game, Platform& platform) {
         platform.WriteBlanks(8);
         platform.PlayTone(static_cast<int>(std::lround(platform.RandomFraction() * 800 + 100)), 1);
         WriteAt(platform, 5, game.BannerColumn, "WINNER!!", true);
-        platform.Pause(kBannerPause);
+        platform.Wait(kBannerShownSeconds);
     }
 }
 

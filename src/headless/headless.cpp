@@ -12,10 +12,6 @@
 
 namespace kalmiro {
 
-namespace {
-constexpr double kTick = 1.0 / 18.2;
-}  // namespace
-
 HeadlessPlatform::HeadlessPlatform(std::vector<ScriptCommand> script, std::function<void(const std::string&)> onState)
     : script_(std::move(script)), onState_(std::move(onState)) {
     SetKeyLocks(false, false);
@@ -133,7 +129,7 @@ void HeadlessPlatform::StartSound(double seconds) {
 void HeadlessPlatform::PlayTone(int hertz, double ticks) {
     if (now_ < soundEnds_) now_ = soundEnds_;
     Log("tone " + std::to_string(hertz) + " " + std::to_string(static_cast<long>(std::lround(ticks))));
-    StartSound(ticks * kTick);
+    StartSound(ticks * kTickSeconds);
 }
 
 void HeadlessPlatform::Beep() {

@@ -9,11 +9,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -263,7 +263,8 @@ std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char
 
 namespace {
 // "h:m:s" with one or two digits a field (the minutes and seconds may be left out, as a
-// time-of-day setting allows); nothing else is a clock setting.
+// time-of-day setting allows); nothing else is a clock setting. The hours run to 99, as the
+// display shows them: a player's clock may pass a day and must go on from there.
 std::optional<long> ParseClock(std::string_view text) {
     long fields[3] = {0, 0, 0};
     int field = 0;
@@ -282,7 +283,7 @@ std::optional<long> ParseClock(std::string_view text) {
         if (text[i] != ':' || field == 3) return std::nullopt;
         ++i;
     }
-    if (fields[0] > 23 || fields[1] > 59 || fields[2] > 59) return std::nullopt;
+    if (fields[1] > 59 || fields[2] > 59) return std::nullopt;
     return fields[0] * 3600 + fields[1] * 60 + fields[2];
 }
 }  // namespace
@@ -311,43 +312,101 @@ void Platform::Pause(int idleCount) { Wait(IdleSeconds(idleCount)); }
 
 // ---- Files --------------------------------------------------------------------------------
 
+namespace {
+// Only a plain file is a game record: a pipe or a device could keep a reader waiting for ever,
+// or be destroyed by a rename over it. nullptr for a plain file, else what the name is.
+const char* NotAPlainFile(mode_t mode) {
+    if (S_ISREG(mode)) return nullptr;
+    if (S_ISDIR(mode)) return "it is a folder";
+    if (S_ISFIFO(mode)) return "it is a pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
+    return "not a plain file";
+}
+
+std::string Unopened(int code) { return code == ENOENT || code == ENOTDIR ? "no such file" : std::strerror(code); }
+
+// The file a name finally stands for: a symbolic link is followed to its target, which may not
+// exist yet. Any other failure is left for opening the file to report.
+std::string FollowLinks(std::string name) {
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat link;
+        if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
+        std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return name;
+        target.resize(static_cast<std::size_t>(length));
+        // A relative target is taken from the link's own folder.
+        name = std::filesystem::path(name).parent_path() / target;
+    }
+    return name;  // a loop of links: opening it says so
+}
+
+// A new file of this name in `folder`, for writing only; -1 with errno when none can be made.
+int CreateTemporary(const std::filesystem::path& folder, std::string* name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = (folder / (".kalmiro-save-" + std::to_string(::getpid()) + "-" + std::to_string(attempt))).string();
+        // 0666 as any program's new file: the umask takes away what the user wants taken.
+        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+}  // namespace
+
 std::optional<std::string> Platform::ReadWholeFile(const std::string& name, std::string* error) const {
     auto fail = [&](std::string why) -> std::optional<std::string> {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
     if (name.empty()) return fail("no file name");
-    std::error_code ec;
-    const auto status = std::filesystem::status(name, ec);
-    if (ec || !std::filesystem::exists(status)) return fail("no such file");
-    if (std::filesystem::is_directory(status)) return fail("it is a folder");
-    std::ifstream in(name, std::ios::binary);
-    if (!in) return fail(std::strerror(errno));
+    // Looked at before opening, so no device is opened at all; and again once open, without
+    // waiting for a writer, in case the name was given to something else meanwhile.
+    struct stat status;
+    if (::stat(name.c_str(), &status) != 0) return fail(Unopened(errno));
+    if (const char* why = NotAPlainFile(status.st_mode)) return fail(why);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(Unopened(errno));
+    auto failClosing = [&](std::string why) {
+        ::close(fd);
+        return fail(std::move(why));
+    };
+    if (::fstat(fd, &status) != 0) return failClosing(std::strerror(errno));
+    if (const char* why = NotAPlainFile(status.st_mode)) return failClosing(why);
     constexpr std::size_t kLargest = 4 << 20;  // far beyond any game record
     std::string contents;
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        contents.append(buffer, static_cast<std::size_t>(in.gcount()));
-        if (contents.size() > kLargest) return fail("file too large");
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return failClosing("cannot be read");
+        if (got == 0) break;
+        contents.append(buffer, static_cast<std::size_t>(got));
+        if (contents.size() > kLargest) return failClosing("file too large");
     }
-    if (in.bad()) return fail("cannot be read");
+    ::close(fd);
     return contents;
 }
 
 std::string Platform::ReplaceFile(const std::string& name, std::string_view contents) const {
     if (name.empty()) return "no file name";
-    std::error_code ec;
-    if (std::filesystem::is_directory(name, ec)) return "it is a folder";
-    const std::filesystem::path target(name);
+    // Saving through a link replaces its target and keeps the link, as editing the file would.
+    const std::filesystem::path target = FollowLinks(name);
+    struct stat old;
+    const bool replacing = ::stat(target.c_str(), &old) == 0;
+    if (replacing)
+        if (const char* why = NotAPlainFile(old.st_mode)) return why;
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string temporary = (folder / ".kalmiro-save-XXXXXX").string();
-    const int fd = ::mkstemp(temporary.data());
+    std::string temporary;
+    const int fd = CreateTemporary(folder, &temporary);
     if (fd < 0) return std::strerror(errno);
     auto failWith = [&](int code) {
         ::close(fd);
         ::unlink(temporary.c_str());
         return std::string(std::strerror(code));
     };
+    // A file replaced keeps who may read and write it, before any of the game is written.
+    // Where the file system keeps no such bits, the game is saved all the same.
+    if (replacing) ::fchmod(fd, old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
     const char* data = contents.data();
     std::size_t left = contents.size();
     while (left > 0) {
@@ -360,13 +419,12 @@ std::string Platform::ReplaceFile(const std::string& name, std::string_view cont
         left -= static_cast<std::size_t>(written);
     }
     if (::fsync(fd) != 0) return failWith(errno);
-    ::fchmod(fd, 0644);
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(temporary.c_str());
         return std::strerror(code);
     }
-    if (std::rename(temporary.c_str(), name.c_str()) != 0) {
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
         const int code = errno;
         ::unlink(temporary.c_str());
         return std::strerror(code);

@@ -95,7 +95,8 @@ public:
     // trailing zeros, no point for a whole value.
     static std::string NumberText(double value);
     static std::string FormatNumber(std::string_view pattern, double value);
-    double RandomFraction();  // 0 <= r < 1
+    // 0 <= r < 1, from a fixed seed unless one is given.
+    double RandomFraction();
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
     // ---- Keyboard -------------------------------------------------------------------------
@@ -132,21 +133,23 @@ public:
     void SetKeySource(KeySource* source) { keySource_ = source; }
 
     // ---- Time ------------------------------------------------------------------------------
-    // The program's own stopwatch. Setting takes "hh:mm:ss" (anything else sets 00:00:00);
-    // a reading is that plus the whole seconds since, and never skips a second: after a stall
-    // it catches up one second per reading.
+    // The program's own stopwatch. Setting takes "hh:mm:ss" with hours 00..99 (anything else
+    // sets 00:00:00); a reading is that plus the whole seconds since, and never skips a second:
+    // after a stall it catches up one second per reading.
     void SetClock(std::string_view text);
     std::string ReadClock();
     // When (by Now()) the stopwatch's next whole second begins: a waiting backend sleeps until
     // then. (A reading still catching up after a stall moves at every reading anyway.)
     double NextClockSecond();
-    // The game's idle counts (15000 before a removed stone, 1000, 200) as real waits.
+    // The game's idle counts (15000 before a removed stone, 1000 between the questions) as
+    // real waits. The winner banner keeps a length of its own.
     void Pause(int idleCount);
     static double IdleSeconds(int idleCount);
 
     // ---- Sound -----------------------------------------------------------------------------
-    // A tick is 1/18.2 s. Like a PC speaker: returns at once when nothing sounds, otherwise
-    // first waits for the sounding tone to end.
+    static constexpr double kTickSeconds = 1.0 / 18.2;
+    // Like a PC speaker: returns at once when nothing sounds, otherwise first waits for the
+    // sounding tone to end.
     virtual void PlayTone(int hertz, double ticks) = 0;
     virtual void Beep() = 0;  // 800 Hz for 1/4 s
     // Plays a tune in music notation (L length, P rest, O octave, T tempo, notes A..G);
@@ -154,10 +157,13 @@ public:
     virtual void PlayNotes(std::string_view notes) = 0;
 
     // ---- Files -----------------------------------------------------------------------------
+    // Only plain files are read and replaced: a folder, a pipe or a device is refused at once.
     // The whole file, or nothing with `error` saying why.
     std::optional<std::string> ReadWholeFile(const std::string& name, std::string* error) const;
     // Writes to a temporary file beside the target and renames it over the target, so an
-    // existing file is never destroyed half-way. "" on success, else why it failed.
+    // existing file is never destroyed half-way. The file replaced keeps its permission bits
+    // (a new one gets 0666 less the umask); a symbolic link is followed and its target
+    // replaced. "" on success, else why it failed.
     std::string ReplaceFile(const std::string& name, std::string_view contents) const;
 
     // ---- What a backend supplies -------------------------------------------------------------

@@ -31,29 +31,40 @@ std::string WritePpm(const Screen& screen, const std::string& file) {
     return out ? "" : "cannot write " + file;
 }
 
-std::string WritePng(const Screen& screen, const std::string& file) {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) return "cannot write " + file + ": " + std::strerror(errno);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// libpng reports a failure by a long jump back to its setjmp, past every destructor on the way:
+// so between the two nothing may own anything. The row is the caller's, and the way out frees
+// only libpng's own state. The caller says why it failed, so libpng says nothing itself.
+void SilentError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void SilentWarning(png_structp, png_const_charp) {}
+
+bool WritePngRows(const Screen& screen, std::FILE* out, png_byte* row) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        std::fclose(out);
-        return "cannot write " + file;
+        return false;
     }
     png_init_io(png, out);
     png_set_IHDR(png, info, Screen::kWidth, Screen::kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    std::vector<png_byte> row(Screen::kWidth * 3);
     for (int y = 0; y < Screen::kHeight; ++y) {
-        for (int x = 0; x < Screen::kWidth; ++x)
-            PutColour(screen.Pixels()[y * Screen::kWidth + x], &row[x * 3]);
-        png_write_row(png, row.data());
+        for (int x = 0; x < Screen::kWidth; ++x) PutColour(screen.Pixels()[y * Screen::kWidth + x], &row[x * 3]);
+        png_write_row(png, row);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(out) == 0 ? "" : "cannot write " + file;
+    return true;
+}
+
+std::string WritePng(const Screen& screen, const std::string& file) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return "cannot write " + file + ": " + std::strerror(errno);
+    std::vector<png_byte> row(Screen::kWidth * 3);
+    const bool written = WritePngRows(screen, out, row.data());
+    // A full disk may show only when the last bytes leave the buffer.
+    const bool closed = std::fclose(out) == 0;
+    return written && closed ? "" : "cannot write " + file;
 }
 }  // namespace
 

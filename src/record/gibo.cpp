@@ -19,11 +19,18 @@ constexpr std::array<std::string_view, 6> kResultCodes = {"BB", "WB", "BT", "WT"
 // Far beyond any real score, and small enough that every figure fits its panel.
 constexpr float kLargestTotal = 999.5f;
 
-// Blanks, a number without sign or exponent, blanks: the only form the file holds.
-std::optional<float> ParseNumber(std::string_view field) {
+std::string_view SkipBlanks(std::string_view field) {
     const auto start = field.find_first_not_of(' ');
-    if (start == std::string_view::npos) return std::nullopt;
-    field.remove_prefix(start);
+    return start == std::string_view::npos ? std::string_view() : field.substr(start);
+}
+
+// What may follow a number: on an entry's line only blanks; in a header field anything after
+// a blank, since the rest of the field up to its comma is skipped.
+enum class After { Blanks, AnythingAfterABlank };
+
+// Blanks, then a number without sign or exponent: the only form the file holds.
+std::optional<float> ParseNumber(std::string_view field, After after) {
+    field = SkipBlanks(field);
     std::size_t length = 0, digits = 0, points = 0;
     for (; length < field.size(); ++length) {
         const char c = field[length];
@@ -36,7 +43,10 @@ std::optional<float> ParseNumber(std::string_view field) {
         }
     }
     if (digits == 0 || points > 1) return std::nullopt;
-    if (field.find_first_not_of(' ', length) != std::string_view::npos) return std::nullopt;
+    // A number ends at a blank or at the end of its field.
+    const std::string_view rest = field.substr(length);
+    if (!rest.empty() && rest.front() != ' ') return std::nullopt;
+    if (after == After::Blanks && rest.find_first_not_of(' ') != std::string_view::npos) return std::nullopt;
     float value = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + length, value, std::chars_format::fixed);
     if (error != std::errc() || end != field.data() + length) return std::nullopt;
@@ -46,16 +56,21 @@ std::optional<float> ParseNumber(std::string_view field) {
     return value;
 }
 
-std::optional<int> ParseWhole(std::string_view field, int largest) {
-    const auto value = ParseNumber(field);
+std::optional<float> HeaderNumber(std::string_view field) { return ParseNumber(field, After::AnythingAfterABlank); }
+
+std::optional<int> HeaderWhole(std::string_view field, int largest) {
+    const auto value = HeaderNumber(field);
     if (!value || *value != std::floor(*value) || *value > static_cast<float>(largest)) return std::nullopt;
     return static_cast<int>(*value);
 }
 
-// Texts as set-up and the results make them: printable characters only.
-bool PlainText(std::string_view text, std::size_t longest) {
-    return text.size() <= longest &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; });
+// Texts as set-up and the results make them: printable characters only, and no longer than
+// their place on the screen. A longer one, as written by hand, is cut to fit, as the set-up
+// cuts a name typed too long.
+std::optional<std::string> PlainText(std::string_view text, std::size_t longest) {
+    text = text.substr(0, longest);
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= 32 && c < 127; })) return std::nullopt;
+    return std::string(text);
 }
 
 std::optional<Gibo> ParseHeader(std::string_view line) {
@@ -70,25 +85,29 @@ std::optional<Gibo> ParseHeader(std::string_view line) {
     }
     field[kHeaderFields - 1] = line;
 
+    // Leading blanks are skipped in every field but the names, which keep them so that a name
+    // saved with a blank in front reads back as it was typed.
     Gibo gibo;
-    const auto mode = ParseWhole(field[0], 2);
+    const auto mode = HeaderWhole(field[0], 2);
     if (!mode || *mode < 1) return std::nullopt;
     gibo.GameMode = *mode;
     for (Side side : {kBlack, kWhite}) {
-        if (!PlainText(field[1 + side], kNameLength)) return std::nullopt;
-        gibo.Name[side] = field[1 + side];
-        const auto total = ParseNumber(field[3 + side]);
-        const auto houses = ParseWhole(field[5 + side], kPoints);
-        if (!total || *total > kLargestTotal || !houses) return std::nullopt;
+        auto name = PlainText(field[1 + side], kNameLength);
+        const auto total = HeaderNumber(field[3 + side]);
+        const auto houses = HeaderWhole(field[5 + side], kPoints);
+        if (!name || !total || *total > kLargestTotal || !houses) return std::nullopt;
+        gibo.Name[side] = std::move(*name);
         gibo.Total[side] = *total;
         gibo.Houses[side] = *houses;
     }
     // No code at all is a game without a winner, as an imported record may be.
-    if (!field[7].empty() && std::find(kResultCodes.begin(), kResultCodes.end(), field[7]) == kResultCodes.end())
+    const std::string_view code = SkipBlanks(field[7]);
+    if (!code.empty() && std::find(kResultCodes.begin(), kResultCodes.end(), code) == kResultCodes.end())
         return std::nullopt;
-    gibo.ResultCode = field[7];
-    if (!PlainText(field[8], kMessageLength)) return std::nullopt;
-    gibo.ResultMessage = field[8];
+    gibo.ResultCode = code;
+    auto message = PlainText(SkipBlanks(field[8]), kMessageLength);
+    if (!message) return std::nullopt;
+    gibo.ResultMessage = std::move(*message);
     return gibo;
 }
 
@@ -140,7 +159,7 @@ std::optional<Gibo> ReadGibo(std::string_view text, std::string* error) {
     bool ended = false;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const std::string lineNumber = std::to_string(i + 1);
-        const auto entry = ParseNumber(lines[i]);
+        const auto entry = ParseNumber(lines[i], After::Blanks);
         if (!entry) return fail("bad number on line " + lineNumber);
         // Only what comes before the end marker is drawn; older values after it may be anything.
         if (!ended && *entry == kEndMarker) ended = true;

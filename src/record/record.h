@@ -20,7 +20,8 @@ void TakeGibo(Game& game, const Gibo& gibo);
 // A text cut or padded with blanks to the 40 columns of the message row.
 std::string MessageLine(std::string_view text);
 
-// Says on the message row what went wrong, with a beep, and leaves it long enough to be read.
-void ShowFailure(Platform& platform, std::string_view text);
+// Says on the message row what went wrong, with a beep, and leaves it there until the next key,
+// which it takes. The row is the message row's alone, so nothing else needs putting back.
+void ShowFailure(Game& game, Platform& platform, std::string_view text);
 
 }  // namespace kalmiro

@@ -105,6 +105,8 @@ Procedure ReplayResult(Game& game, Platform& platform) {
         WriteAt(platform, 1, 1, (game.ResultMessage + std::string(Screen::kColumns, ' ')).substr(0, Screen::kColumns));
         return Procedure::MenuReturn;
     }
+    // The game's own messages cover the row; one written by hand may be shorter.
+    if (!counted) WriteAt(platform, 1, 1, std::string(Screen::kColumns, ' '));
     game.BannerColumn = BannerColumnFor(game.ResultCode);
     WinnerBanner(game, platform);
     return Procedure::MenuReturn;
@@ -133,8 +135,10 @@ Procedure LoadAndReplay(Game& game, Platform& platform) {
     const auto text = platform.ReadWholeFile(game.FileSpec, &failure);
     const auto gibo = text ? ReadGibo(*text, &failure) : std::nullopt;
     if (!gibo) {
-        ShowFailure(platform, "Can't Load: " + failure);
-        return Procedure::MenuReturn;
+        // The key that ends the message is the one that goes back to the menu.
+        ShowFailure(game, platform, "Can't Load: " + failure);
+        platform.ClearScreen();
+        return Procedure::MainMenu;
     }
     TakeGibo(game, *gibo);
 

@@ -9,7 +9,12 @@
 namespace kalmiro {
 
 namespace {
-constexpr int kFailurePause = 150000;  // about two seconds: long enough to read one line
+// Any key will do, and is taken; keys typed before the wait do not count.
+void WaitForAnyKey(Platform& platform) {
+    platform.FlushKeys();
+    while (platform.PollKey().empty()) {
+    }
+}
 }  // namespace
 
 Gibo GiboOf(const Game& game) {
@@ -32,10 +37,12 @@ std::string MessageLine(std::string_view text) {
     return line;
 }
 
-void ShowFailure(Platform& platform, std::string_view text) {
+void ShowFailure(Game& game, Platform& platform, std::string_view text) {
+    game.Scene = "FileFailure";
     WriteAt(platform, 1, 1, MessageLine(text), true);
     platform.Beep();
-    platform.Pause(kFailurePause);
+    // However long the players take to look, the reason is still there.
+    WaitForAnyKey(platform);
 }
 
 Procedure SavePrompt(Game& game, Platform& platform) {
@@ -63,7 +70,7 @@ Procedure SaveRecord(Game& game, Platform& platform) {
     // leaves any old file as it was; the players may then try another name or answer "N".
     const std::string failure = platform.ReplaceFile(game.FileSpec, WriteGibo(GiboOf(game)));
     if (!failure.empty()) {
-        ShowFailure(platform, "Can't Save: " + failure);
+        ShowFailure(game, platform, "Can't Save: " + failure);
         return Procedure::SavePrompt;
     }
     return Procedure::MenuReturn;
@@ -72,9 +79,7 @@ Procedure SaveRecord(Game& game, Platform& platform) {
 Procedure MenuReturn(Game& game, Platform& platform) {
     game.Scene = "MenuReturn";
     WriteAt(platform, 1, 1, "Press any key to Goto Menu              ");
-    platform.FlushKeys();
-    while (platform.PollKey().empty()) {
-    }
+    WaitForAnyKey(platform);
     platform.ClearScreen();
     return Procedure::MainMenu;
 }

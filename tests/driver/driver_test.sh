@@ -29,6 +29,26 @@ for bad in 'keys NOSUCHKEY' 'wait soon' 'type "unclosed' 'frobnicate 3' 'shot' '
   grep -q 'line 2' err.txt || fail "'$bad' message should name line 2: $(cat err.txt)"
 done
 
+# A picture that cannot be written is said, naming the line, and the run ends cleanly.
+printf 'keys 1\nshot /dev/full\n' > full.txt
+"$kalmiro" --headless --script full.txt 2> err.txt
+code=$?
+[ $code -eq 2 ] || fail "a screenshot to a full device should exit 2, got $code"
+grep -q 'line 2.*cannot write /dev/full' err.txt || fail "a full device should be said: $(cat err.txt)"
+
+# The banner's tones repeat from run to run, unless --seed asks for others.
+printf 'keys 1\nline "A"\nline "B"\nline ""\nkeys ESC Y\n' > banner.txt
+for log in fixed1 fixed2; do
+  "$kalmiro" --headless --script banner.txt --sound-log $log.log || fail "the banner run failed"
+done
+for seed in 7 8; do
+  "$kalmiro" --headless --script banner.txt --seed $seed --sound-log seed$seed.log || fail "--seed $seed failed"
+done
+[ "$(grep -c tone fixed1.log)" -ge 99 ] || fail "the banner should sound 99 tones: $(cat fixed1.log)"
+cmp -s fixed1.log fixed2.log || fail "without --seed the banner's tones should repeat"
+cmp -s seed7.log seed8.log && fail "another --seed should give other tones"
+cmp -s fixed1.log seed7.log && fail "--seed should change the tones"
+
 "$kalmiro" --headless --script missing.txt 2> err.txt
 [ $? -eq 2 ] && [ -s err.txt ] || fail "a missing script should give a message and exit 2"
 "$kalmiro" --frobnicate 2> err.txt

@@ -144,5 +144,46 @@ TEST(WinnerBanner, FlashesInTheLastEightColumnsForWhite) {
     EXPECT_EQ(Count(platform, "tone"), 99);
 }
 
+// How long "WINNER!!" stands and how long its place is blank, flash by flash, in virtual time:
+// the screen changes only between the waits, so each wait shows one picture throughout.
+class TimedBanner : public HeadlessPlatform {
+public:
+    TimedBanner() : HeadlessPlatform({}) {}
+    void PlayTone(int hertz, double ticks) override { Timed([&] { HeadlessPlatform::PlayTone(hertz, ticks); }); }
+    void Wait(double seconds) override { Timed([&] { HeadlessPlatform::Wait(seconds); }); }
+    struct Flash {
+        double shown = 0, blank = 0;
+    };
+    std::vector<Flash> flashes;
+
+private:
+    template <class Passing>
+    void Timed(Passing passing) {
+        const bool shown = test::TextRow(screen(), 5).substr(0, 8) == "WINNER!!";
+        if (!shown || flashes.empty()) flashes.emplace_back();  // each pass begins by erasing the word
+        const double before = Now();
+        passing();
+        (shown ? flashes.back().shown : flashes.back().blank) += Now() - before;
+    }
+};
+
+TEST(WinnerBanner, TheWordStandsAtLeastAsLongAsItIsBlankInEveryFlash) {
+    Game game;
+    TimedBanner platform;
+    game.ResultMessage = "BLACK's Bool-Gye Seung !!!....          ";
+    game.BannerColumn = 1;
+    WinnerBanner(game, platform);
+    ASSERT_EQ(platform.flashes.size(), 99u);
+    // The first tone starts in silence; every later one waits for the one before.
+    EXPECT_EQ(platform.flashes.front().blank, 0);
+    for (std::size_t i = 1; i < platform.flashes.size(); ++i) {
+        SCOPED_TRACE("flash " + std::to_string(i + 1));
+        const auto& flash = platform.flashes[i];
+        EXPECT_GT(flash.blank, 0.01) << "the word must be seen to flash";
+        EXPECT_GE(flash.shown, flash.blank);
+    }
+    EXPECT_LE(platform.Now(), 10.0) << "the whole banner";
+}
+
 }  // namespace
 }  // namespace kalmiro::test

@@ -81,7 +81,9 @@ TEST(Stopwatch, TakesShortFieldsAndStartsAtZeroOnAnythingElse) {
     };
     for (const Case& c : {Case{"0:0:10", "00:00:10"}, Case{"1", "01:00:00"}, Case{"12:30", "12:30:00"},
                           Case{"", "00:00:00"}, Case{"abc", "00:00:00"}, Case{"00:60:00", "00:00:00"},
-                          Case{"1:2:3:4", "00:00:00"}, Case{"001:00:00", "00:00:00"}, Case{"-1:00:00", "00:00:00"}}) {
+                          Case{"1:2:3:4", "00:00:00"}, Case{"001:00:00", "00:00:00"}, Case{"-1:00:00", "00:00:00"},
+                          // A clock past a day, up to the hundred hours the display can show.
+                          Case{"24:00:03", "24:00:03"}, Case{"99:59:59", "99:59:59"}}) {
         HeadlessPlatform platform({});
         platform.SetClock(c.set);
         EXPECT_EQ(platform.ReadClock(), c.read) << c.set;
@@ -117,6 +119,19 @@ TEST(Drawing, NothingIsWrittenOutsideTheScreen) {
     screen.FloodFill(500, 500, 3, 3);
     EXPECT_EQ(screen.Pixel(319, 199), 0);  // filled, then put over by exclusive-or
     EXPECT_EQ(screen.Pixel(0, 0), 3);
+}
+
+TEST(Screenshots, AFullDeviceIsSaidAndLeavesNothingBehind) {
+    // A busy picture, so the writer fails in the middle of its rows and not only at the end.
+    Screen screen;
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < Screen::kHeight; ++y)
+        for (int x = 0; x < Screen::kWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;
+            screen.SetPixel(x, y, static_cast<int>(noise >> 30));
+        }
+    // Under the sanitizers a leak or an object skipped on the way out fails the run.
+    EXPECT_EQ(WriteScreenshot(screen, "/dev/full"), "cannot write /dev/full");
 }
 
 TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {

@@ -190,6 +190,26 @@ INSTANTIATE_TEST_SUITE_P(Times, PlacementClock,
                                                               "00:12:05", "00:12:07"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Clocks, AClockPastADayGoesOnAtThePlayersNextTurn) {
+    struct Case {
+        const char* limit;
+        const char* clock;  // two seconds and a half into Black's next turn
+        int overtime;
+    };
+    // A limit of a day or more starts overtime like any other.
+    for (const Case& c : {Case{"99:00:00", "24:00:05", 0}, Case{"24:00:05", "00:00:00", 1}}) {
+        SCOPED_TRACE(c.limit);
+        Table table;
+        table.game.TimeLimit = c.limit;
+        table.game.PlayerClock[kBlack] = "24:00:03";
+        // Black places at once, White answers, and Black's clock is set again for the next turn.
+        EXPECT_EQ(table.Run("keys SPACE\nkeys 6 SPACE\nwait 2.5\n", Procedure::BlackTurn), "BlackTurn");
+        EXPECT_EQ(table.game.PlayerClock[kBlack], c.clock);
+        EXPECT_EQ(table.game.OvertimeFlag[kBlack], c.overtime);
+        EXPECT_EQ(Text(table.platform.screen(), 21, 1, 8), c.clock);
+    }
+}
+
 TEST(Clocks, TheTuneAndTheCapturesAreChargedToNobody) {
     Table table;
     // Black's stone at row 2, column 9 takes eight, each after its pause and tone.

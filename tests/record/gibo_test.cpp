@@ -89,9 +89,10 @@ TEST(GiboFile, RefusesWhatItCannotReplay) {
         {WithLine(1, " 3 ,KIM,LEE, 0 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},     // no such mode
         {WithLine(1, " 1 ,KIM,LEE, -1 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},    // negative total
         {WithLine(1, " 1 ,KIM,LEE, 0 , 0 , 2.5 , 0 ,BB,BLACK's"), "bad header on line 1"},   // houses not whole
-        {WithLine(1, " 1 ,KIMCHI,LEE, 0 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},  // name too long
+        {WithLine(1, " 1x ,KIM,LEE, 0 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},    // a number ends at a blank
+        {WithLine(1, " 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,B B,BLACK's"), "bad header on line 1"},    // no such result
         {WithLine(1, " 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,XX,BLACK's"), "bad header on line 1"},     // no such result
-        {WithLine(1, " 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,BB," + std::string(41, 'x')), "bad header on line 1"},
+        {WithLine(1, " 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,BB,BLACK's\x01"), "bad header on line 1"},  // not a text
         {WithLine(3, "abc"), "bad number on line 3"},
         {WithLine(3, " 21.1 x"), "bad number on line 3"},
         {WithLine(3, ""), "bad number on line 3"},
@@ -109,6 +110,43 @@ TEST(GiboFile, RefusesWhatItCannotReplay) {
         EXPECT_FALSE(ReadGibo(c.text, &error));
         EXPECT_EQ(error, c.error);
         EXPECT_LE(error.size(), 28u) << "must fit the message row after \"Can't Load: \"";
+    }
+}
+
+// Header lines as a player may write them by hand: blanks after the commas, words after the
+// numbers, names and messages too long for their place.
+TEST(GiboFile, ReadsAHeaderWrittenByHandAsItStands) {
+    struct Case {
+        std::string line;
+        int mode;
+        std::array<std::string, 2> names;  // leading blanks kept, as names are saved
+        std::array<float, 2> totals;
+        std::array<int, 2> houses;
+        const char* code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"1, KIM, LEE, 0, 0, 0, 0, WB, WHITE's Bool-Gye Seung !!!....", 1, {" KIM", " LEE"}, {0, 0}, {0, 0},
+         "WB", "WHITE's Bool-Gye Seung !!!...."},
+        {" 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,   BB,   BLACK's Bool-Gye Seung !!!....   ", 1, {"KIM", "LEE"}, {0, 0},
+         {0, 0}, "BB", "BLACK's Bool-Gye Seung !!!....   "},
+        {" 2 x, PARK ,CHOI, 20 points , 15.5 with komi, 12 houses,7 h, WC, WHITE's  9.5 JIB SEUNG", 2,
+         {" PARK", "CHOI"}, {20, 15.5f}, {12, 7}, "WC", "WHITE's  9.5 JIB SEUNG"},
+        {" 1 ,KIMCHI,  LEE SEDOL, 0 , 0 , 0 , 0 ,BB, " + std::string(38, 'x') + "yyzz", 1, {"KIMCH", "  LEE"},
+         {0, 0}, {0, 0}, "BB", std::string(38, 'x') + "yy"},
+        {" 1 ,,, 0 , 0 , 0 , 0 ,  ,  ", 1, {"", ""}, {0, 0}, {0, 0}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::string error;
+        const auto read = ReadGibo(WithLine(1, c.line), &error);
+        ASSERT_TRUE(read) << error;
+        const Gibo wanted{c.mode, c.names, c.totals, c.houses, c.code, c.message, EvenCapture().Entries};
+        EXPECT_EQ(*read, wanted);
+        // Once saved again it reads back the same.
+        const auto again = ReadGibo(WriteGibo(*read), &error);
+        ASSERT_TRUE(again) << error;
+        EXPECT_EQ(*again, wanted);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,11 @@ struct WatchedRun {
     Game game;
     WatchedPlatform platform;
 };
+
+// Every pixel the same.
+inline bool SamePicture(const Screen& a, const Screen& b) {
+    return std::equal(a.Pixels(), a.Pixels() + Screen::kWidth * Screen::kHeight, b.Pixels());
+}
 
 // The 40 columns of the message row holding `text`.
 inline std::string Row(std::string_view text) {

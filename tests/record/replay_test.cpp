@@ -1,6 +1,12 @@
 // Loading a GIBO file and playing it back, as a player sees and hears it.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "board/board.h"
 #include "record/gibo.h"
@@ -215,6 +221,39 @@ TEST_F(Replay, TheResultIsShownAsTheGameEnded) {
     }
 }
 
+TEST_F(Replay, AFileWrittenByHandIsReplayedAsWritten) {
+    struct Case {
+        std::string header;
+        const char* names[2];  // in the panels
+        const char* message;   // on row 1 in the banner
+        int bannerColumn;
+    };
+    const Case cases[] = {
+        {"1, KIM, LEE, 0, 0, 0, 0, WB, WHITE's Bool-Gye Seung !!!....", {"= KIM", "= LEE"},
+         "WHITE's Bool-Gye Seung !!!....", 33},
+        {" 1 x,KIMCHI,LEE, 0 , 0 , 0 , 0 ,  BB,   BLACK's Bool-Gye Seung !!!....          and more",
+         {"=KIMCH", "=LEE  "}, "BLACK's Bool-Gye Seung !!!....          ", 1},
+    };
+    const std::string moves = test::DataFile("even_capture.gib").substr(test::DataFile("even_capture.gib").find('\n'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        test::WriteFile("hand.gib", c.header + "\r" + moves);
+        WatchedRun run(Load("hand.gib") + Spaces(7));
+        Screen banner;  // as it stands in the banner's last pause
+        run.platform.onPause = [&](const Screen& screen) { banner = screen; };
+        run.From(Procedure::MainMenu);
+
+        // Every move and capture of the record, then its result.
+        EXPECT_EQ(run.game.Scene, "MenuReturn");
+        EXPECT_EQ(test::Count(run.platform, "tone 800 1"), 8);
+        EXPECT_EQ(test::Count(run.platform, "tone 80 1"), 3);
+        EXPECT_EQ(Text(run.platform.screen(), 3, 3, 6), std::string(c.names[0]).append(6 - strlen(c.names[0]), ' '));
+        EXPECT_EQ(Text(run.platform.screen(), 3, 35, 6), std::string(c.names[1]).append(6 - strlen(c.names[1]), ' '));
+        EXPECT_EQ(TextRow(banner, 1), Row(c.message));
+        EXPECT_EQ(Text(banner, 5, c.bannerColumn, 8), "WINNER!!");
+    }
+}
+
 TEST_F(Replay, ARecordWithoutAResultNamesNoWinner) {
     // As a game imported from elsewhere may come: no result code, a message of its own.
     Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "", "Imported: no result", {181.1f, 99.9f}};
@@ -245,6 +284,16 @@ TEST_F(Replay, ARecordWithoutEndMarkerIsReplayedToItsLastEntry) {
 
 TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
     std::filesystem::create_directory("adir");
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
+    // Should a load ever wait for a writer again, one comes now and then and goes: the test
+    // then fails on the message instead of hanging the suite.
+    const std::jthread writer([](std::stop_token stop) {
+        for (int tick = 1; !stop.stop_requested(); ++tick) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (tick % 500 == 0)
+                if (const int fd = ::open("pipe", O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+        }
+    });
     std::string offBoard = test::DataFile("even_capture.gib");
     offBoard.replace(offBoard.find(" 1.2 "), 5, " 0.2 ");
     test::WriteFile("offboard.gib", offBoard);
@@ -252,23 +301,30 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
         const char* file;
         const char* message;
     };
+    // A pipe or a device would keep a reader waiting for a writer, or for ever.
     const Case cases[] = {
         {"nofile.gib", "Can't Load: no such file"},
         {"adir", "Can't Load: it is a folder"},
+        {"pipe", "Can't Load: it is a pipe"},
+        {"/dev/zero", "Can't Load: it is a device"},
         {"offboard.gib", "Can't Load: bad point on line 3"},
     };
+    const auto menu = test::Play("");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        WatchedRun run(Load(c.file));
+        // However long the player waits, the reason stays on the message row.
+        WatchedRun run(Load(c.file) + "wait 60\n");
         run.From(Procedure::MainMenu);
         EXPECT_EQ(run.platform.rowOneAtBeeps, std::vector<std::string>{Row(c.message)});
-        EXPECT_EQ(run.game.Scene, "MenuReturn");
-        EXPECT_EQ(TextRow(run.platform.screen(), 1), kMenuReturn);
+        EXPECT_EQ(run.game.Scene, "FileFailure");
+        EXPECT_EQ(TextRow(run.platform.screen(), 1), Row(c.message));
         EXPECT_EQ(run.platform.screen().Pixel(160, 105), 0) << "no board is drawn";
 
-        WatchedRun menu(Load(c.file) + "keys x\n");
-        menu.From(Procedure::MainMenu);
-        EXPECT_EQ(menu.game.Scene, "MainMenu");
+        // The next key goes back to the menu, drawn as it was.
+        WatchedRun back(Load(c.file) + "wait 60\nkeys x\n");
+        back.From(Procedure::MainMenu);
+        EXPECT_EQ(back.game.Scene, "MainMenu");
+        EXPECT_TRUE(test::SamePicture(back.platform.screen(), menu->platform.screen()));
     }
 }
 

@@ -2,6 +2,7 @@
 // file cannot be written.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "record/gibo.h"
 #include "record/record_support.h"
@@ -70,6 +71,56 @@ TEST_F(Saving, ReplacesAnExistingFile) {
     EXPECT_EQ(test::TextRow(run.platform.screen(), 1), kMenuReturn);
 }
 
+// What a player set up around the file saved over stays as it was.
+TEST_F(Saving, KeepsTheFilesModeAndWritesThroughALink) {
+    namespace fs = std::filesystem;
+    using fs::perms;
+    fs::create_directory("games");
+    const perms userOnly = perms::owner_read | perms::owner_write;
+    const perms groupReads = userOnly | perms::group_read;
+    struct Case {
+        const char* what;
+        const char* name;    // typed at the prompt
+        const char* target;  // the file that must hold the game
+        bool exists;
+        perms before;    // of an existing target
+        mode_t umask;    // for a new one
+        perms after;
+    };
+    const Case cases[] = {
+        {"a private file", "game.gib", "game.gib", true, userOnly, 022, userOnly},
+        {"a file the group may read", "game.gib", "game.gib", true, groupReads, 077, groupReads},
+        {"a new file under the umask", "game.gib", "game.gib", false, {}, 027, groupReads},
+        {"a link to a file in a folder", "link.gib", "games/real.gib", true, userOnly, 022, userOnly},
+        {"a link to a file not yet there", "link.gib", "games/real.gib", false, {}, 022,
+         groupReads | perms::others_read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool link = std::string(c.name) != c.target;
+        if (link) fs::create_symlink("games/real.gib", c.name);
+        if (c.exists) {
+            test::WriteFile(c.target, "an older game");
+            fs::permissions(c.target, c.before);
+        }
+        const mode_t previous = ::umask(c.umask);
+        WatchedRun run("keys Y\nline \"" + std::string(c.name) + "\"\n");
+        Finish(run.game, kGames[2]);
+        run.From(Procedure::SavePrompt);
+        ::umask(previous);
+
+        EXPECT_EQ(run.game.Scene, "MenuReturn");
+        EXPECT_EQ(ReadFile(c.target), DataFile("no_moves.gib"));
+        EXPECT_EQ(fs::status(c.target).permissions(), c.after);
+        if (link) {
+            EXPECT_EQ(fs::read_symlink(c.name), "games/real.gib");
+        }
+        // The temporary file was made beside the target and renamed: nothing else is left.
+        EXPECT_EQ(std::distance(fs::directory_iterator("games"), fs::directory_iterator()), link ? 1 : 0);
+        for (const char* file : {c.name, c.target}) fs::remove(file);
+    }
+}
+
 TEST_F(Saving, NoAnswerGoesToTheMenuWithoutAFile) {
     WatchedRun run("keys N\n");
     Finish(run.game, kGames[0]);
@@ -107,6 +158,7 @@ TEST_F(Saving, WritesEveryEntryAsItStandsAndAllOfALongGame) {
 
 TEST_F(Saving, AFileThatCannotBeWrittenIsSaidAndTheQuestionAskedAgain) {
     std::filesystem::create_directory("adir");
+    ASSERT_EQ(::mkfifo("pipe", 0600), 0);
     struct Case {
         const char* name;
         const char* message;  // "" when nothing is said: the name is only asked again
@@ -114,13 +166,14 @@ TEST_F(Saving, AFileThatCannotBeWrittenIsSaidAndTheQuestionAskedAgain) {
     const Case cases[] = {
         {"adir", "Can't Save: it is a folder"},
         {"nodir/game.gib", "Can't Save: No such file or directory"},
+        {"pipe", "Can't Save: it is a pipe"},
         {"", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const bool empty = std::string(c.name).empty();
-        // After a failure the question comes again; an empty name is asked again at once.
-        WatchedRun run(std::string("keys Y\nline \"") + c.name + "\"\n" + (empty ? "" : "keys Y\n") +
+        // After a failure and a key the question comes again; an empty name is asked again at once.
+        WatchedRun run(std::string("keys Y\nline \"") + c.name + "\"\n" + (empty ? "" : "keys x Y\n") +
                        "line \"good.gib\"\nkeys x\n");
         Finish(run.game, kGames[0]);
         run.From(Procedure::SavePrompt);
@@ -128,6 +181,7 @@ TEST_F(Saving, AFileThatCannotBeWrittenIsSaidAndTheQuestionAskedAgain) {
         // The game is not lost: it is saved under the next name.
         EXPECT_EQ(ReadFile("good.gib"), DataFile("even_capture.gib"));
         EXPECT_TRUE(std::filesystem::is_directory("adir"));
+        EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
         EXPECT_FALSE(std::filesystem::exists("nodir"));
         EXPECT_EQ(run.game.Scene, "MainMenu");
         const auto& said = run.platform.rowOneAtBeeps;
@@ -141,7 +195,25 @@ TEST_F(Saving, AFileThatCannotBeWrittenIsSaidAndTheQuestionAskedAgain) {
     // No temporary file is left behind by a failed save.
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++files;
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(files, 2u);
+}
+
+TEST_F(Saving, TheReasonStaysUntilTheNextKeyAndLeavesTheBoardAsItWas) {
+    std::filesystem::create_directory("adir");
+    // A game played and resigned: the board, the panels and "WINNER!!" stand under the question.
+    const std::string finished = test::EvenGame() + test::MovesScript({181, 182, 200}) + "keys ESC Y\n";
+    const auto asked = test::Play(finished);
+    ASSERT_EQ(asked->game.Scene, "SavePrompt");
+
+    // However long the players wait, the reason is still on the message row.
+    const auto failed = test::Play(finished + "keys Y\nline \"adir\"\nwait 60\n");
+    EXPECT_EQ(failed->game.Scene, "FileFailure");
+    EXPECT_EQ(test::TextRow(failed->platform.screen(), 1), Row("Can't Save: it is a folder"));
+
+    // The next key brings the question back over exactly the screen it was asked on.
+    const auto again = test::Play(finished + "keys Y\nline \"adir\"\nwait 60\nkeys SPACE\n");
+    EXPECT_EQ(again->game.Scene, "SavePrompt");
+    EXPECT_TRUE(test::SamePicture(again->platform.screen(), asked->platform.screen()));
 }
 
 }  // namespace

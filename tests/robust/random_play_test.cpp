@@ -324,7 +324,7 @@ private:
         }
         if (to == "LoadAndReplay") mode_ = Mode::Replaying;
         if (to == "WhiteCounting") blackClaimsEnd_ = game_.MoveCount;
-        if (mode_ == Mode::Playing && to == "SavePrompt" && from != "SaveRecord") {
+        if (mode_ == Mode::Playing && to == "SavePrompt" && from != "SaveRecord" && from != "FileFailure") {
             ++stats.games;
             stats.longestRecord = std::max<long>(stats.longestRecord, game_.MoveCount);
             if (game_.GameMode == 2) ++stats.handicap;
@@ -382,7 +382,8 @@ private:
         const std::string name = game_.FileSpec;
         const bool good = !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos &&
                           name != "sub";
-        if (game_.Scene == "SavePrompt") {
+        // A refused name: the reason waits for a key, then the question comes again.
+        if (game_.Scene == "FileFailure") {
             ++stats.failedSaves;
             if (good) Fail("saving as \"" + name + "\" failed");
             return;
@@ -414,7 +415,7 @@ private:
         const std::string name = game_.FileSpec;
         const auto it = saved_.find(name);
         if (it == saved_.end()) {
-            if (game_.Scene != "MenuReturn") Fail("loading \"" + name + "\", no saved game, led to " + game_.Scene);
+            if (game_.Scene != "FileFailure") Fail("loading \"" + name + "\", no saved game, led to " + game_.Scene);
             mode_ = Mode::None;
             return;
         }
