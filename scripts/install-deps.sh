@@ -3,9 +3,11 @@
 # Runs apt-get as root directly, or through sudo for a user.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
-          libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick python3
-          x11-xkb-utils xkb-data)
-[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo)
+          libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3
+          x11-xkb-utils xkb-data dpkg-dev file)
+# --tests adds what only the tests use: the fuzzer's clang, GNU Go, a window manager to frame
+# the window.
+[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo fluxbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,8 @@
 #                             AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/,
 #                             without the window, whose libraries are not ours to check), and
 #                             a minute of fuzzing the record reader and half a minute the SGF
-#                             reader with clang's libFuzzer
+#                             reader with clang's libFuzzer; and the Debian package, its
+#                             contents and its Depends
 #   scripts/test.sh --quick   the loop between two changes: the unit tests and a few dozen
 #                             random games; no window, no sanitizers, no fuzzing
 #
@@ -31,6 +32,8 @@ if ((quick)); then
 fi
 
 ctest --test-dir build --output-on-failure -j"$jobs"
+# The Debian package, its contents and its Depends.
+bash tests/package/package_test.sh build
 
 games=${KALMIRO_RANDOM_GAMES:-500}
 # -O1 and line tables only: half the build time of -O2 -g, the same reports.
