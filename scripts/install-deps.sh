@@ -3,11 +3,13 @@
 # Runs apt-get as root directly, or through sudo for a user.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
-          libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick python3
-          x11-xkb-utils xkb-data)
-# The web page needs emscripten; its tests a browser and Node.js with npm.
+          libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3
+          x11-xkb-utils xkb-data dpkg-dev file)
+# The web page needs emscripten.
 [ "${1:-}" = "--web" ] && packages=(cmake make python3 emscripten)
-[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo emscripten chromium)
+# --tests adds what only the tests use: the fuzzer's clang, GNU Go, a window manager to frame
+# the window, emscripten and a browser for the page.
+[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo fluxbox emscripten chromium)
 # A Node.js from elsewhere brings its own npm (and conflicts with Debian's): only the command counts.
 [ "${1:-}" = "--tests" ] && ! command -v npm >/dev/null && packages+=(npm)
 missing=()

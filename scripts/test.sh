@@ -3,10 +3,10 @@
 #
 #   scripts/test.sh           every test (CI): the unit tests, four shards of random play, the
 #                             window under a virtual X server, the web page (built into
-#                             build-web/ with emscripten) in headless chromium; then the same
-#                             but the page again under AddressSanitizer and
-#                             UndefinedBehaviorSanitizer (build-asan/, without the window,
-#                             whose libraries are not ours to check), and
+#                             build-web/ with emscripten) in headless chromium, the games
+#                             against GNU Go; the Debian package, its contents and its Depends;
+#                             then the same tests but the window and the page again under
+#                             AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
 #                             a minute of fuzzing the record reader and half a minute the SGF
 #                             reader with clang's libFuzzer
 #   scripts/test.sh --quick   the loop between two changes: the unit tests and a few dozen
@@ -33,6 +33,8 @@ if ((quick)); then
 fi
 
 ctest --test-dir build --output-on-failure -j"$jobs"
+# The Debian package, its contents and its Depends.
+bash tests/package/package_test.sh build
 
 games=${KALMIRO_RANDOM_GAMES:-500}
 # -O1 and line tables only: half the build time of -O2 -g, the same reports.

@@ -108,8 +108,20 @@ int RunHeadless(const Options& options) {
 
 }  // namespace
 
+// The help lists each option with its argument's name only: which options go together is said
+// in the words, not in "Needs:" and "Excludes:" lists.
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* option) const override {
+        if (option->get_type_size() == 0) return "";
+        const std::string name = option->get_type_name();
+        return " " + name.substr(0, name.find(':'));  // without a check's own wording
+    }
+};
+
 int main(int argc, char** argv) {
     CLI::App app{"KALMIRO: Go on a 19x19 board for two players sharing one keyboard.", "kalmiro"};
+    app.formatter(std::make_shared<HelpFormatter>());
     app.footer(
         "Keys:\n"
         "  1 2 3 4      menu: even game, handicap game (JEOP), replay a GIBO record, exit\n"
@@ -124,21 +136,30 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", std::string("kalmiro ") + KALMIRO_VERSION);
     auto* headless = app.add_flag("--headless", options.headless,
                                   "Run with no window and no sound, on virtual time, keys from --script");
-    app.add_option("--script", options.script, "Script of keys and commands for --headless")->needs(headless);
-    app.add_option("--screenshot", options.screenshot, "Screenshot (.png or .ppm) when the script ends")
+    app.add_option("--script", options.script, "Script of keys and commands for --headless")
+        ->type_name("FILE")
         ->needs(headless);
-    app.add_option("--dump-state", options.dumpState, "State dump (JSON) when the script ends")->needs(headless);
-    app.add_option("--sound-log", options.soundLog, "Log of every sound when the script ends")->needs(headless);
-    app.add_option("--seed", options.seed, "Seed of the winner banner's random tones (default: always the same)")
+    app.add_option("--screenshot", options.screenshot, "With --headless: a screenshot (.png or .ppm) when the script ends")
+        ->type_name("OUT")
+        ->needs(headless);
+    app.add_option("--dump-state", options.dumpState, "With --headless: the state dump (JSON) when the script ends")
+        ->type_name("OUT")
+        ->needs(headless);
+    app.add_option("--sound-log", options.soundLog, "With --headless: a log of every sound when the script ends")
+        ->type_name("OUT")
+        ->needs(headless);
+    app.add_option("--seed", options.seed, "With --headless: another seed of the winner banner's random tones (default: always the same)")
+        ->type_name("N")
         ->needs(headless);
 #ifdef KALMIRO_WITH_SDL
     SdlOptions window;
-    app.add_option("--scale", window.scale, "Window pixels per screen pixel (default: the largest that fits)")
+    app.add_option("--scale", window.scale, "Window pixels per screen pixel, 1 to 16 (default: the largest that fits)")
+        ->type_name("N")
         ->check(CLI::Range(1, 16))
         ->excludes(headless);
-    app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (Alt+Enter toggles)")->excludes(headless);
-    app.add_flag("--aspect", window.aspect, "Show the screen at 4:3, as the old monitors did")->excludes(headless);
-    app.add_flag("--mute", window.mute, "Start with the sound off (F11 toggles)")->excludes(headless);
+    app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (default: a window; Alt+Enter toggles)")->excludes(headless);
+    app.add_flag("--aspect", window.aspect, "Show the screen at 4:3, as the old monitors did (default: square pixels)")->excludes(headless);
+    app.add_flag("--mute", window.mute, "Start with the sound off (default: on; F11 toggles)")->excludes(headless);
 #endif
     auto* blackOption = app.add_option("--black", options.black,
                    "Black is played by the GTP engine this command starts (e.g. \"gnugo --mode gtp\")")

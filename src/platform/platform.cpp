@@ -295,6 +295,7 @@ void Platform::SetClock(std::string_view text) {
 }
 
 std::string Platform::ReadClock() {
+    ++clockReadings_;
     const long target = clockBase_ + static_cast<long>(std::floor(Now() - clockSetAt_));
     // One second at most per reading, so an exact-time comparison can never be jumped over.
     if (target > lastReading_) lastReading_ = std::min(target, lastReading_ + 1);

@@ -138,6 +138,10 @@ public:
     // after a stall it catches up one second per reading.
     void SetClock(std::string_view text);
     std::string ReadClock();
+    // For a backend that sleeps while the game waits: how many readings were taken, and the
+    // Now() from which the next reading differs from the last (already past while catching up).
+    std::uint64_t ClockReadings() const { return clockReadings_; }
+    double ClockChangesAt() const { return clockSetAt_ + static_cast<double>(lastReading_ - clockBase_ + 1); }
     // When (by Now()) the stopwatch's next whole second begins: a waiting backend sleeps until
     // then. (A reading still catching up after a stall moves at every reading anyway.)
     double NextClockSecond();
@@ -199,6 +203,7 @@ private:
     long clockBase_ = 0;       // seconds of the text last set
     double clockSetAt_ = 0;    // Now() when it was set
     long lastReading_ = 0;     // seconds of the last reading
+    std::uint64_t clockReadings_ = 0;
     std::mt19937 random_;
     std::deque<Key> keyBuffer_;
     bool entering_ = false;        // a line is being typed: characters come as text

@@ -57,6 +57,31 @@ TEST(Stopwatch, NeverSkipsASecondAfterAStall) {
     EXPECT_EQ(platform.ReadClock(), "00:01:02");
 }
 
+// A waiting window sleeps until ClockChangesAt(): it must be the moment the next reading
+// differs, and no later, or a second would be shown late or never seen.
+TEST(Stopwatch, TellsWhenItsReadingNextChanges) {
+    HeadlessPlatform platform({});
+    platform.Wait(0.25);
+    platform.SetClock("00:00:58");
+    const double set = platform.Now();
+    EXPECT_DOUBLE_EQ(platform.ClockChangesAt(), set + 1);
+    platform.Wait(0.5);
+    EXPECT_EQ(platform.ReadClock(), "00:00:58");
+    EXPECT_DOUBLE_EQ(platform.ClockChangesAt(), set + 1);
+    platform.Wait(platform.ClockChangesAt() - platform.Now());
+    EXPECT_EQ(platform.ReadClock(), "00:00:59");
+    EXPECT_DOUBLE_EQ(platform.ClockChangesAt(), set + 2);
+    // After a stall the readings catch up one a pass: the next change is already due.
+    platform.Wait(3.5);
+    EXPECT_EQ(platform.ReadClock(), "00:01:00");
+    EXPECT_LE(platform.ClockChangesAt(), platform.Now());
+    const std::uint64_t readings = platform.ClockReadings();
+    EXPECT_EQ(platform.ReadClock(), "00:01:01");
+    EXPECT_EQ(platform.ReadClock(), "00:01:02");
+    EXPECT_EQ(platform.ClockReadings(), readings + 2);
+    EXPECT_GT(platform.ClockChangesAt(), platform.Now());
+}
+
 // A waiting backend sleeps until the stopwatch's next second, read or not (a menu never reads
 // it, and must not be woken at once for that).
 TEST(Stopwatch, TellsWhenItsNextSecondBegins) {

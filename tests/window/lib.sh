@@ -10,7 +10,10 @@ fail() {
 }
 
 # Skips without the tools; outside the X server, makes the work folder and re-runs the calling
-# script inside xvfb-run. Inside, sets kalmiro and work and enters the work folder.
+# script inside xvfb-run, on a screen of WINDOW_TEST_SCREEN (default 1280x1024) with a window
+# manager when WINDOW_TEST_WM is 1 (fluxbox; without it the checks run on a bare server).
+# Inside, sets kalmiro, work and args (the arguments after the program's path) and enters the
+# work folder.
 window_test_setup() {
     kalmiro=${1:?usage: $0 PATH_TO_KALMIRO}
     for tool in xvfb-run xdotool import compare convert; do
@@ -20,18 +23,33 @@ window_test_setup() {
         kalmiro=$(realpath "$kalmiro")
         local folder status
         folder=$(mktemp -d)
-        KALMIRO_WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$kalmiro" "$folder"
+        KALMIRO_WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 ${WINDOW_TEST_SCREEN:-1280x1024}x24" \
+            bash "$0" "$kalmiro" "$folder" "${@:2}"
         status=$?
         if ((status == 0)); then rm -rf "$folder"; else echo "pictures and output kept in $folder"; fi
         exit $status
     fi
     work=$2
+    args=("${@:3}")
     cd "$work" || exit 1
     # SDL's X11 libraries leave small blocks behind at exit that no suppression can name.
     export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
     export SDL_AUDIODRIVER=dummy
-    pid=
-    trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null' EXIT
+    pid= wm=
+    trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/dev/null' EXIT
+    if [[ ${WINDOW_TEST_WM:-} == 1 ]] && command -v fluxbox >/dev/null; then
+        fluxbox >wm.txt 2>&1 &
+        wm=$!
+        # Ready once it has claimed the screen and named itself, as SDL looks for it; a program
+        # started before would take the screen for one without a window manager.
+        local check
+        for _ in $(seq 50); do
+            check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+            [[ -n $check ]] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q '"' && break
+            sleep 0.1
+        done
+        sleep 0.5
+    fi
 }
 
 # start OPTIONS...: the program in a fresh window; sets pid and id.

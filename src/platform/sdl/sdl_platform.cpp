@@ -2,6 +2,8 @@
 
 #include "platform/keymap.h"
 #include "platform/screenshot.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window.h"
 
 #include <SDL.h>
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -21,11 +25,8 @@ namespace kalmiro {
 namespace {
 
 constexpr double kTickSeconds = 1.0 / 18.2;
-// A waiting game polls in a loop: blocking this long per empty poll keeps it near zero CPU,
-// while the clock's every second is still drawn.
-constexpr double kKeyWaitSeconds = 0.020;
+constexpr double kForever = std::numeric_limits<double>::infinity();
 constexpr double kSourceWaitSeconds = 0.010;  // a program's answer or its next cursor step
-constexpr std::int16_t kVolume = 2500;  // of 32767: a full-scale square wave is harsh
 
 // A key event as the shared key translation takes it: SDL's scancodes are the keys' places,
 // its keycodes what the layout writes on them.
@@ -37,34 +38,6 @@ keymap::KeyPress PressOf(const SDL_KeyboardEvent& key) {
     press.shift = (key.keysym.mod & KMOD_SHIFT) != 0;
     press.repeat = key.repeat != 0;
     return press;
-}
-
-// Whole numbers of window pixels per screen pixel across and down: the same both ways, or,
-// for the 4:3 picture, a fifth more down (rounded), so every pixel stays crisp.
-struct PixelSize {
-    int across;
-    int down;
-};
-PixelSize SizeFor(int scale, bool aspect) {
-    if (!aspect) return {scale, scale};
-    return {scale, std::max(scale + 1, static_cast<int>(std::lround(scale * 1.2)))};
-}
-
-// The largest factor whose picture fits in w x h; at least 1.
-int LargestFitting(int w, int h, bool aspect) {
-    int scale = 1;
-    while (true) {
-        const PixelSize next = SizeFor(scale + 1, aspect);
-        if (Screen::kWidth * next.across > w || Screen::kHeight * next.down > h) return scale;
-        ++scale;
-    }
-}
-
-// The largest whole factor that fits the desktop, leaving room for a title bar.
-int FittingScale(bool aspect) {
-    SDL_Rect area;
-    if (SDL_GetDisplayUsableBounds(0, &area) != 0) return 3;
-    return std::max(3, LargestFitting(area.w, area.h - 48, aspect));
 }
 
 class SdlPlatform final : public Platform {
@@ -89,42 +62,24 @@ protected:
     }
 
 private:
-    struct Tone {
-        double hertz;  // 0: a rest
-        long samples;  // still to play
-    };
-
     void Close();
-    void OpenAudio();
     void Pump(double seconds);
     void Handle(const SDL_Event& event);
     void OnKeyDown(const SDL_KeyboardEvent& key);
     void SaveScreenshot();
-    bool PicturePending() const;
     void Present();
-    void Enqueue(double hertz, double seconds);
-    double SoundLeft();
     void WaitForSilence();
-    static void AudioCallback(void* self, Uint8* stream, int length);
-    void Fill(std::int16_t* out, int count);
 
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
-    double frameSeconds_ = 1.0 / 60;
+    std::optional<SdlVideo> video_;
+    SdlSpeaker speaker_;
     double lastPresent_ = -1;
-    std::uint64_t shownGeneration_ = 0;
-    bool mustPresent_ = true;  // exposed or resized: draw again though nothing changed
     bool closed_ = false;
-    bool aspect_ = false;
-    bool muted_ = false;
-
-    SDL_AudioDeviceID audio_ = 0;
-    int sampleRate_ = 0;
-    std::deque<Tone> tones_;  // shared with the callback: only under the device lock
-    double phase_ = 0;        // the callback's own, kept across buffers and tones
-    double soundEnd_ = 0;     // when the queued sound ends by the clock (the silent timing)
+    // What the last empty poll left, to tell a loop that only waits from one that works.
+    bool idlePoll_ = false;
+    bool acted_ = false;  // a wait or a sound since
+    std::uint64_t polledGeneration_ = 0;
+    std::uint64_t polledReadings_ = 0;
 };
 
 SdlPlatform::SdlPlatform(const SdlOptions& options) {
@@ -137,36 +92,21 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
     // take that when it was asked for.
     const char* name = SDL_GetCurrentVideoDriver();
     const std::string_view driver = name ? name : "";
-    if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");  // an empty one asks for nothing
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
         SDL_Quit();
         throw std::runtime_error("no display to open the window on");
     }
-    aspect_ = options.aspect;
-    muted_ = options.mute;
-    const PixelSize size = SizeFor(options.scale > 0 ? options.scale : FittingScale(aspect_), aspect_);
-    window_ = SDL_CreateWindow("KALMIRO", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               Screen::kWidth * size.across, Screen::kHeight * size.down,
-                               SDL_WINDOW_RESIZABLE |
-                                   (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    // After the renderer, which may make the window anew for its kind of drawing.
-    if (renderer_) KnowWindow(window_);
-    if (renderer_) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, Screen::kWidth, Screen::kHeight);
+    try {
+        video_.emplace(options);
+    } catch (...) {
+        SDL_Quit();
+        throw;
     }
-    if (!texture_) {
-        const std::string why = SDL_GetError();
-        Close();
-        throw std::runtime_error("cannot open the window: " + why);
-    }
+    // After the renderer, if any, which may make the window anew for its kind of drawing.
+    KnowWindow(video_->Window());
+    speaker_.SetMuted(options.mute);
     SDL_StopTextInput();  // text only while a line is typed; an input method would get in the way
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 &&
-        mode.refresh_rate > 0)
-        frameSeconds_ = 1.0 / mode.refresh_rate;
-
     Present();
     // SDL learns the keyboard's lock state when the window gains focus; give the window
     // manager a moment for that before the locks are taken over.
@@ -174,94 +114,51 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
     SDL_Event event;
     while (!SDL_GetKeyboardFocus() && Now() < focusBy)
         if (SDL_WaitEventTimeout(&event, 10)) Handle(event);
+    video_->FitDesktop();
     const SDL_Keymod mod = SDL_GetModState();
     SetKeyLocks((mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0);
-    OpenAudio();
+    speaker_.Open(Now());
 }
 
 void SdlPlatform::Close() {
-    if (audio_) SDL_CloseAudioDevice(audio_);  // stops the callback before the queue goes
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    audio_ = 0;
-    texture_ = nullptr;
-    renderer_ = nullptr;
-    window_ = nullptr;
+    speaker_.Close();
+    video_.reset();
     SDL_Quit();
-}
-
-void SdlPlatform::OpenAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
-        SDL_AudioSpec want{};
-        want.freq = 44100;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 1024;  // about 23 ms: tones start close to when asked, few wake-ups
-        want.callback = AudioCallback;
-        want.userdata = this;
-        SDL_AudioSpec have;
-        audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-        if (audio_) {
-            sampleRate_ = have.freq;
-            SDL_PauseAudioDevice(audio_, 0);
-            return;
-        }
-    }
-    std::fprintf(stderr, "kalmiro: no sound (%s); playing silent\n", SDL_GetError());
 }
 
 double SdlPlatform::Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-bool SdlPlatform::PicturePending() const {
-    return mustPresent_ || screen().Generation() != shownGeneration_;
-}
-
 void SdlPlatform::Present() {
-    void* data = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &data, &pitch) == 0) {
-        const std::uint8_t* from = screen().Pixels();
-        for (int y = 0; y < Screen::kHeight; ++y) {
-            auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(data) + y * pitch);
-            for (int x = 0; x < Screen::kWidth; ++x) row[x] = 0xFF000000u | kPalette[*from++ & 3];
-        }
-        SDL_UnlockTexture(texture_);
-    }
-    // Whole-factor scaling in any window size, centred, with black bars around.
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(renderer_, &w, &h);
-    const PixelSize size = SizeFor(LargestFitting(w, h, aspect_), aspect_);
-    const SDL_Rect picture{(w - Screen::kWidth * size.across) / 2, (h - Screen::kHeight * size.down) / 2,
-                           Screen::kWidth * size.across, Screen::kHeight * size.down};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-    SDL_RenderPresent(renderer_);
-    shownGeneration_ = screen().Generation();
-    mustPresent_ = false;
+    video_->Present(screen());
     lastPresent_ = Now();
 }
 
-// Waits up to `seconds` for an event, handles everything that arrived, and shows a changed
-// screen, at most once a display refresh. Every wait of the backend goes through here.
+// Waits up to `seconds` (kForever: until an event) for an event, handles everything that
+// arrived, and shows a changed screen, at most once a display refresh. Every wait of the
+// backend goes through here, and so do the backend's own errands: closing the silent speaker,
+// taking a note off the title.
 void SdlPlatform::Pump(double seconds) {
     const auto presentIfDue = [this] {
-        if (PicturePending() && Now() - lastPresent_ >= frameSeconds_) Present();
+        if (video_->Pending(screen()) && Now() - lastPresent_ >= video_->FrameSeconds()) Present();
     };
     presentIfDue();
-    if (PicturePending()) seconds = std::min(seconds, lastPresent_ + frameSeconds_ - Now());
-    seconds = std::min(seconds, 1.0);
-    const int ms = seconds > 0 ? static_cast<int>(std::ceil(seconds * 1000)) : 0;
+    const double asked = Now() + seconds;
+    double until = std::min({asked, speaker_.CloseDueAt(), video_->NoteEndsAt()});
+    if (video_->Pending(screen())) until = std::min(until, lastPresent_ + video_->FrameSeconds());
+    const double left = until - Now();
+    // Whole milliseconds, rounded up: a wait for the next second never wakes before it.
+    const int ms = left == kForever ? -1 : left > 0 ? static_cast<int>(std::ceil(std::min(left, 1e6) * 1000)) : 0;
     SDL_Event event;
-    bool got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
+    bool got = ms != 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
     for (; got; got = SDL_PollEvent(&event)) Handle(event);
     if (WindowLost()) {
         std::fprintf(stderr, "kalmiro: the window was closed from outside; ending\n");
         throw StopRun{0};
     }
+    speaker_.CloseIfSilent(Now(), asked);
+    video_->EndNoteIfDue(Now());
     presentIfDue();
     if (closed_) throw StopRun{0};
 }
@@ -276,7 +173,7 @@ void SdlPlatform::Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            mustPresent_ = true;
+            video_->Invalidate();
         // The close button: the game decides whether to ask first.
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) AskQuit();
         break;
@@ -298,23 +195,14 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const Uint16 mod = key.keysym.mod;
     if ((mod & KMOD_ALT) && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
-        if (!key.repeat) {
-            const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-            mustPresent_ = true;
-        }
+        if (!key.repeat) video_->ToggleFullscreen();
         return;
     }
     // F11 and F12 belong to the window, never to the game.
     if (code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12) {
         if (key.repeat) return;
         if (code == SDL_SCANCODE_F11) {
-            muted_ = !muted_;
-            if (muted_ && audio_) {
-                SDL_LockAudioDevice(audio_);
-                tones_.clear();
-                SDL_UnlockAudioDevice(audio_);
-            }
+            speaker_.SetMuted(!speaker_.Muted());
         } else {
             SaveScreenshot();
         }
@@ -328,10 +216,9 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
 void SdlPlatform::SaveScreenshot() {
     const std::string name = NextScreenshotName();
     const std::string error = name.empty() ? "every kalmiro-NNNN.png is taken" : WriteScreenshot(screen(), name);
-    if (error.empty())
-        std::fprintf(stderr, "kalmiro: screenshot %s\n", name.c_str());
-    else
-        std::fprintf(stderr, "kalmiro: no screenshot: %s\n", error.c_str());
+    const std::string note = error.empty() ? "screenshot " + name : "no screenshot: " + error;
+    std::fprintf(stderr, "kalmiro: %s\n", note.c_str());
+    video_->ShowNote(note, Now());
 }
 
 Key SdlPlatform::PollKey() {
@@ -342,8 +229,17 @@ Key SdlPlatform::PollKey() {
         AnswerQuit();
         return key;
     }
-    Pump(0);
-    if (!KeyWaiting()) Pump(kKeyWaitSeconds);
+    // A loop that polls again having done nothing since but read the clock only waits: it
+    // sleeps until a key, or, in a turn, until the clock's reading changes, so each second is
+    // still seen by a pass. Any other loop (a replay stepping on) gets its answer at once.
+    double sleep = 0;
+    if (!KeyWaiting() && idlePoll_ && !acted_ && screen().Generation() == polledGeneration_)
+        sleep = ClockReadings() != polledReadings_ ? std::max(0.0, ClockChangesAt() - Now()) : kForever;
+    Pump(sleep);
+    idlePoll_ = !KeyWaiting();
+    acted_ = false;
+    polledGeneration_ = screen().Generation();
+    polledReadings_ = ClockReadings();
     return NextKey();
 }
 
@@ -355,74 +251,24 @@ void SdlPlatform::FlushKeys() {
 }
 
 void SdlPlatform::Wait(double seconds) {
+    acted_ = true;
     const double end = Now() + seconds;
     do Pump(end - Now());
     while (Now() < end);
 }
 
-// ---- Sound: a PC speaker. The main thread queues tones; the audio callback pulls them. ----
-
-void SdlPlatform::AudioCallback(void* self, Uint8* stream, int length) {
-    static_cast<SdlPlatform*>(self)->Fill(reinterpret_cast<std::int16_t*>(stream),
-                                          length / static_cast<int>(sizeof(std::int16_t)));
-}
-
-// Runs on the audio thread with the device locked, so the queue is safe to touch here.
-void SdlPlatform::Fill(std::int16_t* out, int count) {
-    for (int i = 0; i < count; ++i) {
-        while (!tones_.empty() && tones_.front().samples <= 0) tones_.pop_front();
-        if (tones_.empty()) {
-            std::fill(out + i, out + count, std::int16_t{0});
-            return;
-        }
-        Tone& tone = tones_.front();
-        --tone.samples;
-        if (tone.hertz <= 0) {
-            out[i] = 0;
-            continue;
-        }
-        // The phase runs on from tone to tone and buffer to buffer: no clicks at the joins.
-        phase_ += tone.hertz / sampleRate_;
-        phase_ -= std::floor(phase_);
-        out[i] = phase_ < 0.5 ? kVolume : static_cast<std::int16_t>(-kVolume);
-    }
-}
-
-void SdlPlatform::Enqueue(double hertz, double seconds) {
-    if (seconds <= 0) return;
-    soundEnd_ = std::max(soundEnd_, Now()) + seconds;
-    // Muted, the game keeps the speaker's timing: only the sound is left out.
-    if (!audio_ || muted_) return;
-    SDL_LockAudioDevice(audio_);
-    tones_.push_back({hertz, std::lround(seconds * sampleRate_)});
-    SDL_UnlockAudioDevice(audio_);
-}
-
-// Seconds of queued sound still to play.
-double SdlPlatform::SoundLeft() {
-    const double byClock = soundEnd_ - Now();
-    if (!audio_ || muted_) return byClock;
-    SDL_LockAudioDevice(audio_);
-    // A device that stopped pulling (unplugged) must not hang the game: give its queue up
-    // once the clock says it should long have played.
-    if (byClock < -0.5) tones_.clear();
-    long samples = 0;
-    for (const Tone& tone : tones_) samples += tone.samples;
-    SDL_UnlockAudioDevice(audio_);
-    return static_cast<double>(samples) / sampleRate_;
-}
-
 void SdlPlatform::WaitForSilence() {
-    for (double left = SoundLeft(); left > 0; left = SoundLeft()) Pump(left);
+    acted_ = true;
+    for (double left = speaker_.SoundLeft(Now()); left > 0; left = speaker_.SoundLeft(Now())) Pump(left);
 }
 
 void SdlPlatform::PlayTone(int hertz, double ticks) {
     WaitForSilence();
-    Enqueue(hertz, ticks * kTickSeconds);
+    speaker_.Enqueue(hertz, ticks * kTickSeconds, Now());
 }
 
 void SdlPlatform::PlayNotes(std::string_view notes) {
-    for (const Note& note : ParseNotes(notes)) Enqueue(note.hertz, note.seconds);
+    for (const Note& note : ParseNotes(notes)) speaker_.Enqueue(note.hertz, note.seconds, Now());
     WaitForSilence();
 }
 

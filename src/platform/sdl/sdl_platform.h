@@ -8,11 +8,11 @@
 namespace kalmiro {
 
 struct SdlOptions {
-    // Whole factor the 320x200 screen is scaled by; 0 picks the largest that fits the
-    // desktop, at least 3.
+    // Whole factor the 320x200 screen is scaled by; 0, or one too big, gives the largest whose
+    // framed window fits the desktop (at least 1).
     int scale = 0;
     bool fullscreen = false;
-    // Shows the screen at 4:3, as the old monitors stretched it (rows a fifth taller).
+    // Shows the screen at exactly 4:3 (320x240 a scale), as the old monitors stretched it.
     bool aspect = false;
     bool mute = false;
 };

@@ -1,0 +1,279 @@
+#include "platform/sdl/sdl_video.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <stdexcept>
+
+#include "platform/icon.h"
+
+namespace kalmiro {
+namespace {
+
+constexpr char kTitle[] = "KALMIRO";
+constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr int kBand = 8;  // rows of a text cell: changes are found band by band
+
+// Rows of the picture a scale: the 4:3 picture is 320x240, as the old monitors stretched it.
+int PictureRows(bool aspect) { return aspect ? 240 : Screen::kHeight; }
+
+int ScaleFitting(int w, int h, bool aspect) {
+    return std::max(1, std::min(w / Screen::kWidth, h / PictureRows(aspect)));
+}
+
+SdlVideo::Layout LayoutFor(int w, int h, bool aspect) {
+    const int scale = ScaleFitting(w, h, aspect);
+    const int pw = Screen::kWidth * scale, ph = PictureRows(aspect) * scale;
+    return {{(w - pw) / 2, (h - ph) / 2, pw, ph}, scale};
+}
+
+// The changed parts of the screen, one rectangle a text row at most.
+std::vector<SDL_Rect> ChangedRects(const std::uint8_t* now, const std::uint8_t* before) {
+    std::vector<SDL_Rect> rects;
+    for (int top = 0; top < Screen::kHeight; top += kBand) {
+        int left = Screen::kWidth, right = -1;
+        for (int y = top; y < top + kBand; ++y) {
+            const std::uint8_t* a = now + y * Screen::kWidth;
+            const std::uint8_t* b = before + y * Screen::kWidth;
+            for (int x = 0; x < Screen::kWidth; ++x)
+                if (a[x] != b[x]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        }
+        if (right >= 0) rects.push_back({left, top, right - left + 1, kBand});
+    }
+    return rects;
+}
+
+// Window rows of a picture at `scale` that show screen rows [top, bottom): at 4:3 the rows
+// are stretched by linear filtering, so the rows either side blend in too.
+std::pair<int, int> PictureRowsOf(int top, int bottom, int scale, bool aspect) {
+    if (!aspect) return {top * scale, bottom * scale};
+    const int rows = PictureRows(true) * scale;
+    return {std::max(0, static_cast<int>(std::floor((top * scale - 1) * 1.2))),
+            std::min(rows, static_cast<int>(std::ceil((bottom * scale + 1) * 1.2)))};
+}
+
+}  // namespace
+
+SdlVideo::SdlVideo(const SdlOptions& options) : aspect_(options.aspect), requestedScale_(options.scale) {
+    // A first guess at the frame; FitDesktop corrects it once the window manager has framed it.
+    SDL_Rect area;
+    int scale = options.scale > 0 ? options.scale : 3;
+    if (SDL_GetDisplayUsableBounds(0, &area) == 0) {
+        const int fits = ScaleFitting(area.w - 8, area.h - 40, aspect_);
+        scale = options.scale > 0 ? std::min(options.scale, fits) : fits;
+    }
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Screen::kWidth * scale,
+                               PictureRows(aspect_) * scale,
+                               SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    bool drawable = false;
+    if (window_) {
+        // Never smaller than one whole picture.
+        SDL_SetWindowMinimumSize(window_, Screen::kWidth, PictureRows(aspect_));
+        const Icon icon = StoneIcon(4);
+        if (SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<std::uint32_t*>(icon.pixels.data()), icon.size, icon.size, 32, icon.size * 4,
+                SDL_PIXELFORMAT_ARGB8888)) {
+            SDL_SetWindowIcon(window_, picture);
+            SDL_FreeSurface(picture);
+        }
+        // The picture is drawn into the window's own pixels, and only its changed cells are
+        // sent: a clock tick then costs the same in any window size. A renderer redraws and
+        // sends the whole window for every frame (under a virtual X server its "accelerated"
+        // one is the CPU drawing with a thread a core), so it is taken only when named in
+        // SDL_RENDER_DRIVER, or when the window has no pixels of its own to draw in.
+        const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const bool named = driver && *driver && SDL_strcasecmp(driver, "software") != 0;
+        // Left to itself SDL would put the window's pixels in a texture of an accelerated
+        // renderer, and send them whole again; the window system's own pixels it is (an
+        // SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Surface* surface = named ? nullptr : SDL_GetWindowSurface(window_);
+        drawable = surface && surface->format->BytesPerPixel == 4;
+        if (!drawable) {
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
+            if (renderer_)
+                texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                             Screen::kWidth, Screen::kHeight);
+            if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+            drawable = texture_ != nullptr;
+        }
+    }
+    if (!drawable) {
+        const std::string why = SDL_GetError();
+        Close();
+        throw std::runtime_error("cannot open the window: " + why);
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0)
+        frameSeconds_ = 1.0 / mode.refresh_rate;
+}
+
+void SdlVideo::Close() {
+    if (scaled_) SDL_DestroyTexture(scaled_);
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    scaled_ = texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+}
+
+void SdlVideo::FitDesktop() {
+    SDL_Rect area;
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) return;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window_), &area) != 0) return;
+    int top = 0, left = 0, bottom = 0, right = 0;  // none without a window manager
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    const int fits = ScaleFitting(area.w - left - right, area.h - top - bottom, aspect_);
+    const int scale = requestedScale_ > 0 ? std::min(requestedScale_, fits) : fits;
+    if (requestedScale_ > scale)
+        std::fprintf(stderr, "kalmiro: --scale %d does not fit the desktop; the window has scale %d\n",
+                     requestedScale_, scale);
+    const int w = Screen::kWidth * scale, h = PictureRows(aspect_) * scale;
+    SDL_SetWindowSize(window_, w, h);
+    SDL_SetWindowPosition(window_, area.x + left + std::max(0, (area.w - left - right - w) / 2),
+                          area.y + top + std::max(0, (area.h - top - bottom - h) / 2));
+    mustPresent_ = true;
+}
+
+void SdlVideo::Invalidate() {
+    mustPresent_ = true;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const int rows = PictureRows(aspect_);
+    if ((w < Screen::kWidth || h < rows) && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        SDL_SetWindowSize(window_, std::max(w, Screen::kWidth), std::max(h, rows));
+}
+
+void SdlVideo::Present(const Screen& screen) {
+    int w = 0, h = 0;
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    else
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+    const Layout layout = LayoutFor(w, h, aspect_);
+    const bool whole = mustPresent_ || shown_.empty() || !SDL_RectEquals(&layout.picture, &shownPicture_);
+    const std::vector<SDL_Rect> changed = whole ? std::vector<SDL_Rect>{{0, 0, Screen::kWidth, Screen::kHeight}}
+                                                : ChangedRects(screen.Pixels(), shown_.data());
+    shownGeneration_ = screen.Generation();
+    mustPresent_ = false;
+    if (changed.empty()) return;  // changed and changed back: the window already shows it
+    shown_.assign(screen.Pixels(), screen.Pixels() + Screen::kWidth * Screen::kHeight);
+    shownPicture_ = layout.picture;
+    if (renderer_)
+        PresentRendered(layout, changed, whole);
+    else
+        PresentSurface(layout, changed, whole);
+}
+
+// Through the renderer: only the changed cells go to the texture; the picture is then scaled
+// by a whole factor, and at 4:3 that is stretched once more by linear filtering.
+void SdlVideo::PresentRendered(const Layout& layout, const std::vector<SDL_Rect>& changed, bool whole) {
+    std::vector<std::uint32_t> argb;
+    for (const SDL_Rect& rect : changed) {
+        argb.resize(static_cast<size_t>(rect.w) * rect.h);
+        for (int y = 0; y < rect.h; ++y)
+            for (int x = 0; x < rect.w; ++x)
+                argb[static_cast<size_t>(y) * rect.w + x] =
+                    0xFF000000u | kPalette[shown_[(rect.y + y) * Screen::kWidth + rect.x + x] & 3];
+        SDL_UpdateTexture(texture_, whole ? nullptr : &rect, argb.data(), rect.w * 4);
+    }
+    SDL_Texture* picture = texture_;
+    if (aspect_ && SDL_RenderTargetSupported(renderer_)) {
+        if (scaledScale_ != layout.scale) {
+            if (scaled_) SDL_DestroyTexture(scaled_);
+            scaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                        Screen::kWidth * layout.scale, Screen::kHeight * layout.scale);
+            scaledScale_ = scaled_ ? layout.scale : 0;
+            if (scaled_) SDL_SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+        }
+        if (scaled_ && SDL_SetRenderTarget(renderer_, scaled_) == 0) {
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            picture = scaled_;
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, picture, nullptr, &layout.picture);
+    SDL_RenderPresent(renderer_);
+}
+
+// Straight into the window's surface, and only the changed cells go to the screen, so a
+// clock tick costs the same in any window size. The same picture as the renderer's: whole
+// pixels across, and at 4:3 each window row blends the two rows of the whole-scale picture
+// it falls between.
+void SdlVideo::PresentSurface(const Layout& layout, const std::vector<SDL_Rect>& changed, bool whole) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || SDL_LockSurface(surface) != 0) return;
+    const auto colour = [&](std::uint32_t rgb, std::uint32_t other, double share) {
+        const auto channel = [&](int shift) {
+            const double a = (rgb >> shift) & 0xFF, b = (other >> shift) & 0xFF;
+            return static_cast<Uint8>(std::lround(a + (b - a) * share));
+        };
+        return SDL_MapRGB(surface->format, channel(16), channel(8), channel(0));
+    };
+    if (whole) SDL_FillRect(surface, nullptr, colour(0, 0, 0));
+    const int scale = layout.scale;
+    const int scaledRows = Screen::kHeight * scale;  // of the whole-scale picture
+    const int pictureRows = PictureRows(aspect_) * scale;
+    std::vector<SDL_Rect> updates;
+    for (const SDL_Rect& rect : changed) {
+        const auto [from, to] = PictureRowsOf(rect.y, rect.y + rect.h, scale, aspect_);
+        const SDL_Rect out = {layout.picture.x + rect.x * scale, layout.picture.y + from, rect.w * scale, to - from};
+        SDL_Rect shown;
+        const SDL_Rect window = {0, 0, surface->w, surface->h};
+        if (!SDL_IntersectRect(&out, &window, &shown)) continue;
+        updates.push_back(shown);
+        for (int wy = shown.y; wy < shown.y + shown.h; ++wy) {
+            // Where the window row falls in the whole-scale picture, centres matched.
+            const double at = aspect_ ? std::max(0.0, (wy - layout.picture.y + 0.5) * scaledRows / pictureRows - 0.5)
+                                      : wy - layout.picture.y;
+            const int upper = std::min(static_cast<int>(at), scaledRows - 1);
+            const int lower = std::min(upper + 1, scaledRows - 1);
+            const double share = at - std::floor(at);
+            const std::uint8_t* rowA = shown_.data() + (upper / scale) * Screen::kWidth;
+            const std::uint8_t* rowB = shown_.data() + (lower / scale) * Screen::kWidth;
+            Uint32 mixed[4][4];
+            bool made[4][4] = {};
+            auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + wy * surface->pitch);
+            for (int wx = shown.x; wx < shown.x + shown.w; ++wx) {
+                const int sx = (wx - layout.picture.x) / scale;
+                const int a = rowA[sx] & 3, b = rowB[sx] & 3;
+                if (!made[a][b]) {
+                    mixed[a][b] = colour(kPalette[a], kPalette[b], share);
+                    made[a][b] = true;
+                }
+                pixels[wx] = mixed[a][b];
+            }
+        }
+    }
+    SDL_UnlockSurface(surface);
+    if (whole)
+        SDL_UpdateWindowSurface(window_);
+    else if (!updates.empty())
+        SDL_UpdateWindowSurfaceRects(window_, updates.data(), static_cast<int>(updates.size()));
+}
+
+void SdlVideo::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    mustPresent_ = true;
+}
+
+void SdlVideo::ShowNote(const std::string& note, double now) {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + note).c_str());
+    noteEnds_ = now + 3;
+}
+
+void SdlVideo::EndNoteIfDue(double now) {
+    if (now < noteEnds_) return;
+    SDL_SetWindowTitle(window_, kTitle);
+    noteEnds_ = kNever;
+}
+
+}  // namespace kalmiro
