@@ -24,7 +24,6 @@
 namespace kalmiro {
 namespace {
 
-constexpr double kTickSeconds = 1.0 / 18.2;
 constexpr double kForever = std::numeric_limits<double>::infinity();
 constexpr double kSourceWaitSeconds = 0.010;  // a program's answer or its next cursor step
 

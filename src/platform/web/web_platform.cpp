@@ -39,7 +39,6 @@ void kalmiro_web_locks(int capsLock, int numLock);
 namespace kalmiro {
 namespace {
 
-constexpr double kTickSeconds = 1.0 / 18.2;
 // The folder the page's storage is mounted on: files the game saves and loads by name.
 constexpr const char* kFilesFolder = "/kalmiro";
 
