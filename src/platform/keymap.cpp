@@ -66,7 +66,6 @@ const UsKey* UsKeyAt(int place) {
     return nullptr;
 }
 
-bool IsDigitRow(int place) { return place >= usage::kDigit1 && place <= usage::kDigit0; }
 char DigitOfPlace(int place) { return place == usage::kDigit0 ? '0' : static_cast<char>('1' + place - usage::kDigit1); }
 bool IsKeypad(int place) { return place >= usage::kNumpadDivide && place <= usage::kNumpadDecimal; }
 
@@ -90,6 +89,8 @@ bool IsLockKey(const KeyPress& press) {
     // A lock key the layout gave a character (Caps Lock as Escape) is that character's key.
     return (press.usage == usage::kCapsLock || press.usage == usage::kNumLock) && press.label == 0;
 }
+
+bool IsDigitRow(int place) { return place >= usage::kDigit1 && place <= usage::kDigit0; }
 
 Key Translate(const KeyPress& press, bool capsLock, bool numLock) {
     const int place = press.usage;

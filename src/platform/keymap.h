@@ -85,6 +85,9 @@ struct KeyPress {
 // emulated locks with them) and give "".
 Key Translate(const KeyPress& press, bool capsLock, bool numLock);
 
+// A key of the digit row, "1" to "0" on a US keyboard.
+bool IsDigitRow(int place);
+
 // The real Caps Lock or Num Lock key (unless the layout made it another key).
 bool IsLockKey(const KeyPress& press);
 

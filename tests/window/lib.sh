@@ -23,7 +23,7 @@ window_test_setup() {
         kalmiro=$(realpath "$kalmiro")
         local folder status
         folder=$(mktemp -d)
-        KALMIRO_WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 ${WINDOW_TEST_SCREEN:-1280x1024}x24" \
+        KALMIRO_WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 ${WINDOW_TEST_SCREEN:-1280x1024}x24 -noreset" \
             bash "$0" "$kalmiro" "$folder" "${@:2}"
         status=$?
         if ((status == 0)); then rm -rf "$folder"; else echo "pictures and output kept in $folder"; fi
@@ -38,16 +38,24 @@ window_test_setup() {
     pid= wm=
     trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/dev/null' EXIT
     if [[ ${WINDOW_TEST_WM:-} == 1 ]] && command -v fluxbox >/dev/null; then
-        fluxbox >wm.txt 2>&1 &
-        wm=$!
         # Ready once it has claimed the screen and named itself, as SDL looks for it; a program
-        # started before would take the screen for one without a window manager.
-        local check
-        for _ in $(seq 50); do
-            check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
-            [[ -n $check ]] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q '"' && break
-            sleep 0.1
+        # started before would take the screen for one without a window manager. On a loaded
+        # machine it can miss the server's start: then it is started again.
+        local check attempt
+        for attempt in 1 2 3; do
+            fluxbox >wm.txt 2>&1 &
+            wm=$!
+            for _ in $(seq 100); do
+                check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*window id # //p')
+                [[ -n $check ]] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | grep -q '"' && break 2
+                kill -0 "$wm" 2>/dev/null || break
+                sleep 0.1
+            done
+            kill "$wm" 2>/dev/null
+            wait "$wm" 2>/dev/null
+            wm=
         done
+        [[ -n $wm ]] || fail "the window manager did not start: $(tr '\n' ' ' <wm.txt)"
         sleep 0.5
     fi
 }
@@ -63,8 +71,13 @@ start() {
 
 # stop [KEY]: the key (the menu's 4 by default) must end the program with status 0.
 stop() {
-    xdotool key --window "$id" "${1:-4}"
+    local key=${1:-4}
+    xdotool key --window "$id" "$key" 2>/dev/null
     ended
+    # On a busy machine the program can end between the key's press and its release, and the
+    # release, refused for a window that is gone, is never sent: the key held down in the server
+    # would reach the next window.
+    xdotool keyup "$key"
 }
 
 # ended: the program must end by itself, with status 0, within five seconds.
@@ -108,7 +121,7 @@ close_button() {
 # shows PICTURE X Y W H: the window shows PICTURE (320x200) scaled into that rectangle.
 shows() {
     local differing=unknown
-    for _ in $(seq 30); do
+    for _ in $(seq 100); do
         if import -window "$id" window.png 2>/dev/null &&
             convert window.png -alpha off -crop "$4x$5+$2+$3" +repage -filter point -resize 320x200\! shown.png; then
             differing=$(compare -metric AE shown.png "$1" null: 2>&1) && [[ $differing == 0 ]] && return 0

@@ -69,8 +69,7 @@ sleep 0.3
 import -window "$id" after.png
 [[ $(compare -metric AE before.png after.png null: 2>&1) == 0 ]] || fail "\"N\" did not put the screen back as it was"
 close_button
-press y
-ended
+stop y
 
 # SIGTERM mid-game ends at once, without asking.
 start --scale 2

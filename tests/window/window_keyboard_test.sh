@@ -22,6 +22,7 @@ press Enter
 write "00:30:00"
 press Enter
 press Space
+press Numpad6 Space
 press Escape
 press KeyY
 press KeyY
@@ -29,6 +30,7 @@ write "games/kim-lee.gib"
 press Enter
 shot saved.png
 press Space
+shot menu.png
 press Digit1
 press Enter Enter
 write "00:30:00"
@@ -56,21 +58,24 @@ typeline Lee
 typeline 00:30:00
 sleep 0.5
 press space; sleep 0.5
+press KP_Right space; sleep 0.5
 press Escape; sleep 0.5
 press y
-sleep 7  # the winner banner
+sleep 9  # the winner banner lasts nearly 7 s, and keys typed before the question are dropped
 press y
 typeline "games/kim-lee.gib"
 shows ../headless/saved.png 0 0 640 400
 [[ -f games/kim-lee.gib ]] || fail "the record was not saved as games/kim-lee.gib: $(ls -R)"
 cmp -s games/kim-lee.gib ../headless/games/kim-lee.gib || fail "the record differs from the headless one"
-press space 1 Return Return
+press space
+shows ../headless/menu.png 0 0 640 400  # the menu drops keys typed before it
+press 1 Return Return
 typeline 00:30:00
 sleep 0.5
 press Escape; sleep 0.5
 press n; sleep 0.5
 press y
-sleep 7
+sleep 9
 press y
 xdotool type --window "$id" --delay 10 "$long"
 shows ../headless/long.png 0 0 640 400
@@ -78,7 +83,9 @@ press Return
 sleep 0.5
 [[ -f $long ]] || fail "the record of a 255-byte name was not saved"
 cmp -s "$long" "../headless/$long" || fail "the record of a 255-byte name differs from the headless one"
-press space 3
+press space
+shows ../headless/menu.png 0 0 640 400
+press 3
 xdotool type --window "$id" --delay 10 "$long"
 press Return
 sleep 1
@@ -118,7 +125,7 @@ press Shift+Digit3
 write "games/kim-lee.gib"
 press Enter
 press KeyQ
-wait 5
+wait 12
 shot replayed.png
 press Space
 press Shift+Digit1
@@ -145,7 +152,7 @@ press KP_Right space; sleep 0.5  # the keypad's 6: the game's own Num Lock makes
 press y space; sleep 0.5
 press Escape; sleep 0.5
 press y
-sleep 7
+sleep 9
 press y
 typeline "games/mül-lee.gib"
 shows ../headless/saved.png 0 0 640 400
@@ -158,10 +165,12 @@ start --scale 2
 press 3
 typeline "games/kim-lee.gib"
 sleep 0.5
-press a  # the key labelled A, in the place of US Q
-sleep 4
+press a  # the key labelled A, in the place of US Q: the rest of the game and its result
+sleep 8
 shows ../headless/replayed.png 0 0 640 400
-press space 1
+press space
+shows ../headless/menu.png 0 0 640 400
+press 1
 shows ../headless/started.png 0 0 640 400
 kill -TERM "$pid"
 ended

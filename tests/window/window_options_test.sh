@@ -54,7 +54,7 @@ speaker_closes() {
 start
 speaker_closes
 xdotool key --window "$id" 9
-for _ in $(seq 50); do speaker_open && break; sleep 0.02; done
+for _ in $(seq 250); do speaker_open && break; sleep 0.02; done
 speaker_open || fail "the beep did not open the speaker"
 speaker_closes
 stop

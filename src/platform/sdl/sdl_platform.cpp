@@ -193,6 +193,7 @@ void SdlPlatform::Handle(const SDL_Event& event) {
 void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const Uint16 mod = key.keysym.mod;
+    const auto raw = TakeRawKeyText();
     if ((mod & KMOD_ALT) && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
         if (!key.repeat) video_->ToggleFullscreen();
         return;
@@ -209,7 +210,13 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
     }
     // Ctrl, Alt and GUI chords mean nothing to the game (and Alt+Tab must not type a Tab).
     if (mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) return;
-    KeyDown(PressOf(key));
+    keymap::KeyPress press = PressOf(key);
+    if (raw) {
+        // SDL calls the digit row's keys digits on every layout; the X server knows their label.
+        if (keymap::IsDigitRow(press.usage) && raw->label != 0) press.label = raw->label;
+        press.typed = raw->typed;
+    }
+    KeyDown(press);
 }
 
 void SdlPlatform::SaveScreenshot() {

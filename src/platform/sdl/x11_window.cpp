@@ -1,6 +1,11 @@
 #include "platform/sdl/x11_window.h"
 
 #include <SDL_syswm.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xutil.h>
+#endif
+
+#include <utility>
 
 namespace kalmiro {
 
@@ -8,9 +13,33 @@ namespace kalmiro {
 namespace {
 using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
 using XSetErrorHandlerFunction = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+using XLookupStringFunction = int (*)(XKeyEvent*, char*, int, KeySym*, XComposeStatus*);
 XErrorHandlerFunction gEarlierHandler = nullptr;
+XLookupStringFunction gLookupString = nullptr;
 Window gWindow = 0;
 bool gLost = false;
+std::optional<RawKeyText> gKeyText;
+
+// The character a keysym stands for: Latin-1 keysyms are their own code, and Unicode ones
+// carry it; 0 for the rest (function keys, dead keys, the old national keysyms).
+char32_t CharacterOf(KeySym keysym) {
+    if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) return static_cast<char32_t>(keysym);
+    if ((keysym & 0xFF000000) == 0x01000000) return static_cast<char32_t>(keysym & 0x00FFFFFF);
+    return 0;
+}
+
+// What the key of `press` gives with only the modifiers in `keep` held.
+char32_t CharacterWith(const XKeyEvent& press, unsigned keep) {
+    XKeyEvent event = press;
+    event.state &= keep;
+    char bytes[8];
+    KeySym keysym = NoSymbol;
+    gLookupString(&event, bytes, sizeof bytes, &keysym, nullptr);
+    return CharacterOf(keysym);
+}
+
+// The layout group (which of the user's layouts is in use) lives in bits 13 and 14 of the state.
+constexpr unsigned kGroupBits = 0x6000;
 
 int OnXError(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow || error->error_code == BadDrawable ||
@@ -28,6 +57,7 @@ void WatchForLostWindow() {
     if (!xlib || gEarlierHandler) return;
     auto set = reinterpret_cast<XSetErrorHandlerFunction>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
     if (set) gEarlierHandler = set(OnXError);
+    gLookupString = reinterpret_cast<XLookupStringFunction>(SDL_LoadFunction(xlib, "XLookupString"));
 }
 
 void KnowWindow(SDL_Window* window) {
@@ -43,7 +73,14 @@ void NoteWindowMessage(const SDL_SysWMmsg* message) {
     if (!message || message->subsystem != SDL_SYSWM_X11) return;
     const XEvent& event = message->msg.x11.event;
     if (event.type == DestroyNotify && event.xdestroywindow.window == gWindow) gLost = true;
+    // Only the SDL key event right after a press may take its text.
+    gKeyText.reset();
+    if (event.type == KeyPress && gLookupString)
+        gKeyText = RawKeyText{CharacterWith(event.xkey, kGroupBits),
+                              CharacterWith(event.xkey, kGroupBits | ShiftMask | LockMask)};
 }
+
+std::optional<RawKeyText> TakeRawKeyText() { return std::exchange(gKeyText, std::nullopt); }
 
 bool WindowLost() { return gLost; }
 #else
@@ -51,6 +88,7 @@ void WatchForLostWindow() {}
 void KnowWindow(SDL_Window*) {}
 void NoteWindowMessage(const SDL_SysWMmsg*) {}
 bool WindowLost() { return false; }
+std::optional<RawKeyText> TakeRawKeyText() { return std::nullopt; }
 #endif
 
 }  // namespace kalmiro
