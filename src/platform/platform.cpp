@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -305,7 +306,22 @@ std::string Platform::ReadClock() {
     return text;
 }
 
-double Platform::NextClockSecond() { return clockSetAt_ + std::floor(Now() - clockSetAt_) + 1; }
+bool Platform::OnlyWaits() const {
+    return !KeyWaiting() && lastPollEmpty_ && !actedSincePoll_ && screen().Generation() == polledGeneration_;
+}
+
+double Platform::IdleSleep() {
+    if (!OnlyWaits()) return 0;
+    if (ClockReadings() == polledReadings_) return std::numeric_limits<double>::infinity();
+    return std::max(0.0, ClockChangesAt() - Now());
+}
+
+void Platform::Polled(bool empty) {
+    lastPollEmpty_ = empty;
+    actedSincePoll_ = false;
+    polledGeneration_ = screen().Generation();
+    polledReadings_ = ClockReadings();
+}
 
 double Platform::IdleSeconds(int idleCount) { return 0.2 * idleCount / 15000.0; }
 

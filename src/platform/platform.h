@@ -138,13 +138,10 @@ public:
     // after a stall it catches up one second per reading.
     void SetClock(std::string_view text);
     std::string ReadClock();
-    // For a backend that sleeps while the game waits: how many readings were taken, and the
-    // Now() from which the next reading differs from the last (already past while catching up).
+    // How many readings were taken, and the Now() from which the next reading differs from the
+    // last (already past while catching up): what a waiting backend sleeps until.
     std::uint64_t ClockReadings() const { return clockReadings_; }
     double ClockChangesAt() const { return clockSetAt_ + static_cast<double>(lastReading_ - clockBase_ + 1); }
-    // When (by Now()) the stopwatch's next whole second begins: a waiting backend sleeps until
-    // then. (A reading still catching up after a stall moves at every reading anyway.)
-    double NextClockSecond();
     // The game's idle counts (15000 before a removed stone, 1000 between the questions) as
     // real waits. The winner banner keeps a length of its own.
     void Pause(int idleCount);
@@ -193,6 +190,18 @@ protected:
     // Told of every file replaced whole, once it is in place: a page keeps it in its storage.
     virtual void FileReplaced(const std::string& /*name*/, std::string_view /*contents*/) const {}
 
+    // How a backend that sleeps while the game waits knows for how long. A poll right after an
+    // empty one, with nothing done in between (no wait, no sound, the same screen), belongs to
+    // a loop that only waits for a key (OnlyWaits): it may sleep until one comes, or, where the
+    // loop reads the stopwatch, until its reading changes, so each second is still seen by a
+    // pass. Any other poll (a replay stepping on) answers at once.
+    bool OnlyWaits() const;
+    // The seconds the poll about to be made may sleep: 0, or infinity for until a key.
+    double IdleSleep();
+    // What the poll found; and a wait or a sound since the last poll.
+    void Polled(bool empty);
+    void Acted() { actedSincePoll_ = true; }
+
 private:
     KeySource* keySource_ = nullptr;
     Screen screen_;
@@ -204,6 +213,10 @@ private:
     double clockSetAt_ = 0;    // Now() when it was set
     long lastReading_ = 0;     // seconds of the last reading
     std::uint64_t clockReadings_ = 0;
+    bool lastPollEmpty_ = false;
+    bool actedSincePoll_ = false;
+    std::uint64_t polledGeneration_ = 0;
+    std::uint64_t polledReadings_ = 0;
     std::mt19937 random_;
     std::deque<Key> keyBuffer_;
     bool entering_ = false;        // a line is being typed: characters come as text

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "headless/headless.h"
 #include "support/files.h"
 #include "support/support.h"
@@ -82,21 +84,48 @@ TEST(Stopwatch, TellsWhenItsReadingNextChanges) {
     EXPECT_GT(platform.ClockChangesAt(), platform.Now());
 }
 
-// A waiting backend sleeps until the stopwatch's next second, read or not (a menu never reads
-// it, and must not be woken at once for that).
-TEST(Stopwatch, TellsWhenItsNextSecondBegins) {
-    HeadlessPlatform platform({});
-    platform.Wait(0.25);
+// The rule by which the window and the page sleep while the game waits, driven as they drive
+// it: a poll, then Polled with what it found.
+class SleepingBackend : public HeadlessPlatform {
+public:
+    SleepingBackend() : HeadlessPlatform({}) {}
+    using Platform::Acted;
+    using Platform::IdleSleep;
+    using Platform::Polled;
+};
+
+TEST(IdleRule, SleepsOnlyWhileALoopOnlyWaits) {
+    SleepingBackend platform;
+    const double forever = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(platform.IdleSleep(), 0) << "the first poll";
+    platform.Polled(true);
+    EXPECT_EQ(platform.IdleSleep(), forever) << "polled again with nothing done: a menu";
+    // A turn reads the stopwatch each pass: it sleeps until the reading changes, no longer.
     platform.SetClock("00:00:58");
-    EXPECT_NEAR(platform.NextClockSecond(), 1.25, 1e-9);
-    platform.Wait(0.999);
-    EXPECT_NEAR(platform.NextClockSecond(), 1.25, 1e-9);
-    platform.Wait(0.001);
-    EXPECT_NEAR(platform.NextClockSecond(), 2.25, 1e-9);
-    platform.Wait(3.5);
-    EXPECT_NEAR(platform.NextClockSecond(), 5.25, 1e-9);
+    platform.Polled(true);
+    platform.Wait(0.25);
+    EXPECT_EQ(platform.ReadClock(), "00:00:58");
+    EXPECT_DOUBLE_EQ(platform.IdleSleep(), 0.75);
+    platform.Wait(0.75);
     EXPECT_EQ(platform.ReadClock(), "00:00:59");
-    EXPECT_NEAR(platform.NextClockSecond(), 5.25, 1e-9);
+    EXPECT_DOUBLE_EQ(platform.IdleSleep(), 1);
+    // Still catching up after a stall: at once.
+    platform.Polled(true);
+    platform.Wait(3.5);
+    EXPECT_EQ(platform.ReadClock(), "00:01:00");
+    EXPECT_EQ(platform.IdleSleep(), 0);
+    // Anything done since the last poll, or a key found or waiting, answers at once.
+    platform.Polled(true);
+    platform.Acted();
+    EXPECT_EQ(platform.IdleSleep(), 0) << "a wait or a sound";
+    platform.Polled(true);
+    platform.SetPixel(5, 5, 3);
+    EXPECT_EQ(platform.IdleSleep(), 0) << "a changed screen";
+    platform.Polled(false);
+    EXPECT_EQ(platform.IdleSleep(), 0) << "the last poll found a key";
+    platform.Polled(true);
+    platform.AskQuit();
+    EXPECT_EQ(platform.IdleSleep(), 0) << "a quit waiting to be asked";
 }
 
 TEST(Stopwatch, TakesShortFieldsAndStartsAtZeroOnAnythingElse) {

@@ -202,12 +202,15 @@ async function measureIdle(browser, page, blank, what, clockRuns) {
   console.log(`idle ${what}, ${seconds.toFixed(1)} s: game tab ${percent(tasks[0], tasksAfter[0])} % of a core ` +
     `(blank tab ${percent(tasks[1], tasksAfter[1])} %), whole browser ${percent(cpu, cpuAfter)} %; ` +
     `${after.polls - before.polls} polls, ${after.frames - before.frames} frames, ${after.waits - before.waits} waits`);
-  // Counts, not times: a waiting game polls about twice a clock second and draws only what
-  // changed (in a turn the clock, once a second); a busy or animation-frame loop would poll and
-  // wake hundreds of times a second.
+  // Counts, not times: a waiting game with a clock polls about twice a clock second, one with
+  // none sleeps until a key, and each draws only what changed (in a turn the clock, once a
+  // second); a busy or animation-frame loop would poll and wake hundreds of times a second.
   const most = Math.ceil(seconds) + 2;
   const polls = after.polls - before.polls, frames = after.frames - before.frames;
-  check(polls <= 3 * most, `${what}: the waiting game polls a few times a second (${polls})`);
+  if (clockRuns)
+    check(polls <= 3 * most, `${what}: the waiting game polls a few times a second (${polls})`);
+  else
+    check(polls <= 1, `${what}: the waiting game sleeps until a key (${polls} polls)`);
   check(frames <= (clockRuns ? most : 0), `${what}: it draws ${clockRuns ? 'once a clock second' : 'nothing'} (${frames})`);
 }
 
@@ -355,7 +358,7 @@ async function main() {
     check(browsers.every((k) => defaults[k] === false) && games.every((k) => defaults[k] === true),
       `the browser keeps ${browsers.join(' ')}; the game takes ${games.join(' ')} (${JSON.stringify(defaults)})`);
 
-    // The screen at the largest whole factor that fits, and at 4:3 each row taller by whole pixels.
+    // The screen at the largest whole factor that fits: 320x200 a factor, or 320x240 at 4:3.
     const fits = [];
     for (const [width, height] of [[800, 600], [1400, 1000]]) {
       await page.setViewport({ width, height });
@@ -366,12 +369,12 @@ async function main() {
           const canvas = document.getElementById('screen').getBoundingClientRect();
           return { w: canvas.width, h: canvas.height, bottom: canvas.bottom, keys: document.getElementById('below').offsetHeight };
         }, aspect);
-        const across = shown.w / W, down = shown.h / H;
+        const across = shown.w / W;
         fits.push(`${width}x${height}${aspect ? ' 4:3' : ''}: ${shown.w}x${shown.h}`);
-        const whole = Number.isInteger(across) && Number.isInteger(down);
-        const shape = aspect ? down >= across + 1 && down <= Math.round(across * 1.2) + 1 : down === across;
-        const larger = aspect ? [across + 1, Math.max(across + 2, Math.round((across + 1) * 1.2))] : [across + 1, across + 1];
-        const largest = W * larger[0] > width || H * larger[1] > height - shown.keys;
+        const rows = aspect ? 240 : H;
+        const whole = Number.isInteger(across) && across >= 1;
+        const shape = shown.h === rows * across;
+        const largest = W * (across + 1) > width || rows * (across + 1) > height - shown.keys;
         check(whole && shape && shown.bottom + shown.keys <= height && largest,
           `the screen fits the page whole and as large as it can: ${fits[fits.length - 1]}`);
       }

@@ -74,11 +74,6 @@ private:
     SdlSpeaker speaker_;
     double lastPresent_ = -1;
     bool closed_ = false;
-    // What the last empty poll left, to tell a loop that only waits from one that works.
-    bool idlePoll_ = false;
-    bool acted_ = false;  // a wait or a sound since
-    std::uint64_t polledGeneration_ = 0;
-    std::uint64_t polledReadings_ = 0;
 };
 
 SdlPlatform::SdlPlatform(const SdlOptions& options) {
@@ -235,17 +230,8 @@ Key SdlPlatform::PollKey() {
         AnswerQuit();
         return key;
     }
-    // A loop that polls again having done nothing since but read the clock only waits: it
-    // sleeps until a key, or, in a turn, until the clock's reading changes, so each second is
-    // still seen by a pass. Any other loop (a replay stepping on) gets its answer at once.
-    double sleep = 0;
-    if (!KeyWaiting() && idlePoll_ && !acted_ && screen().Generation() == polledGeneration_)
-        sleep = ClockReadings() != polledReadings_ ? std::max(0.0, ClockChangesAt() - Now()) : kForever;
-    Pump(sleep);
-    idlePoll_ = !KeyWaiting();
-    acted_ = false;
-    polledGeneration_ = screen().Generation();
-    polledReadings_ = ClockReadings();
+    Pump(IdleSleep());
+    Polled(!KeyWaiting());
     return NextKey();
 }
 
@@ -257,14 +243,14 @@ void SdlPlatform::FlushKeys() {
 }
 
 void SdlPlatform::Wait(double seconds) {
-    acted_ = true;
+    Acted();
     const double end = Now() + seconds;
     do Pump(end - Now());
     while (Now() < end);
 }
 
 void SdlPlatform::WaitForSilence() {
-    acted_ = true;
+    Acted();
     for (double left = speaker_.SoundLeft(Now()); left > 0; left = speaker_.SoundLeft(Now())) Pump(left);
 }
 

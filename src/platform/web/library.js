@@ -179,12 +179,12 @@ mergeInto(LibraryManager.library, {
     if (!page.firstFrame) page.firstFrame = performance.now();
   },
 
-  // Sleeps (Asyncify) until the page queues an event or the time is up.
+  // Sleeps (Asyncify) until the page queues an event or the time is up (never, for -1).
   kalmiro_web_wait_event__deps: ['$KalmiroWeb'],
   kalmiro_web_wait_event: function (milliseconds) {
     return Asyncify.handleSleep(function (wakeUp) {
       if (KalmiroWeb.events.length) return wakeUp();
-      var timer = setTimeout(done, milliseconds);
+      var timer = milliseconds >= 0 ? setTimeout(done, milliseconds) : null;
       function done() {
         clearTimeout(timer);
         KalmiroWeb.wake = null;

@@ -27,7 +27,7 @@ extern "C" {
 // library.js
 void kalmiro_web_start(const std::uint32_t* palette, int colours);
 void kalmiro_web_present(const std::uint8_t* pixels);
-void kalmiro_web_wait_event(double milliseconds);  // Asyncify: until an event or the timeout
+void kalmiro_web_wait_event(double milliseconds);  // Asyncify: until an event or the timeout (-1: none)
 char* kalmiro_web_next_event();                     // malloc'ed, or null when none is waiting
 void kalmiro_web_tone(double hertz, double seconds);
 void kalmiro_web_stored(const char* name, const char* data, int size);
@@ -79,16 +79,14 @@ public:
         kalmiro_web_state("poll");
         TakeEvents();
         if (!KeyWaiting()) {
-            // A loop that polls again with nothing done in between is waiting for a key: it
-            // sleeps until one comes or the stopwatch shows another second. Any other poll only
-            // lets the browser show the picture and hand over what was typed.
-            const bool idle = lastPollEmpty_ && !busySincePoll_ && screen().Generation() == polledGeneration_;
-            Yield(idle ? std::max(0.0, NextClockSecond() - Now()) : 0, idle);
+            // A loop that only waits sleeps until a key or file comes, or the stopwatch it reads
+            // changes; any other poll only lets the browser show the picture and hand over
+            // what was typed.
+            const bool idle = OnlyWaits();
+            Yield(IdleSleep(), idle);
         }
-        busySincePoll_ = false;
-        polledGeneration_ = screen().Generation();
         Key key = NextKey();
-        lastPollEmpty_ = key.empty();
+        Polled(key.empty());
         if (!key.empty()) kalmiro_web_state("key");
         return key;
     }
@@ -111,7 +109,7 @@ public:
     double Now() override { return (emscripten_get_now() - start_) / 1000.0; }
 
     void Wait(double seconds) override {
-        busySincePoll_ = true;
+        Acted();
         const double end = Now() + seconds;
         do {
             Yield(end - Now(), false);
@@ -143,7 +141,7 @@ private:
         // Whole milliseconds, rounded up: a timer never wakes the game before its second.
         const double ms = std::ceil(std::max(0.0, seconds * 1000));
         if (untilEvent)
-            kalmiro_web_wait_event(ms);
+            kalmiro_web_wait_event(std::isinf(ms) ? -1 : ms);
         else
             emscripten_sleep(static_cast<unsigned>(ms));
         if (untilEvent) kalmiro_web_state("running");
@@ -211,7 +209,7 @@ private:
     // Like a PC speaker, the game's own clock times the sound; the page only plays it.
     void Enqueue(double hertz, double seconds) {
         if (seconds <= 0) return;
-        busySincePoll_ = true;
+        Acted();
         soundEnd_ = std::max(soundEnd_, Now()) + seconds;
         kalmiro_web_tone(hertz, seconds);
     }
@@ -223,9 +221,6 @@ private:
     const double start_ = emscripten_get_now();
     std::uint64_t shownGeneration_ = 0;
     bool shown_ = false;
-    std::uint64_t polledGeneration_ = 0;
-    bool lastPollEmpty_ = false;
-    bool busySincePoll_ = false;
     double soundEnd_ = 0;
 };
 
