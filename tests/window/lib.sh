@@ -23,6 +23,8 @@ window_test_setup() {
         kalmiro=$(realpath "$kalmiro")
         local folder status
         folder=$(mktemp -d)
+        # -noreset: a server that resets as its last client leaves drops the layout setxkbmap
+        # set, and refuses a client that connects meanwhile.
         KALMIRO_WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 ${WINDOW_TEST_SCREEN:-1280x1024}x24 -noreset" \
             bash "$0" "$kalmiro" "$folder" "${@:2}"
         status=$?
