@@ -1,6 +1,7 @@
 #include "headless/script.h"
 
 #include "headless/layouts.h"
+#include "platform/utf8.h"
 
 #include <cctype>
 #include <charconv>
@@ -99,38 +100,6 @@ struct Keyboard {
     bool numLock = true;
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
-}
-
-std::u32string DecodeUtf8(std::string_view text) {
-    std::u32string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int more = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-        if (more < 0 || i + more >= text.size())
-            throw std::invalid_argument("the text is not UTF-8");
-        char32_t c = more == 0 ? lead : lead & (0x3F >> more);
-        for (int k = 1; k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xC0) != 0x80) throw std::invalid_argument("the text is not UTF-8");
-            c = (c << 6) | (next & 0x3F);
-        }
-        out.push_back(c);
-        i += more + 1;
-    }
-    return out;
-}
-
 // Letters follow the keyboard's own Caps Lock as they type.
 bool IsCapsLetter(char32_t small) {
     return (small >= 'a' && small <= 'z') || small == U'ä' || small == U'ö' || small == U'ü';
@@ -146,7 +115,7 @@ ScriptKey Press(int place, bool shift, const Keyboard& keyboard) {
     if (const char32_t label = keyboard.layout->Character(place, false)) {
         press.label = label;
         const bool shifted = IsCapsLetter(label) ? shift != keyboard.capsLock : shift;
-        if (const char32_t c = keyboard.layout->Character(place, shifted)) AppendUtf8(typed, c);
+        if (const char32_t c = keyboard.layout->Character(place, shifted)) utf8::Append(typed, c);
     } else if (place == kEnter || place == kNumpadEnter) {
         press.label = '\r';
     } else if (place == kEscape) {
@@ -233,11 +202,13 @@ std::vector<ScriptCommand> ParseScript(std::string_view text) {
                 if (words.size() < 2) throw std::invalid_argument("press needs at least one key");
                 for (size_t i = 1; i < words.size(); ++i) command.keys.push_back(ParsePressToken(words[i], keyboard));
             } else if (verb == "write") {
-                for (const char32_t c : DecodeUtf8(QuotedText(rest))) {
+                const auto characters = utf8::Decode(QuotedText(rest));
+                if (!characters) throw std::invalid_argument("the text is not UTF-8");
+                for (const char32_t c : *characters) {
                     const auto stroke = keyboard.layout->StrokeFor(c);
                     if (!stroke) {
                         std::string shown;
-                        AppendUtf8(shown, c);
+                        utf8::Append(shown, c);
                         throw std::invalid_argument("the layout " + std::string(keyboard.layout->name) +
                                                     " has no key for \"" + shown + "\"");
                     }

@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/keymap.h"
+#include "platform/utf8.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -134,22 +135,10 @@ void Platform::KeyDown(const keymap::KeyPress& press) {
 }
 
 namespace {
-// The bytes of the UTF-8 character that starts with `lead`; 0 for a byte that starts none.
-std::size_t Utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if (lead >= 0xC2 && lead <= 0xDF) return 2;
-    if (lead >= 0xE0 && lead <= 0xEF) return 3;
-    if (lead >= 0xF0 && lead <= 0xF4) return 4;
-    return 0;
-}
-
 // A typed character: one of printable ASCII, or a whole UTF-8 character past the C1 controls.
 bool IsTypedCharacter(std::string_view c) {
-    if (c.empty() || Utf8Length(static_cast<unsigned char>(c[0])) != c.size()) return false;
-    if (c.size() == 1) return c[0] >= 32 && c[0] < 127;
-    for (std::size_t i = 1; i < c.size(); ++i)
-        if ((static_cast<unsigned char>(c[i]) & 0xC0) != 0x80) return false;
-    return !(c.size() == 2 && static_cast<unsigned char>(c[0]) == 0xC2 && static_cast<unsigned char>(c[1]) < 0xA0);
+    const char32_t character = utf8::OneCharacter(c);
+    return (character >= 32 && character < 127) || character >= 0xA0;
 }
 
 // The glyph an entry shows for a character the font has no face for.
@@ -159,7 +148,7 @@ constexpr unsigned char kUnshownGlyph = 127;
 void Platform::TextTyped(std::string_view text) {
     if (!entering_ || staleRepeat_) return;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = std::max<std::size_t>(1, Utf8Length(static_cast<unsigned char>(text[i])));
+        const std::size_t length = std::max<std::size_t>(1, utf8::Length(static_cast<unsigned char>(text[i])));
         const std::string_view c = text.substr(i, length);
         i += length;
         // Control characters come as keys (Enter, Backspace), never as text.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "headless/headless.h"
+#include "platform/utf8.h"
 #include "support/files.h"
 #include "support/support.h"
 
@@ -30,6 +31,19 @@ TEST(NumberForms, AsTheRecordAndThePanelsShowThem) {
                                Formatted{"###.#", 50.5, " 50.5"}, Formatted{"###.#", 5.5, "  5.5"},
                                Formatted{"###.#", 180.5, "180.5"}})
         EXPECT_EQ(Platform::FormatNumber(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
+}
+
+TEST(Utf8, ReadsAndWritesEveryLengthAndRefusesWhatIsNotUtf8) {
+    const std::u32string characters = {U'a', U'\u00FC', U'\u20AC', U'\U0001F600'};
+    std::string text;
+    for (const char32_t c : characters) utf8::Append(text, c);
+    EXPECT_EQ(text, "a\xC3\xBC\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(utf8::Decode(text), characters);
+    for (const char* bad : {"\x80", "\xC0\x80", "\xC3", "\xE2\x82", "\xE2\x28\xAC", "\xF5\x80\x80\x80"})
+        EXPECT_EQ(utf8::Decode(bad), std::nullopt) << bad;
+    EXPECT_EQ(utf8::OneCharacter("\xC3\xBC"), U'\u00FC');
+    EXPECT_EQ(utf8::OneCharacter("ab"), 0);
+    EXPECT_EQ(utf8::OneCharacter(""), 0);
 }
 
 TEST(Stopwatch, CountsWholeSecondsFromTheTextSet) {

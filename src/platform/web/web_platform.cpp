@@ -20,6 +20,7 @@
 #include "game/flow.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
+#include "platform/utf8.h"
 #include "record/gibo.h"
 #include "sgf/convert.h"
 
@@ -47,17 +48,6 @@ std::string_view BaseName(std::string_view name) {
     const auto slash = name.find_last_of("/\\");
     if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
     return name.substr(0, name.rfind('.'));
-}
-
-// The character `text` holds when it is exactly one (UTF-8), else 0.
-char32_t OneCharacter(std::string_view text) {
-    if (text.empty()) return 0;
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    if (length == 0 || text.size() != length) return 0;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
-    return c;
 }
 
 bool IsSgf(std::string_view name) {
@@ -167,7 +157,7 @@ private:
         const std::string_view typed = rest.substr(gap + 1);
         keymap::KeyPress press;
         press.usage = keymap::UsageOfCode(rest.substr(0, gap));
-        press.typed = OneCharacter(typed);
+        press.typed = utf8::OneCharacter(typed);
         press.shift = fields[2] == '1';
         press.repeat = fields[0] == '1';
         KeyDown(press);

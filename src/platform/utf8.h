@@ -1,0 +1,20 @@
+#pragma once
+// UTF-8, as typed lines, the page's keys and the driver's scripts carry their text.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kalmiro::utf8 {
+
+// The bytes of the character that starts with `lead`; 0 for a byte that starts none.
+std::size_t Length(unsigned char lead);
+// The characters of `text`; nullopt where it is not UTF-8.
+std::optional<std::u32string> Decode(std::string_view text);
+// The character `text` holds when it is exactly one, else 0.
+char32_t OneCharacter(std::string_view text);
+// `c` written on the end of `out`.
+void Append(std::string& out, char32_t c);
+
+}  // namespace kalmiro::utf8
