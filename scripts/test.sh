@@ -32,6 +32,8 @@ if ((quick)); then
     exit 0
 fi
 
+# Every tool a test needs was installed above: a test that finds one missing fails.
+export KALMIRO_NO_SKIP=1
 ctest --test-dir build --output-on-failure -j"$jobs"
 # The Debian package, its contents and its Depends.
 bash tests/package/package_test.sh build

@@ -234,7 +234,7 @@ protected:
     void SetUp() override {
         InTempFolder::SetUp();
         gnugo_ = FindGnuGo();
-        if (gnugo_.empty()) GTEST_SKIP() << "GNU Go is not installed (scripts/install-deps.sh --tests)";
+        if (gnugo_.empty()) KALMIRO_MISSING_TOOL("GNU Go is not installed (scripts/install-deps.sh --tests)");
     }
     std::string GnuGo(int seed, const std::string& more = "") const {
         return gnugo_ + " --mode gtp --level 0 --seed " + std::to_string(seed) + more;

@@ -469,7 +469,7 @@ class ReadByAGoProgram : public test::SgfFolder {
 protected:
     void SetUp() override {
         InTempFolder::SetUp();
-        if (!std::filesystem::exists(test::kGnuGo)) GTEST_SKIP() << "GNU Go (Debian package gnugo) is not installed";
+        if (!std::filesystem::exists(test::kGnuGo)) KALMIRO_MISSING_TOOL("GNU Go (Debian package gnugo) is not installed");
     }
     void ExpectSameBoard(const Gibo& gibo) {
         const std::string sgf = GiboToSgf(gibo, nullptr);

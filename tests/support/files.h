@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,18 @@
 #include <string_view>
 
 namespace kalmiro::test {
+
+// A tool a test needs (GNU Go, say) is missing. In a developer's own loop the test is skipped,
+// saying so; where scripts/test.sh has installed every tool (KALMIRO_NO_SKIP=1) it fails.
+inline bool MissingToolsFail() {
+    const char* set = std::getenv("KALMIRO_NO_SKIP");
+    return set && std::string_view(set) == "1";
+}
+#define KALMIRO_MISSING_TOOL(why)                                                           \
+    do {                                                                                   \
+        if (::kalmiro::test::MissingToolsFail()) FAIL() << (why) << " (KALMIRO_NO_SKIP=1)"; \
+        GTEST_SKIP() << (why);                                                             \
+    } while (0)
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

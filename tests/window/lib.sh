@@ -4,6 +4,17 @@
 
 window_lib=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
+# A tool the test needs is missing: skipped (77) in a developer's own loop, a failure where
+# scripts/test.sh has installed every tool (KALMIRO_NO_SKIP=1).
+missing_tool() {
+    if [[ ${KALMIRO_NO_SKIP:-} == 1 ]]; then
+        echo "FAIL: $1 is not installed (KALMIRO_NO_SKIP=1)"
+        exit 1
+    fi
+    echo "SKIP: $1 is not installed"
+    exit 77
+}
+
 fail() {
     echo "FAIL: $*"
     exit 1
@@ -17,7 +28,7 @@ fail() {
 window_test_setup() {
     kalmiro=${1:?usage: $0 PATH_TO_KALMIRO}
     for tool in xvfb-run xdotool import compare convert; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+        command -v "$tool" >/dev/null || missing_tool "$tool"
     done
     if [[ ${KALMIRO_WINDOW_TEST_INNER:-} != 1 ]]; then
         kalmiro=$(realpath "$kalmiro")

@@ -9,7 +9,7 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 for tool in fluxbox xprop xwininfo; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null || missing_tool "$tool"
 done
 WINDOW_TEST_WM=1 window_test_setup "$@"
 [[ -n $wm ]] || fail "the window manager did not start"
