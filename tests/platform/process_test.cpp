@@ -6,11 +6,9 @@
 #include <sys/wait.h>
 
 #include <cerrno>
-#include <chrono>
-#include <fstream>
-#include <thread>
 
 #include "platform/process.h"
+#include "support/files.h"
 
 namespace kalmiro {
 namespace {
@@ -21,20 +19,6 @@ using Words = std::vector<std::string>;
 bool Reaped(pid_t pid) {
     int status = 0;
     return waitpid(pid, &status, WNOHANG) == -1 && errno == ECHILD;
-}
-
-// A process not our child has ended: gone, or a zombie left for its new parent to reap. Its
-// end is looked for a while, as a killed process takes a moment to go.
-bool Ended(pid_t pid) {
-    for (int i = 0; i < 200; ++i) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string line;
-        if (!std::getline(stat, line)) return true;
-        const auto state = line.find(") ");
-        if (state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'Z') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
 }
 
 // The first line the program writes.
@@ -134,7 +118,7 @@ TEST(ChildProcess, WhatAProgramStartedEndsWithIt) {
         program.Stop();
         EXPECT_FALSE(program.Running());
         EXPECT_TRUE(Reaped(pid));
-        EXPECT_TRUE(Ended(grandchild));
+        EXPECT_TRUE(test::ProcessEnded(grandchild));
     }
 }
 
