@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <csignal>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -37,6 +38,10 @@ std::string EngineSettings(Options& options) {
     options.engines.timeOut = options.engineTimeOut;
     options.engines.saveFile = options.save;
     options.engines.log = &std::cerr;
+    // The name is typed into the game's own file-name prompt: it must be one the prompt takes.
+    if (!options.save.empty())
+        if (std::string why = Platform::EntryRefusal(options.save, nullptr, Platform::Entry::FileName); !why.empty())
+            return "--save: the name cannot be typed as a file name: " + why;
     const std::pair<const char*, const std::string*> lines[2] = {{"--black", &options.black},
                                                                  {"--white", &options.white}};
     for (Side side : {kBlack, kWhite}) {
@@ -56,12 +61,24 @@ struct EngineStartError : std::runtime_error {
 };
 
 // The engines the options name, started, or nothing when none does.
-std::unique_ptr<engine::EnginePlayer> StartEngines(const Options& options, Game& game, Platform& platform) {
-    if (options.engines.commands[kBlack].empty() && options.engines.commands[kWhite].empty()) return nullptr;
-    auto engines = std::make_unique<engine::EnginePlayer>(game, platform, options.engines);
+std::unique_ptr<engine::EnginePlayer> StartEngines(const engine::PlayerOptions& options, Game& game,
+                                                   Platform& platform) {
+    if (options.commands[kBlack].empty() && options.commands[kWhite].empty()) return nullptr;
+    auto engines = std::make_unique<engine::EnginePlayer>(game, platform, options);
     if (std::string error = engines->Start(); !error.empty()) throw EngineStartError(error);
     return engines;
 }
+
+// A game of two engines asked to be saved that ended unsaved (the reason is already said)
+// ends the program with status 1.
+int UnlessUnsaved(const engine::EnginePlayer* engines, int code) {
+    return code == 0 && engines && engines->SaveMissed() ? 1 : code;
+}
+
+// SIGTERM ends a headless game with engines as it ends the window: at the next key, status 0,
+// the engines stopped with everything they started.
+volatile std::sig_atomic_t terminationAsked = 0;
+void AskTermination(int) { terminationAsked = 1; }
 
 int RunHeadless(const Options& options) {
     std::ifstream in(options.script, std::ios::binary);
@@ -77,9 +94,16 @@ int RunHeadless(const Options& options) {
     try {
         HeadlessSession session(text.str());
         if (options.seed) session.platform.SeedRandom(*options.seed);
-        const auto engines = StartEngines(options, session.game, session.platform);
-        const int code = session.Run();
-        int result = code;
+        engine::PlayerOptions engineOptions = options.engines;
+        if (!engineOptions.commands[kBlack].empty() || !engineOptions.commands[kWhite].empty()) {
+            engineOptions.stopAsked = &terminationAsked;
+            struct sigaction action {};
+            action.sa_handler = AskTermination;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGTERM, &action, nullptr);
+        }
+        const auto engines = StartEngines(engineOptions, session.game, session.platform);
+        int result = UnlessUnsaved(engines.get(), session.Run());
         auto check = [&](const std::string& error) {
             if (error.empty()) return;
             std::cerr << "kalmiro: " << error << "\n";
@@ -166,7 +190,9 @@ int main(int argc, char** argv) {
         ->type_name("COMMAND");
     auto* whiteOption = app.add_option("--white", options.white, "White is played by the GTP engine this command starts")
         ->type_name("COMMAND");
-    app.add_option("--save", options.save, "Where a game of two engines saves its GIBO record")->type_name("FILE");
+    app.add_option("--save", options.save,
+                   "Where a game of two engines saves its GIBO record; when it cannot, the program ends with status 1")
+        ->type_name("FILE");
     app.add_option("--engine-time-out", options.engineTimeOut, "Seconds an engine may take for one answer")
         ->check(CLI::Range(0.1, 86400.0))
         ->capture_default_str();
@@ -200,13 +226,13 @@ int main(int argc, char** argv) {
         // The banner's tones differ from run to run; the headless driver keeps a fixed seed.
         platform->SeedRandom(std::random_device{}());
         Game game;
-        const auto engines = StartEngines(options, game, *platform);
+        const auto engines = StartEngines(options.engines, game, *platform);
         try {
             RunGame(game, *platform);
         } catch (const StopRun& stop) {
-            return stop.exitCode;
+            return UnlessUnsaved(engines.get(), stop.exitCode);
         }
-        return 0;
+        return UnlessUnsaved(engines.get(), 0);
     } catch (const EngineStartError& e) {
         std::cerr << "kalmiro: " << e.what() << "\n";
         return 2;

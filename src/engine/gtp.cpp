@@ -10,7 +10,6 @@ namespace kalmiro::engine {
 namespace {
 constexpr std::string_view kColumns = "ABCDEFGHJKLMNOPQRST";
 constexpr double kQuickAnswerSeconds = 10;
-constexpr double kFirstAnswerSeconds = 10;  // a program may be slow to start on a busy machine
 }  // namespace
 
 std::string VertexOf(int point) {
@@ -30,82 +29,115 @@ int PointOfVertex(std::string_view vertex) {
     return PointAt(20 - row, static_cast<int>(column) + 1);
 }
 
+namespace {
+// An engine as a program on the other end of two pipes.
+class ProgramConnection : public Connection {
+public:
+    std::string Start(const std::vector<std::string>& words) override { return process_.Start(words); }
+    bool Running() const override { return process_.Running(); }
+    bool Write(std::string_view text) override { return process_.Write(text); }
+    ChildProcess::Read ReadSome(std::string& into, double seconds) override { return process_.ReadSome(into, seconds); }
+    void Stop() override { process_.Stop(); }
+
+private:
+    ChildProcess process_;
+};
+}  // namespace
+
+GtpEngine::GtpEngine(std::vector<std::string> words, double timeOut, std::unique_ptr<Connection> connection)
+    : words_(std::move(words)),
+      timeOut_(timeOut),
+      connection_(connection ? std::move(connection) : std::make_unique<ProgramConnection>()) {}
+
 std::string GtpEngine::Start() {
     pending_.clear();
+    searched_ = 0;
     awaiting_ = false;
-    firstAnswer_ = true;
-    return process_.Start(words_);
+    numbers_ = false;
+    return connection_->Start(words_);
 }
 
+// Every command is numbered, so an answer to something no longer asked is known by its number.
 bool GtpEngine::Send(std::string_view command, double timeOut) {
     awaiting_ = true;
-    answerTimeOut_ = timeOut;
-    sentAt_ = RealSeconds();
-    return process_.Write(std::string(command) + "\n");
+    askedId_ = nextId_++;
+    answerDue_ = std::min(RealSeconds() + timeOut, limit_);
+    return connection_->Write(std::to_string(askedId_) + " " + std::string(command) + "\n");
 }
 
-// One whole answer out of what the engine wrote: "=" or "?", an optional id, the text, then an
-// empty line. Anything else is nonsense, and the engine is not to be trusted further.
+// The answer to the question asked, out of what the engine wrote: "=" or "?", an optional id,
+// the text, then an empty line. Answers to other questions (another id, or no id from an
+// engine that numbers its answers) are dropped. Anything else is nonsense, and the engine is
+// not to be trusted further. Only what came since the last look is searched for an end.
 std::optional<Answer> GtpEngine::TakeAnswer() {
-    pending_.erase(std::remove(pending_.begin(), pending_.end(), '\r'), pending_.end());
-    const auto start = pending_.find_first_not_of('\n');
-    if (start == std::string::npos) return std::nullopt;
-    if (pending_[start] != '=' && pending_[start] != '?') {
-        return Answer{Answer::Failure, "nonsense answer"};
+    for (;;) {
+        const auto start = pending_.find_first_not_of('\n');
+        if (start == std::string::npos) {
+            pending_.clear();
+            searched_ = 0;
+            return std::nullopt;
+        }
+        pending_.erase(0, start);
+        searched_ = searched_ > start ? searched_ - start : 0;
+        if (pending_[0] != '=' && pending_[0] != '?') return Answer{Answer::Failure, "nonsense answer"};
+        const auto end = pending_.find("\n\n", searched_ > 0 ? searched_ - 1 : 0);
+        if (end == std::string::npos) {
+            searched_ = pending_.size();
+            return std::nullopt;
+        }
+        const Answer::Kind kind = pending_[0] == '=' ? Answer::Success : Answer::Refusal;
+        std::string text = pending_.substr(1, end - 1);
+        pending_.erase(0, end + 2);
+        searched_ = 0;
+        std::size_t digits = 0;
+        while (digits < text.size() && digits < 18 && std::isdigit(static_cast<unsigned char>(text[digits])))
+            ++digits;
+        const bool numbered = digits > 0;
+        if (numbered) numbers_ = true;
+        if (numbered ? std::stol(text.substr(0, digits)) != askedId_ : numbers_) continue;
+        while (digits < text.size() && std::isdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+        text.erase(0, digits);
+        const auto first = text.find_first_not_of(" \t");
+        text = first == std::string::npos ? "" : text.substr(first);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+        return Answer{kind, text};
     }
-    const auto end = pending_.find("\n\n", start);
-    if (end == std::string::npos) return std::nullopt;
-    const Answer::Kind kind = pending_[start] == '=' ? Answer::Success : Answer::Refusal;
-    std::string text = pending_.substr(start + 1, end - start - 1);
-    pending_.erase(0, end + 2);
-    std::size_t skip = 0;
-    while (skip < text.size() && std::isdigit(static_cast<unsigned char>(text[skip]))) ++skip;
-    text.erase(0, skip);
-    const auto first = text.find_first_not_of(" \t");
-    text = first == std::string::npos ? "" : text.substr(first);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
-    return Answer{kind, text};
+}
+
+Answer GtpEngine::Finish(Answer answer) {
+    awaiting_ = false;
+    if (answer.kind == Answer::Failure) connection_->Stop();
+    return answer;
 }
 
 std::optional<Answer> GtpEngine::Receive(double seconds) {
     if (!awaiting_) return Answer{Answer::Failure, "no question was asked"};
-    for (;;) {
-        if (auto answer = TakeAnswer()) {
-            awaiting_ = false;
-            if (answer->kind == Answer::Failure) process_.Stop();
-            return answer;
-        }
-        const double left = sentAt_ + answerTimeOut_ - RealSeconds();
-        if (left <= 0) {
-            awaiting_ = false;
-            process_.Stop();
-            return Answer{Answer::Failure, "no answer in time"};
-        }
-        switch (process_.ReadSome(pending_, std::min(left, seconds))) {
-            case ChildProcess::Read::Data: continue;
-            case ChildProcess::Read::Nothing:
-                if (seconds < left) return std::nullopt;
-                continue;
-            case ChildProcess::Read::Ended:
-                awaiting_ = false;
-                process_.Stop();
-                return Answer{Answer::Failure, "it stopped"};
+    const double until = RealSeconds() + std::max(0.0, seconds);
+    for (bool looked = false;; looked = true) {
+        if (auto answer = TakeAnswer()) return Finish(*answer);
+        if (pending_.size() > kLongestAnswer) return Finish({Answer::Failure, "endless answer"});
+        const double now = RealSeconds();
+        if (now >= answerDue_) return Finish({Answer::Failure, "no answer in time"});
+        // An engine that keeps writing still gets its turn back on time.
+        if (looked && now >= until) return std::nullopt;
+        std::string more;
+        switch (connection_->ReadSome(more, std::max(0.0, std::min(until, answerDue_) - now))) {
+            case ChildProcess::Read::Data:
+                more.erase(std::remove(more.begin(), more.end(), '\r'), more.end());
+                pending_ += more;
+                break;
+            case ChildProcess::Read::Nothing: break;
+            case ChildProcess::Read::Ended: return Finish({Answer::Failure, "it stopped"});
         }
     }
 }
 
 Answer GtpEngine::Ask(std::string_view command, bool thinks) {
     if (!Running()) return Answer{Answer::Failure, "it stopped"};
-    double limit = thinks ? timeOut_ : std::min(timeOut_, kQuickAnswerSeconds);
-    if (firstAnswer_) limit = std::max(limit, kFirstAnswerSeconds);
-    firstAnswer_ = false;
-    if (!Send(command, limit)) {
-        awaiting_ = false;
-        process_.Stop();
-        return Answer{Answer::Failure, "it stopped"};
-    }
+    const double limit = thinks ? timeOut_ : std::min(timeOut_, kQuickAnswerSeconds);
+    if (!Send(command, limit)) return Finish({Answer::Failure, "it stopped"});
     for (;;)
-        if (auto answer = Receive(answerTimeOut_)) return *answer;
+        if (auto answer = Receive(limit)) return *answer;
 }
 
 }  // namespace kalmiro::engine

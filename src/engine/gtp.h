@@ -2,6 +2,8 @@
 // The Go Text Protocol from the controller's side: one engine program, its commands and
 // answers, every answer awaited for a limited time only.
 
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,38 +20,65 @@ struct Answer {
     bool ok() const { return kind == Success; }
 };
 
+// What the controller talks to an engine through: a program's pipes, or a stand-in that
+// answers in-process.
+class Connection {
+public:
+    virtual ~Connection() = default;
+    // "" or why it could not be started.
+    virtual std::string Start(const std::vector<std::string>& words) = 0;
+    virtual bool Running() const = 0;
+    // False when the engine no longer reads.
+    virtual bool Write(std::string_view text) = 0;
+    // Appends what the engine wrote within `seconds` of real time (0: only what is there).
+    virtual ChildProcess::Read ReadSome(std::string& into, double seconds) = 0;
+    virtual void Stop() = 0;
+};
+
 class GtpEngine {
 public:
+    // An answer longer than this comes from an engine that has lost its way.
+    static constexpr std::size_t kLongestAnswer = 64 * 1024;
+
     // `words`: the program and its arguments. `timeOut`: seconds any one answer may take.
-    GtpEngine(std::vector<std::string> words, double timeOut) : words_(std::move(words)), timeOut_(timeOut) {}
+    // `connection`: how it is reached; a program started with `words` when none is given.
+    GtpEngine(std::vector<std::string> words, double timeOut, std::unique_ptr<Connection> connection = nullptr);
 
     // Starts the program; "" or why it failed.
     std::string Start();
-    void Stop() { process_.Stop(); }
-    bool Running() const { return process_.Running(); }
+    void Stop() { connection_->Stop(); }
+    bool Running() const { return connection_->Running(); }
     const std::vector<std::string>& Words() const { return words_; }
+
+    // No answer is waited for past `until` (seconds of RealSeconds()), whatever its own time:
+    // what bounds a whole turn. Infinity for no bound.
+    void LimitTo(double until) { limit_ = until; }
 
     // Sends a command and waits for its answer: a few seconds at most for a quick one (playing a
     // stone, taking one back), the whole time-out for one that makes the engine think.
     Answer Ask(std::string_view command, bool thinks = false);
     // The same in two halves, so a long think does not stop the game: Send, then Receive until
-    // it gives an answer. Receive waits at most `seconds` each time, and gives a failure once
-    // the time-out has passed since Send.
+    // it gives an answer. Receive returns within `seconds` each time, however much the engine
+    // writes meanwhile, and gives a failure once the time-out has passed since Send.
     bool Send(std::string_view command) { return Send(command, timeOut_); }
     bool Send(std::string_view command, double timeOut);
     std::optional<Answer> Receive(double seconds);
 
 private:
     std::optional<Answer> TakeAnswer();
+    Answer Finish(Answer answer);
 
     std::vector<std::string> words_;
     double timeOut_;
-    double answerTimeOut_ = 0;  // of the question waiting for its answer
-    ChildProcess process_;
-    std::string pending_;     // what the engine wrote and no answer has used yet
-    double sentAt_ = 0;
+    std::unique_ptr<Connection> connection_;
+    double limit_ = std::numeric_limits<double>::infinity();
+    double answerDue_ = 0;      // when the question waiting for its answer times out
+    std::string pending_;       // what the engine wrote and no answer has used yet
+    std::size_t searched_ = 0;  // how much of it holds no answer's end
+    long nextId_ = 1;
+    long askedId_ = 0;          // of the question waiting for its answer
+    bool numbers_ = false;      // the engine has shown it numbers its answers
     bool awaiting_ = false;
-    bool firstAnswer_ = false;
 };
 
 // GTP's vertices: columns A..T without I from the left, rows 1..19 from the bottom.

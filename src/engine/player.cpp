@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
 #include "board/board.h"
+#include "platform/utf8.h"
 #include "record/entry.h"
 #include "sgf/sgf.h"
 
@@ -24,8 +26,9 @@ struct SideKeys {
 };
 constexpr SideKeys kSides[2] = {{"W", "A", "S", "Z", "black", "BLACK"}, {"8", "4", "6", "2", "white", "WHITE"}};
 
-constexpr int kMaxRestarts = 2;      // of one engine in one game
+constexpr int kMaxRestarts = 2;      // of one engine in one game, one a turn at most
 constexpr int kMaxAttempts = 3;      // to get a move the game can take in one turn
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 constexpr double kResultSeconds = 3;  // the result stays up this long in a game of two engines
 constexpr int kNoteRow = 25;
 
@@ -134,7 +137,8 @@ EnginePlayer::EnginePlayer(Game& game, Platform& platform, PlayerOptions options
     : game_(game), platform_(platform), options_(std::move(options)) {
     for (Side side : {kBlack, kWhite})
         if (!options_.commands[side].empty())
-            seats_[side].engine = std::make_unique<GtpEngine>(options_.commands[side], options_.timeOut);
+            seats_[side].engine = std::make_unique<GtpEngine>(options_.commands[side], options_.timeOut,
+                                                              options_.connect ? options_.connect(side) : nullptr);
     bothEngines_ = seats_[kBlack].engine && seats_[kWhite].engine;
     platform_.SetKeySource(this);
 }
@@ -225,11 +229,14 @@ bool EnginePlayer::Reload(Seat& seat) {
     return seat.engine->Running();
 }
 
-// An engine that ended or fell silent is started again and brought up to date.
+// An engine that ended or fell silent is started again and brought up to date, once in a
+// decision: the restart, its catching up and its answer get one time-out of their own.
 bool EnginePlayer::Recover(Seat& seat) {
     if (!seat.engine->Running()) {
-        if (seat.restarts >= kMaxRestarts) return false;
+        if (seat.restarts >= kMaxRestarts || seat.restartedNow) return false;
         ++seat.restarts;
+        seat.restartedNow = true;
+        seat.engine->LimitTo(RealSeconds() + options_.timeOut);
         if (!seat.engine->Start().empty() || !Prepare(seat)) return false;
     }
     return Reload(seat);
@@ -294,6 +301,8 @@ EnginePlayer::Situation EnginePlayer::Current() const {
         s = {Kind::SaveQuestion, kBlack, scene};
     } else if (scene == "SaveRecord" && bothEngines_) {
         s = {Kind::SaveName, kBlack, scene};
+    } else if (scene == "FileFailure" && bothEngines_) {
+        s = {Kind::FileFailure, kBlack, scene};
     } else if (scene == "MenuReturn" && bothEngines_) {
         s = {Kind::MenuReturn, kBlack, scene};
     }
@@ -302,6 +311,7 @@ EnginePlayer::Situation EnginePlayer::Current() const {
 }
 
 bool EnginePlayer::Active() {
+    if (options_.stopAsked && *options_.stopAsked) throw StopRun{0};
     // The quit question is the person's, and what the engine was doing goes on after a "N".
     if (game_.Scene == "QuitQuestion") return false;
     ShowPendingNote();
@@ -310,11 +320,14 @@ bool EnginePlayer::Active() {
         // A new game: every engine starts from an empty board again.
         ++gamesBegun_;
         saveTried_ = false;
+        saveFailed_ = false;
         for (Seat& seat : seats_) {
             seat.resigned = false;
             seat.broken = false;
             seat.restarts = 0;
-            if (seat.engine && seat.engine->Running()) Prepare(seat);
+            if (!seat.engine) continue;
+            seat.engine->LimitTo(kNoLimit);
+            if (seat.engine->Running()) Prepare(seat);
         }
     }
     inSetup_ = inSetup;
@@ -329,8 +342,13 @@ void EnginePlayer::Press(std::vector<Key> keys) {
     for (auto& key : keys) queue_.push_back(std::move(key));
 }
 
+// A character a key, as a keyboard types them: "é" is one key of two bytes.
 void EnginePlayer::Type(const std::string& text) {
-    for (char c : text) queue_.emplace_back(1, c);
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = std::max<std::size_t>(1, utf8::Length(static_cast<unsigned char>(text[i])));
+        queue_.push_back(text.substr(i, length));
+        i += length;
+    }
     queue_.emplace_back(1, static_cast<char>(keys::kEnter));
 }
 
@@ -357,6 +375,11 @@ Key EnginePlayer::NextKey(double now, double wait) {
 
 void EnginePlayer::Begin(const Situation& s, double now) {
     Seat& seat = seats_[s.side];
+    if (seat.engine) {
+        // A turn costs the engine one time-out at most, and one restart with one more.
+        seat.restartedNow = false;
+        seat.engine->LimitTo(s.kind == Kind::Turn ? RealSeconds() + options_.timeOut : kNoLimit);
+    }
     switch (s.kind) {
         case Kind::None: break;
         case Kind::Menu: Press({gamesBegun_ == 0 ? "1" : "4"}); break;
@@ -392,15 +415,26 @@ void EnginePlayer::Begin(const Situation& s, double now) {
             break;
         }
         case Kind::SaveQuestion:
-            if (saveTried_ && !options_.saveFile.empty() && options_.log)
-                *options_.log << "kalmiro: could not save the game as " << options_.saveFile << "\n";
+            // Once tried, the answer is "N": there is no other name to try.
             Press({!saveTried_ && !options_.saveFile.empty() ? "Y" : "N"});
             break;
         case Kind::SaveName:
             saveTried_ = true;
             Type(options_.saveFile);
             break;
+        case Kind::FileFailure: {
+            // The reason stands on row 1 until a key is pressed.
+            saveFailed_ = true;
+            std::string why = platform_.screen().TextRow(1);
+            while (!why.empty() && why.back() == ' ') why.pop_back();
+            if (options_.log)
+                *options_.log << "kalmiro: could not save the game as " << game_.FileSpec << ": " << why << "\n";
+            due_ = now + kResultSeconds;
+            Press({" "});
+            break;
+        }
         case Kind::MenuReturn:
+            if (!options_.saveFile.empty() && (!saveTried_ || saveFailed_)) ++unsaved_;
             due_ = now + kResultSeconds;
             Press({" "});
             break;

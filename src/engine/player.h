@@ -5,7 +5,9 @@
 // record treat its moves exactly as a person's.
 
 #include <array>
+#include <csignal>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -26,6 +28,11 @@ struct PlayerOptions {
     std::string saveFile;              // where a game of two engines is saved; "" for nowhere
     std::string timeLimit = "01:00:00";  // of a game of two engines
     std::ostream* log = nullptr;       // notes go here too (the program's standard error)
+    // How each side's engine is reached; a program started with its command when null.
+    std::function<std::unique_ptr<Connection>(Side)> connect;
+    // Set (by a signal handler) when the run is to end: the game ends at the next key, as a
+    // closed window ends it, and the engines with it.
+    const volatile std::sig_atomic_t* stopAsked = nullptr;
 };
 
 // The keys that take the cursor from `from` to `point` the shortest way, wrapping at the
@@ -50,6 +57,8 @@ public:
 
     // The notes given so far, one line each.
     const std::vector<std::string>& Notes() const { return notes_; }
+    // A game of two engines that was to be saved came to its end unsaved.
+    bool SaveMissed() const { return unsaved_ > 0; }
 
 private:
     struct Seat {
@@ -58,11 +67,12 @@ private:
         std::vector<std::pair<Side, int>> told;      // the stones the engine knows of, in order
         int undoable = 0;                            // how many of them `undo` can take back
         int restarts = 0;
+        bool restartedNow = false;  // in this decision: one restart a turn
         bool resigned = false;
         bool broken = false;  // gave up following this game
     };
 
-    enum class Kind { None, Menu, Setup, Turn, Question, Counting, SaveQuestion, SaveName, MenuReturn };
+    enum class Kind { None, Menu, Setup, Turn, Question, Counting, SaveQuestion, SaveName, FileFailure, MenuReturn };
     struct Situation {
         Kind kind = Kind::None;
         Side side = kBlack;
@@ -102,6 +112,8 @@ private:
     int gamesBegun_ = 0;
     bool inSetup_ = false;
     bool saveTried_ = false;
+    bool saveFailed_ = false;
+    int unsaved_ = 0;  // games of two engines that came to their end unsaved
     std::string pendingNote_;
     std::vector<std::string> notes_;
 };

@@ -141,6 +141,13 @@ bool IsTypedCharacter(std::string_view c) {
     return (character >= 32 && character < 127) || character >= 0xA0;
 }
 
+// One typed character the entry takes: the font's, and then what `accept` allows, or any other
+// character a file name may hold.
+bool EntryTakes(std::string_view c, bool (*accept)(char), Platform::Entry kind) {
+    if (!IsTypedCharacter(c)) return false;
+    return c.size() == 1 ? (!accept || accept(c[0])) : kind == Platform::Entry::FileName;
+}
+
 // The glyph an entry shows for a character the font has no face for.
 constexpr unsigned char kUnshownGlyph = 127;
 }  // namespace
@@ -231,9 +238,7 @@ std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char
             continue;
         }
         if (!IsTypedCharacter(key)) continue;  // Escape, Tab, keys without a character
-        const bool shown = key.size() == 1;
-        const bool taken = shown ? (!accept || accept(key[0])) : kind == Entry::FileName;
-        if (!taken || bytes + key.size() > kEntryLimit) {
+        if (!EntryTakes(key, accept, kind) || bytes + key.size() > kEntryLimit) {
             Beep();
             continue;
         }
@@ -247,6 +252,19 @@ std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char
     SetTextPosition(row, start);
     WriteText("", true);
     return line;
+}
+
+std::string Platform::EntryRefusal(std::string_view line, bool (*accept)(char), Entry kind) {
+    if (line.size() > kEntryLimit) return "longer than " + std::to_string(kEntryLimit) + " bytes";
+    const auto characters = utf8::Decode(line);
+    if (!characters) return "not UTF-8";
+    std::string c;
+    for (const char32_t character : *characters) {
+        c.clear();
+        utf8::Append(c, character);
+        if (!EntryTakes(c, accept, kind)) return "a character that cannot be typed here";
+    }
+    return "";
 }
 
 // ---- Time ---------------------------------------------------------------------------------

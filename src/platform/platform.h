@@ -119,6 +119,8 @@ public:
     enum class Entry { Text, FileName };
     static constexpr std::size_t kEntryLimit = 1023;
     std::string PromptedEntry(std::string_view prompt, bool (*accept)(char) = nullptr, Entry kind = Entry::Text);
+    // Whether the entry takes `line` typed whole: "" when it does, else why not.
+    static std::string EntryRefusal(std::string_view line, bool (*accept)(char) = nullptr, Entry kind = Entry::Text);
 
     // ---- What a backend reports (how, and what a key means: platform/keymap.h) ------------
     void KeyDown(const keymap::KeyPress& press);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -115,7 +116,9 @@ std::string ChildProcess::Start(const std::vector<std::string>& words) {
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // A group of its own: what it starts is ended with it, and the terminal's Ctrl+C is ours.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     std::vector<char*> argv;
     for (const auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
@@ -131,9 +134,22 @@ std::string ChildProcess::Start(const std::vector<std::string>& words) {
         return std::strerror(failed);
     }
     pid_ = pid;
+    ended_ = false;
     in_ = toChild[1];
     out_ = fromChild[0];
+#ifdef SYS_pidfd_open
+    pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidFd_ >= 0) fcntl(pidFd_, F_SETFD, FD_CLOEXEC);
+#endif
     return "";
+}
+
+bool ChildProcess::Reaped() {
+    if (pid_ <= 0 || ended_) return ended_;
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    ended_ = done == pid_ || (done < 0 && errno == ECHILD);
+    return ended_;
 }
 
 bool ChildProcess::Write(std::string_view text) {
@@ -148,35 +164,60 @@ bool ChildProcess::Write(std::string_view text) {
 
 ChildProcess::Read ChildProcess::ReadSome(std::string& into, double seconds) {
     if (out_ < 0) return Read::Ended;
-    pollfd fd{out_, POLLIN, 0};
-    const int ms = static_cast<int>(std::ceil(std::max(0.0, seconds) * 1000));
-    const int ready = poll(&fd, 1, ms);
-    if (ready == 0 || (ready < 0 && errno == EINTR)) return Read::Nothing;
-    char buffer[4096];
-    const ssize_t n = read(out_, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) return Read::Nothing;
-    if (n <= 0) return Read::Ended;
-    into.append(buffer, static_cast<std::size_t>(n));
-    return Read::Data;
+    const double deadline = RealSeconds() + std::max(0.0, seconds);
+    for (;;) {
+        // The output and the program itself: a program it started may hold the output open
+        // long after the program has ended.
+        pollfd fds[2] = {{out_, POLLIN, 0}, {pidFd_, POLLIN, 0}};
+        const nfds_t count = pidFd_ >= 0 && !ended_ ? 2 : 1;
+        int ms = static_cast<int>(std::ceil(std::max(0.0, deadline - RealSeconds()) * 1000));
+        if (ended_) ms = 0;
+        else if (pidFd_ < 0) ms = std::min(ms, 20);  // its end looked for every 20 ms instead
+        const int ready = poll(fds, count, ms);
+        if (ready < 0 && errno == EINTR) return Read::Nothing;
+        if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+            char buffer[4096];
+            const ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) return Read::Nothing;
+            if (n <= 0) return Read::Ended;
+            into.append(buffer, static_cast<std::size_t>(n));
+            return Read::Data;
+        }
+        // Nothing to read: once the program has ended, nothing more is coming from it.
+        if (Reaped()) return Read::Ended;
+        if (RealSeconds() >= deadline) return Read::Nothing;
+    }
 }
 
 void ChildProcess::Stop() {
     if (in_ >= 0) close(in_);
     in_ = -1;
     if (pid_ > 0) {
-        // Most programs end at the end of their input; a stuck one is killed after a moment.
-        int status = 0;
-        pid_t done = 0;
-        for (int i = 0; i < 20 && (done = waitpid(pid_, &status, WNOHANG)) == 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (done == 0) {
+        auto awaitEnd = [&] {
+            for (int i = 0; i < 20 && !Reaped(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        // Most programs end at the end of their input. What is left of the group then, the
+        // program itself if it is stuck, is asked to end and, after a short grace, killed.
+        awaitEnd();
+        if (kill(-pid_, SIGTERM) == 0) {
+            for (int i = 0; i < 10 && kill(-pid_, 0) == 0; ++i) {
+                Reaped();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            kill(-pid_, SIGKILL);
+        }
+        if (!ended_) {
+            int status = 0;
             kill(pid_, SIGKILL);
             waitpid(pid_, &status, 0);
         }
     }
     pid_ = -1;
+    ended_ = false;
     if (out_ >= 0) close(out_);
     out_ = -1;
+    if (pidFd_ >= 0) close(pidFd_);
+    pidFd_ = -1;
 }
 
 }  // namespace kalmiro

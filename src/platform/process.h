@@ -41,25 +41,37 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Starts `words[0]` (looked up in PATH) with the rest as its arguments; its standard error
-    // goes to /dev/null. "" on success, else why it could not be started.
+    // Starts `words[0]` (looked up in PATH) with the rest as its arguments, in a process group
+    // of its own, so whatever it starts in turn ends with it; its standard error goes to
+    // /dev/null. "" on success, else why it could not be started.
     std::string Start(const std::vector<std::string>& words);
-    bool Running() const { return pid_ > 0; }
+    // Started, and not yet seen to end.
+    bool Running() const { return pid_ > 0 && !ended_; }
+    // Its process id (and its group's), -1 when none was started.
+    pid_t Pid() const { return pid_; }
 
     // False when the program no longer reads (it ended or closed its input).
     bool Write(std::string_view text);
 
     enum class Read { Data, Nothing, Ended };
     // Appends what the program wrote within `seconds` of real time (0: only what is there).
+    // Ended once its output is closed, or once the program itself has ended and nothing it
+    // wrote is left, even where a program it started still holds the output open.
     Read ReadSome(std::string& into, double seconds);
 
-    // Closes its input, gives it a moment to end, then kills it; always reaps it.
+    // Closes its input and gives it a moment to end; then its whole group is asked to end
+    // (SIGTERM) and, after a short grace, killed. Always reaps the program.
     void Stop();
 
 private:
+    // Reaps the program if it has ended; true once it has.
+    bool Reaped();
+
     pid_t pid_ = -1;
-    int in_ = -1;   // the program's standard input, our end
-    int out_ = -1;  // its standard output, our end
+    bool ended_ = false;  // reaped: only its group may be left
+    int in_ = -1;         // the program's standard input, our end
+    int out_ = -1;        // its standard output, our end
+    int pidFd_ = -1;      // readable once the program ends; -1 where the system has none
 };
 
 }  // namespace kalmiro

@@ -132,4 +132,32 @@ void Screen::DrawCharacter(int row, int column, unsigned char code) {
             Write((top + gy) * kWidth + left + gx, (glyph[gy] & (0x80 >> gx)) ? 3 : 0);
 }
 
+std::string Screen::TextRow(int row) const {
+    static const std::vector<int> kCodes = [] {
+        std::vector<int> codes{' '};
+        for (int c = 33; c < 127; ++c) codes.push_back(c);
+        for (int c = 24; c <= 27; ++c) codes.push_back(c);
+        return codes;
+    }();
+    std::string text;
+    for (int column = 1; column <= kColumns; ++column) {
+        char found = '?';
+        for (int code : kCodes) {
+            const Glyph& glyph = FontGlyphs()[code];
+            bool same = true;
+            for (int gy = 0; gy < 8 && same; ++gy)
+                for (int gx = 0; gx < 8 && same; ++gx) {
+                    const int want = (glyph[gy] & (0x80 >> gx)) ? 3 : 0;
+                    same = Pixel((column - 1) * 8 + gx, (row - 1) * 8 + gy) == want;
+                }
+            if (same) {
+                found = static_cast<char>(code);
+                break;
+            }
+        }
+        text.push_back(found);
+    }
+    return text;
+}
+
 }  // namespace kalmiro

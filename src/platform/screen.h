@@ -2,6 +2,7 @@
 // The 320x200 four-colour screen with its 40x25 text grid, shared by every backend.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +45,9 @@ public:
     // Draws character `code` into the text cell at row 1..25, column 1..40:
     // the glyph in colour 3, the rest of the cell colour 0.
     void DrawCharacter(int row, int column, unsigned char code);
+    // The characters a text row shows, read back cell by cell against the font: printable
+    // ASCII and the arrows (codes 24..27); '?' for a cell that shows none of them.
+    std::string TextRow(int row) const;
 
     const std::uint8_t* Pixels() const { return pixels_.data(); }
     // Raised when a pixel changes, and only then: the game redraws texts that stay the same

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <sstream>
 
@@ -171,6 +176,164 @@ TEST_F(FakeEngines, AnEngineThatRefusesTheMovesIsGivenThePosition) {
     EXPECT_EQ(std::vector<float>(game.MoveRecord.begin() + 1, game.MoveRecord.begin() + 1 + game.MoveCount),
               (std::vector<float>{181.1f, 1.2f, 2.1f, 3.2f, 4.1f, 5.2f}));
     EXPECT_TRUE(run.player->Notes().empty()) << run.log.str();
+}
+
+// The lines of a fake engine's log.
+std::vector<std::string> LogLines(const std::string& name) {
+    std::vector<std::string> lines;
+    std::istringstream text(test::ReadFile(name));
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    return lines;
+}
+int Count(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+// The programs the fake engines started of their own, by their "start PID" lines.
+std::vector<pid_t> Started(const std::vector<std::string>& lines) {
+    std::vector<pid_t> pids;
+    for (const auto& line : lines)
+        if (line.rfind("start ", 0) == 0) pids.push_back(static_cast<pid_t>(std::stol(line.substr(6))));
+    return pids;
+}
+
+// A broken engine costs its turn one time-out and one restart: started twice in all, asked for
+// its move twice, then its side resigns.
+TEST_F(FakeEngines, ABrokenEngineIsRestartedOnceInATurnThenResigns) {
+    for (const char* mode : {"silent", "nonsense"}) {
+        SCOPED_TRACE(mode);
+        std::filesystem::remove("engine.log");
+        EngineGame run(kPersonFirst + "keys SPACE\n", "", kFake + " " + mode + " 0 engine.log", "", 1);
+        ASSERT_EQ(run.started, "");
+        run.session->Run();
+        EXPECT_EQ(run.session->game.Scene, "EndOfGameDialogue");
+        ASSERT_EQ(run.player->Notes().size(), 1u);
+        EXPECT_NE(run.player->Notes()[0].find("WHITE engine resigns"), std::string::npos);
+        const auto lines = LogLines("engine.log");
+        EXPECT_EQ(Count(lines, "start"), 2) << test::ReadFile("engine.log");
+        EXPECT_EQ(Count(lines, "genmove"), 2) << test::ReadFile("engine.log");
+    }
+}
+
+// An engine that answers more than it was asked: the extra answers are dropped, and the game
+// goes on as with an engine that answers once.
+TEST_F(FakeEngines, AnswersNobodyAskedForAreDropped) {
+    for (const char* mode : {"twice", "unasked", "noids"}) {
+        SCOPED_TRACE(mode);
+        EngineGame run(kPersonFirst + "keys SPACE\nkeys S SPACE\nkeys S SPACE\n", "", kFake + " " + mode, "", 2);
+        ASSERT_EQ(run.started, "");
+        run.session->Run();
+        const Game& game = run.session->game;
+        EXPECT_EQ(game.Scene, "BlackTurn");
+        EXPECT_EQ(test::Record(game), (std::vector<float>{181.1f, 1.2f, 2.1f, 3.2f, 4.1f, 5.2f}));
+        EXPECT_TRUE(run.player->Notes().empty());
+        EXPECT_EQ(run.log.str(), "");
+    }
+}
+
+// An engine that dies while a program of its own still holds its output is seen to stop at
+// once (not after the time-out), and what it started ends with the game.
+TEST_F(FakeEngines, AnEngineThatDiesIsSeenAtOnceAndWhatItStartedEndsWithTheGame) {
+    std::vector<pid_t> started;
+    {
+        EngineGame run(kPersonFirst + "keys SPACE\nkeys S SPACE\n", "", kFake + " die 2 engine.log", "", 3);
+        ASSERT_EQ(run.started, "");
+        run.session->Run();
+        EXPECT_EQ(run.player->Notes(), std::vector<std::string>{"WHITE engine resigns: it stopped"});
+        started = Started(LogLines("engine.log"));
+    }
+    // The first engine, and the one restarted after its death.
+    ASSERT_EQ(started.size(), 2u) << test::ReadFile("engine.log");
+    for (const pid_t pid : started) EXPECT_TRUE(test::ProcessEnded(pid)) << pid;
+}
+
+// A game of two engines whose saving fails says why, answers the questions that follow (a
+// key for the failure, "N" when asked to save again) and ends: the run was asked to save and
+// did not.
+TEST_F(FakeEngines, AGameOfTwoEnginesThatCannotBeSavedSaysWhyAndEnds) {
+    std::filesystem::create_directory("afolder");
+    struct Case {
+        const char* name;
+        const char* why;
+    };
+    for (const Case& c : {Case{"afolder", "Can't Save: "}, Case{"no/such/dir/x.gib", "Can't Save: "}}) {
+        SCOPED_TRACE(c.name);
+        EngineGame run("", kFake + " die 4", kFake + " plays", c.name, 2);
+        ASSERT_EQ(run.started, "");
+        Trail trail(*run.player, run.session->game);
+        run.session->platform.SetKeySource(&trail);
+        EXPECT_EQ(run.session->Run(), 0);
+        EXPECT_TRUE(run.session->exited);
+        EXPECT_TRUE(trail.Last("FileFailure"));
+        EXPECT_TRUE(run.player->SaveMissed());
+        EXPECT_NE(run.log.str().find(std::string("kalmiro: could not save the game as ") + c.name + ": " + c.why),
+                  std::string::npos)
+            << run.log.str();
+    }
+    // Saved, the run has nothing to miss; a name is typed a character a key, so it is kept whole.
+    for (const std::string name : {"partie-é.gib", "ελληνικά.gib"}) {
+        EngineGame run("", kFake + " die 4", kFake + " plays", name, 2);
+        ASSERT_EQ(run.started, "");
+        EXPECT_EQ(run.session->Run(), 0);
+        EXPECT_FALSE(run.player->SaveMissed());
+        EXPECT_TRUE(ReadGibo(test::ReadFile(name), nullptr)) << name;
+    }
+}
+
+// The program itself: a run without its file ends with status 1, a name the prompt cannot take
+// is refused before the game begins, and SIGTERM ends a game of engines with status 0 and
+// every program they started.
+class EngineRuns : public FakeEngines {
+protected:
+    // The exit status of kalmiro with `arguments`, its standard error in err.txt.
+    static int Kalmiro(const std::string& arguments) {
+        const int status = std::system((Program() + " " + arguments + " 2> err.txt").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    static std::string Program() { return std::getenv("KALMIRO") ? std::getenv("KALMIRO") : "kalmiro"; }
+    static std::string Engines(const std::string& black) {
+        return "--headless --engine-time-out 2 --black '" + kFake + " " + black + "' --white '" + kFake + " plays'";
+    }
+};
+
+TEST_F(EngineRuns, ARunThatDidNotSaveEndsWithStatusOne) {
+    std::filesystem::create_directory("afolder");
+    EXPECT_EQ(Kalmiro(Engines("die 4") + " --save afolder"), 1);
+    EXPECT_NE(test::ReadFile("err.txt").find("kalmiro: could not save the game as afolder: Can't Save: "),
+              std::string::npos)
+        << test::ReadFile("err.txt");
+    EXPECT_EQ(Kalmiro(Engines("die 4") + " --save 'partie-é.gib'"), 0) << test::ReadFile("err.txt");
+    EXPECT_TRUE(ReadGibo(test::ReadFile("partie-é.gib"), nullptr));
+}
+
+TEST_F(EngineRuns, ANameThePromptCannotTakeIsRefusedBeforeTheGame) {
+    for (const std::string& name : {std::string(1024, 'a'), std::string("bad\xff.gib"), std::string("tab\there.gib")}) {
+        SCOPED_TRACE(name.substr(0, 20));
+        EXPECT_EQ(Kalmiro(Engines("die 4") + " --save '" + name + "'"), 2);
+        EXPECT_EQ(test::ReadFile("err.txt").rfind("kalmiro: --save: ", 0), 0u) << test::ReadFile("err.txt");
+    }
+}
+
+TEST_F(EngineRuns, SigtermEndsAGameOfEnginesWithStatusZeroAndEndsTheEngines) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string black = kFake + " silent 0 engine.log", white = kFake + " plays 0 engine.log";
+        ::execl(Program().c_str(), "kalmiro", "--headless", "--engine-time-out", "30", "--black", black.c_str(),
+                "--white", white.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // Black's engine thinks for ever: the run is in Black's turn once it has been asked.
+    for (int i = 0; i < 1000 && Count(LogLines("engine.log"), "genmove") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(Count(LogLines("engine.log"), "genmove"), 1);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto started = Started(LogLines("engine.log"));
+    EXPECT_EQ(started.size(), 2u);
+    for (const pid_t child : started) EXPECT_TRUE(test::ProcessEnded(child)) << child;
 }
 
 TEST_F(FakeEngines, AProgramThatCannotBeStartedIsSaidAtOnce) {

@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/types.h>
 
 #include <cstdlib>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace kalmiro::test {
 
@@ -26,6 +29,20 @@ inline bool MissingToolsFail() {
         if (::kalmiro::test::MissingToolsFail()) FAIL() << (why) << " (KALMIRO_NO_SKIP=1)"; \
         GTEST_SKIP() << (why);                                                             \
     } while (0)
+
+// A process that is not the test's child has ended: gone, or a zombie left for its new parent
+// to reap. A killed process takes a moment to go, so its end is looked for a while.
+inline bool ProcessEnded(pid_t pid) {
+    for (int i = 0; i < 200; ++i) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line)) return true;
+        const auto state = line.find(") ");
+        if (state != std::string::npos && state + 2 < line.size() && line[state + 2] == 'Z') return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 inline std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,7 +1,5 @@
 #include "support/support.h"
 
-#include "platform/font.h"
-
 namespace kalmiro::test {
 
 std::unique_ptr<HeadlessSession> Play(std::string_view script) {
@@ -20,31 +18,7 @@ std::string HandicapGame(int stones, std::string_view limit) {
            std::to_string(stones) + "\"\n";
 }
 
-std::string TextRow(const Screen& screen, int row) {
-    std::string text;
-    for (int column = 1; column <= Screen::kColumns; ++column) {
-        char found = '?';
-        static const std::vector<int> kCodes = [] {
-            std::vector<int> codes{' '};
-            for (int c = 33; c < 127; ++c) codes.push_back(c);
-            for (int c = 24; c <= 27; ++c) codes.push_back(c);
-            return codes;
-        }();
-        for (int code : kCodes) {
-            if (found != '?') break;
-            const Glyph& glyph = FontGlyphs()[code];
-            bool same = true;
-            for (int gy = 0; gy < 8 && same; ++gy)
-                for (int gx = 0; gx < 8 && same; ++gx) {
-                    const int want = (glyph[gy] & (0x80 >> gx)) ? 3 : 0;
-                    same = screen.Pixel((column - 1) * 8 + gx, (row - 1) * 8 + gy) == want;
-                }
-            if (same) found = static_cast<char>(code);
-        }
-        text.push_back(found);
-    }
-    return text;
-}
+std::string TextRow(const Screen& screen, int row) { return screen.TextRow(row); }
 
 Image CellPicture(const Screen& screen, Cell cell) { return screen.Capture(cell.x, cell.y, cell.x + 8, cell.y + 8); }
 
