@@ -2,8 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #if __has_include(<X11/Xlib.h>)
 #include "platform/sdl/x11_errors.h"
+
+namespace kalmiro {
+// Found by the checks' messages through the meaning's own namespace.
+void PrintTo(XErrorMeaning meaning, std::ostream* out) {
+    *out << (meaning == XErrorMeaning::WindowLost ? "the window lost"
+             : meaning == XErrorMeaning::OtherWindow ? "another window" : "another error");
+}
+}  // namespace kalmiro
 
 namespace kalmiro::test {
 namespace {
