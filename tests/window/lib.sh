@@ -135,7 +135,7 @@ typeline() {
 
 # close_button: the window's close button, as a window manager presses it.
 close_button() {
-    python3 "$window_lib/close_window.py" "$id" || fail "could not press the close button"
+    python3 "$window_lib/window_message.py" close "$id" || fail "could not press the close button"
     sleep 0.3
 }
 
