@@ -10,12 +10,27 @@ std::size_t Length(unsigned char lead) {
     return 0;
 }
 
+namespace {
+// The bytes that may follow `lead` second. The narrow ranges leave out the longer spellings of
+// shorter characters (E0 80..9F, F0 80..8F), the surrogates U+D800..DFFF (ED A0..BF) and
+// everything past U+10FFFF (F4 90..BF): none of them is a character.
+bool SecondFits(unsigned char lead, unsigned char second) {
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead == 0xE0) low = 0xA0;
+    else if (lead == 0xED) high = 0x9F;
+    else if (lead == 0xF0) low = 0x90;
+    else if (lead == 0xF4) high = 0x8F;
+    return second >= low && second <= high;
+}
+}  // namespace
+
 std::optional<std::u32string> Decode(std::string_view text) {
     std::u32string out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
         const std::size_t length = Length(lead);
         if (length == 0 || i + length > text.size()) return std::nullopt;
+        if (length > 1 && !SecondFits(lead, static_cast<unsigned char>(text[i + 1]))) return std::nullopt;
         char32_t c = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {
             const auto next = static_cast<unsigned char>(text[i + k]);

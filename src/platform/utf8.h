@@ -10,7 +10,9 @@ namespace kalmiro::utf8 {
 
 // The bytes of the character that starts with `lead`; 0 for a byte that starts none.
 std::size_t Length(unsigned char lead);
-// The characters of `text`; nullopt where it is not UTF-8.
+// The characters of `text`; nullopt where it is not well-formed UTF-8: a byte out of place, a
+// character cut short, a longer spelling than a character needs, a surrogate or a code point
+// past U+10FFFF.
 std::optional<std::u32string> Decode(std::string_view text);
 // The character `text` holds when it is exactly one, else 0.
 char32_t OneCharacter(std::string_view text);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "headless/headless.h"
+#include "platform/keymap.h"
 #include "platform/utf8.h"
 #include "support/files.h"
 #include "support/support.h"
@@ -44,6 +47,72 @@ TEST(Utf8, ReadsAndWritesEveryLengthAndRefusesWhatIsNotUtf8) {
     EXPECT_EQ(utf8::OneCharacter("\xC3\xBC"), U'\u00FC');
     EXPECT_EQ(utf8::OneCharacter("ab"), 0);
     EXPECT_EQ(utf8::OneCharacter(""), 0);
+}
+
+// Only well-formed UTF-8 is read: each case is the bytes and the characters they hold, or none.
+struct Spelling {
+    const char* what;
+    std::string bytes;
+    std::optional<std::u32string> characters;
+};
+
+TEST(Utf8, ReadsOnlyWellFormedCharacters) {
+    const std::optional<std::u32string> none;
+    for (const Spelling& c : {
+             Spelling{"U+0080, the first of two bytes", "\xC2\x80", U"\u0080"},
+             Spelling{"U+07FF, the last of two bytes", "\xDF\xBF", U"\u07FF"},
+             Spelling{"U+0800, the first of three bytes", "\xE0\xA0\x80", U"\u0800"},
+             Spelling{"U+D7FF, just below the surrogates", "\xED\x9F\xBF", U"\uD7FF"},
+             Spelling{"U+E000, just above the surrogates", "\xEE\x80\x80", U"\uE000"},
+             Spelling{"U+FFFF, the last of three bytes", "\xEF\xBF\xBF", U"\uFFFF"},
+             Spelling{"U+10000, the first of four bytes", "\xF0\x90\x80\x80", U"\U00010000"},
+             Spelling{"U+10FFFF, the last character", "\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+             Spelling{"a NUL among letters", std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
+             Spelling{"'/' in two bytes", "\xC0\xAF", none},
+             Spelling{"'A' in two bytes", "\xC1\x81", none},
+             Spelling{"'A' in three bytes", "\xE0\x81\x81", none},
+             Spelling{"U+07FF in three bytes", "\xE0\x9F\xBF", none},
+             Spelling{"'A' in four bytes", "\xF0\x80\x81\x81", none},
+             Spelling{"U+FFFF in four bytes", "\xF0\x8F\xBF\xBF", none},
+             Spelling{"the surrogate U+D800", "\xED\xA0\x80", none},
+             Spelling{"the surrogate U+DFFF", "\xED\xBF\xBF", none},
+             Spelling{"a surrogate pair", "\xED\xA0\xBD\xED\xB8\x80", none},
+             Spelling{"U+110000", "\xF4\x90\x80\x80", none},
+             Spelling{"U+13FFFF", "\xF4\xBF\xBF\xBF", none},
+             Spelling{"a lead past F4", "\xF5\x80\x80\x80", none},
+             Spelling{"the lead FF", "\xFF", none},
+             Spelling{"two bytes cut short", "a\xC3", none},
+             Spelling{"three bytes cut short", "\xE2\x82", none},
+             Spelling{"four bytes cut short", "\xF0\x9F\x98", none},
+             Spelling{"a letter where a continuation belongs", "\xF0\x9F\x98" "a", none},
+             Spelling{"a stray continuation byte", "a\x80" "b", none},
+             Spelling{"a continuation too many", "\xC3\xBC\xBC", none},
+         })
+        EXPECT_EQ(utf8::Decode(c.bytes), c.characters) << c.what;
+    // What is written reads back, at every edge of every length.
+    for (const char32_t c : {U'\u007F', U'\u0080', U'\u07FF', U'\u0800', U'\uD7FF', U'\uE000', U'\uFFFF',
+                             U'\U00010000', U'\U0010FFFF'}) {
+        std::string text;
+        utf8::Append(text, c);
+        EXPECT_EQ(utf8::OneCharacter(text), c) << static_cast<unsigned long>(c);
+    }
+}
+
+// A typed line takes only well-formed characters: what a backend hands over that is not one
+// never reaches a file name.
+TEST(LineEntry, AFileNameTakesNoMisspeltCharacter) {
+    ScriptCommand typing;
+    for (const char* text : {"a", "\xE0\x81\x81", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                             "\xF0\x80\x81\x81", "\x80", "\xC3\xBC", "\xF4\x8F\xBF\xBF", "b"}) {
+        ScriptKey key;
+        key.press = keymap::KeyPress{keymap::usage::Letter('a'), 'a'};
+        key.typed = text;
+        typing.keys.push_back(key);
+    }
+    typing.keys.push_back(ParseKeyToken("ENTER"));
+    HeadlessPlatform platform({typing});
+    const std::string typed = platform.PromptedEntry("File? ", nullptr, Platform::Entry::FileName);
+    EXPECT_EQ(typed, "a\xC3\xBC\xF4\x8F\xBF\xBF" "b");
 }
 
 TEST(Stopwatch, CountsWholeSecondsFromTheTextSet) {

@@ -118,16 +118,24 @@ press() {
     done
 }
 
+# type_text TEXT [DELAY_MS]: TEXT typed as the layout types it, a key every DELAY_MS (30).
+# xdotool reads TEXT in the locale's encoding, and a stock system may have no locale set: in
+# the C locale it takes "ü" for an invalid sequence and types nothing. So it is told UTF-8,
+# which the scripts are written in; the program itself runs in whatever locale it was given.
+type_text() {
+    LC_ALL=C.UTF-8 xdotool type --window "$id" --delay "${2:-30}" "$1"
+}
+
 # typeline TEXT: TEXT typed as the layout types it, then Enter.
 typeline() {
-    xdotool type --window "$id" --delay 30 "$1"
+    type_text "$1"
     xdotool key --window "$id" Return
     sleep 0.3
 }
 
 # close_button: the window's close button, as a window manager presses it.
 close_button() {
-    python3 "$window_lib/close_window.py" "$id" || fail "could not press the close button"
+    python3 "$window_lib/window_message.py" close "$id" || fail "could not press the close button"
     sleep 0.3
 }
 
@@ -162,7 +170,7 @@ play() {
             line|type)
                 rest=${rest#\"}
                 rest=${rest%\"}
-                xdotool type --window "$id" --delay 100 "$rest"
+                type_text "$rest" 100
                 [[ $verb == line ]] && xdotool key --window "$id" Return
                 sleep 0.1 ;;
             wait) sleep "$rest" ;;

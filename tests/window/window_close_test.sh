@@ -3,9 +3,10 @@
 # asks "Quit and lose this game? (Y/N)" on the message line as the headless driver's "close"
 # does; "N" puts the screen back pixel for pixel and play goes on, "Y" ends with status 0. At
 # the menu it ends at once. SIGTERM ends at once even mid-game; a window destroyed from
-# outside ends with status 0 and one line of explanation. A key held on an occupied point
-# beeps only as fast as the game takes it: a handful of beeps after it is let go, not a
-# queue of them. Usage: window_close_test.sh KALMIRO
+# outside ends with status 0 and one line of explanation, while the X server refusing a
+# request about another window (a drag's source that has gone) ends nothing. A key held on an
+# occupied point beeps only as fast as the game takes it: a handful of beeps after it is let
+# go, not a queue of them. Usage: window_close_test.sh KALMIRO
 set -u
 source "$(dirname "$0")/lib.sh"
 window_test_setup "$@"
@@ -84,6 +85,16 @@ xdotool windowclose "$id"
 ended
 [[ $(wc -l <output.txt) == 1 ]] && grep -q "closed from outside" output.txt ||
     fail "a destroyed window should end with one line, not: $(cat output.txt)"
+
+# A drag entering from a window that has gone: asked about it, the X server refuses. That
+# window is not the game's: play goes on, and the menu's 4 ends as ever.
+: >output.txt
+start --scale 2
+python3 "$window_lib/window_message.py" drag "$id" || fail "could not start the drag"
+sleep 1
+kill -0 "$pid" 2>/dev/null || fail "a refusal about another window ended the game: $(cat output.txt)"
+stop
+[[ ! -s output.txt ]] || fail "a refusal about another window was told: $(cat output.txt)"
 
 # Space held on a stone for two seconds, the sound written to a file by SDL's disk driver.
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$PWD/sound.raw

@@ -77,7 +77,7 @@ press n; sleep 0.5
 press y
 sleep 9
 press y
-xdotool type --window "$id" --delay 10 "$long"
+type_text "$long" 10
 shows ../headless/long.png 0 0 640 400
 press Return
 sleep 0.5
@@ -86,7 +86,7 @@ cmp -s "$long" "../headless/$long" || fail "the record of a 255-byte name differ
 press space
 shows ../headless/menu.png 0 0 640 400
 press 3
-xdotool type --window "$id" --delay 10 "$long"
+type_text "$long" 10
 press Return
 sleep 1
 shows ../headless/loaded.png 0 0 640 400
@@ -142,7 +142,7 @@ start --scale 2
 press 1
 typeline "Müller"
 typeline "Lee"
-xdotool type --window "$id" --delay 30 "00:30:00"
+type_text "00:30:00"
 shows ../headless/limit.png 0 0 640 400
 press Return
 sleep 0.5

@@ -54,7 +54,7 @@ while read -r verb rest; do
             done ;;
         line)
             rest=${rest#\"}
-            xdotool type --window "$id" --delay 100 "${rest%\"}"
+            type_text "${rest%\"}" 100
             xdotool key --window "$id" Return
             sleep 0.1 ;;
         wait) sleep "$rest" ;;

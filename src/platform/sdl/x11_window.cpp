@@ -3,6 +3,8 @@
 #include <SDL_syswm.h>
 #if defined(SDL_VIDEO_DRIVER_X11)
 #include <X11/Xutil.h>
+
+#include "platform/sdl/x11_errors.h"
 #endif
 
 #include <utility>
@@ -42,10 +44,10 @@ char32_t CharacterWith(const XKeyEvent& press, unsigned keep) {
 constexpr unsigned kGroupBits = 0x6000;
 
 int OnXError(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable ||
-        (gWindow != 0 && error->resourceid == gWindow)) {
-        gLost = true;
-        return 0;
+    switch (MeaningOf(*error, gWindow)) {
+        case XErrorMeaning::WindowLost: gLost = true; return 0;
+        case XErrorMeaning::OtherWindow: return 0;
+        case XErrorMeaning::Other: break;
     }
     return gEarlierHandler ? gEarlierHandler(display, error) : 0;
 }

@@ -1,0 +1,340 @@
+// Any bytes as what a keyboard of today sends: key presses (any place, any label, Shift, the
+// keyboard's repeat), the texts a backend reports them typing (any bytes, not only UTF-8),
+// keys held, waits, the close button. They go through the one key translation into a headless
+// platform, either into one typed line or into the whole game from its menu through play.
+// What must hold:
+//  - a typed line never writes outside its own row, from where it starts to the row's end,
+//    checked at every key it asks for;
+//  - the line it returns is well-formed UTF-8 of at most Platform::kEntryLimit bytes, without
+//    control characters; a text line holds only characters the font shows, and only those its
+//    check takes;
+//  - in the game, the names, the time limit and the file name stay such lines too;
+//  - nothing crashes or hangs (libFuzzer and the sanitizers see to that).
+//
+// The bytes, one event after another (a byte read past the end is 0):
+//   the first byte: bit 0 the game (else one line), bit 1 a file name (else a text), bits 2-3
+//   the line's check (none, no comma, digits and colons), bits 4-5 the prompt; for a line, two
+//   bytes then give its row and column.
+//   Then an event a byte, by its low three bits:
+//     0  a press: a place byte, then its label and what it types (each one byte, or, with the
+//        top bit set, three bytes of a code point up to 0x1FFFFF); bit 3 Shift, bit 4 repeat
+//     1  a press and a text: the press as for 0, a length byte (0..31) and that many bytes
+//     2  a press and the text of its label, written as UTF-8 (of whatever code point it is)
+//     3  a key as the game takes it: a byte, a two-byte extended key with bit 3
+//     4  a press held down for up to 4 s, so that the keyboard repeats it, typing its label
+//     5  a wait of up to 4 s
+//     6  the window's close button
+//     7  a key typed ahead, as for 3
+//
+// The game may save and load files under the names typed: it runs in a folder of its own,
+// emptied after each input, and a key holding "/" never reaches it, so every file stays there.
+//
+// Built with libFuzzer by scripts/fuzz.sh; built without it, the same program runs the files
+// named on its command line once each, which is how the test suite replays the seed corpus
+// and every input that once failed.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "game/flow.h"
+#include "headless/headless.h"
+#include "platform/keymap.h"
+#include "platform/utf8.h"
+
+namespace kalmiro {
+namespace {
+
+[[noreturn]] void Fault(const std::string& what) {
+    std::fprintf(stderr, "keys_fuzz: %s\n", what.c_str());
+    std::abort();
+}
+
+constexpr std::size_t kMostEvents = 2000;
+
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    bool AtEnd() const { return at_ >= size_; }
+    std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
+    char32_t CodePoint() {
+        const std::uint8_t first = Next();
+        if (first < 0x80) return first;
+        const char32_t high = (first & 0x7F) << 14;
+        const char32_t middle = static_cast<char32_t>(Next()) << 7;
+        return high | middle | Next();
+    }
+
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t at_ = 0;
+};
+
+keymap::KeyPress Press(Bytes& bytes, std::uint8_t op) {
+    keymap::KeyPress press;
+    press.usage = bytes.Next();
+    press.label = bytes.CodePoint();
+    press.typed = bytes.CodePoint();
+    press.shift = (op & 0x08) != 0;
+    press.repeat = (op & 0x10) != 0;
+    return press;
+}
+
+ScriptKey PressKey(const keymap::KeyPress& press, std::string typed = {}) {
+    ScriptKey key;
+    key.press = press;
+    key.typed = std::move(typed);
+    return key;
+}
+
+ScriptKey GameKey(Bytes& bytes, std::uint8_t op) {
+    ScriptKey key;
+    const char c = static_cast<char>(bytes.Next());
+    key.text = (op & 0x08) ? keys::Extended(c) : Key(1, c);
+    return key;
+}
+
+ScriptCommand One(ScriptCommand::Kind kind, std::vector<ScriptKey> keys = {}, double seconds = 0) {
+    ScriptCommand command;
+    command.kind = kind;
+    command.keys = std::move(keys);
+    command.seconds = seconds;
+    return command;
+}
+
+std::vector<ScriptCommand> Events(Bytes& bytes) {
+    using Kind = ScriptCommand::Kind;
+    std::vector<ScriptCommand> script;
+    while (!bytes.AtEnd() && script.size() < kMostEvents) {
+        const std::uint8_t op = bytes.Next();
+        switch (op & 7) {
+            case 0: script.push_back(One(Kind::Keys, {PressKey(Press(bytes, op))})); break;
+            case 1: {
+                const keymap::KeyPress press = Press(bytes, op);
+                std::string text;
+                for (int n = bytes.Next() % 32; n > 0; --n) text.push_back(static_cast<char>(bytes.Next()));
+                script.push_back(One(Kind::Keys, {PressKey(press, text)}));
+                break;
+            }
+            case 2: {
+                const keymap::KeyPress press = Press(bytes, op);
+                std::string text;
+                utf8::Append(text, press.label);
+                script.push_back(One(Kind::Keys, {PressKey(press, text)}));
+                break;
+            }
+            case 3: script.push_back(One(Kind::Keys, {GameKey(bytes, op)})); break;
+            case 4: {
+                const keymap::KeyPress press = Press(bytes, op);
+                std::string text;
+                utf8::Append(text, press.label);
+                script.push_back(One(Kind::Hold, {PressKey(press, text)}, bytes.Next() / 64.0));
+                break;
+            }
+            case 5: script.push_back(One(Kind::Wait, {}, bytes.Next() / 64.0)); break;
+            case 6: {
+                ScriptKey close;
+                close.close = true;
+                script.push_back(One(Kind::Keys, {close}));
+                break;
+            }
+            case 7: script.push_back(One(Kind::Ahead, {GameKey(bytes, op)})); break;
+        }
+    }
+    return script;
+}
+
+// What a typed line may hold.
+void CheckLine(std::string_view line, std::string_view what) {
+    if (line.size() > Platform::kEntryLimit)
+        Fault(std::string(what) + " of " + std::to_string(line.size()) + " bytes, past the limit");
+    const auto characters = utf8::Decode(line);
+    if (!characters) Fault(std::string(what) + " is not UTF-8");
+    for (const char32_t c : *characters)
+        if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0)) Fault(std::string(what) + " holds a control character");
+}
+
+// A headless platform that watches every typed line: from the moment a line begins, the screen
+// may change only in its row from where the line starts.
+class WatchingPlatform : public HeadlessPlatform {
+public:
+    explicit WatchingPlatform(std::vector<ScriptCommand> events, const Game* game = nullptr)
+        : HeadlessPlatform({}), events_(std::move(events)), game_(game) {}
+
+    Key PollKey() override {
+        // A poll inside another (the quit question asked during a line) may draw the question;
+        // the line's own poll after it finds the screen as the line left it.
+        if (depth_ == 0) Check();
+        ++depth_;
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
+        Feed();
+        Key key = HeadlessPlatform::PollKey();
+        // Files stay in the game's own folder.
+        if (game_ && key.find('/') != Key::npos) return {};
+        return key;
+    }
+
+protected:
+    void TextEntry(bool on) override {
+        if (on) {
+            lines_.push_back({TextRow(), TextColumn(), Picture(), screen().Generation()});
+            return;
+        }
+        if (lines_.empty()) Fault("a line ended that never began");
+        // The quit question answered "yes" inside a line ends the run with its question shown.
+        if (std::uncaught_exceptions() == 0) Check();
+        lines_.pop_back();
+    }
+
+private:
+    // The events go to the script one at a time, as it is used up. While the quit question
+    // stands, a second click on the close button is left out: the platform would then say a
+    // key is waiting that never comes (a quit it does not answer while it asks), and the
+    // question's poll would turn forever with the script never read on.
+    void Feed() {
+        while (ScriptUsedUp() && nextEvent_ < events_.size()) {
+            ScriptCommand& event = events_[nextEvent_++];
+            const bool close = event.kind == ScriptCommand::Kind::Keys && event.keys.front().close;
+            if (close && depth_ > 1) continue;
+            AppendScript({std::move(event)});
+        }
+    }
+
+    struct Line {
+        int row;
+        int column;
+        std::vector<std::uint8_t> before;
+        std::uint64_t checked;  // the screen's generation last found right
+    };
+
+    std::vector<std::uint8_t> Picture() const {
+        const std::uint8_t* pixels = screen().Pixels();
+        return {pixels, pixels + Screen::kWidth * Screen::kHeight};
+    }
+
+    // Polls come by the thousand while time passes: what has not changed is not read again.
+    void Check() {
+        if (game_) {
+            const std::string* const lines[] = {&game_->Name[0], &game_->Name[1], &game_->TimeLimit, &game_->FileSpec};
+            static constexpr const char* kWhat[] = {"Black's name", "White's name", "the time limit", "the file name"};
+            for (int i = 0; i < 4; ++i) {
+                if (*lines[i] == seen_[i]) continue;
+                CheckLine(*lines[i], kWhat[i]);
+                seen_[i] = *lines[i];
+            }
+        }
+        if (lines_.empty() || lines_.back().checked == screen().Generation()) return;
+        Line& line = lines_.back();
+        line.checked = screen().Generation();
+        const std::uint8_t* now = screen().Pixels();
+        const int top = 8 * (line.row - 1), left = 8 * (line.column - 1);
+        for (int y = 0; y < Screen::kHeight; ++y) {
+            const bool inRow = y >= top && y < top + 8;
+            const int width = inRow ? std::min(left, Screen::kWidth) : Screen::kWidth;
+            const std::size_t at = static_cast<std::size_t>(y) * Screen::kWidth;
+            if (std::memcmp(now + at, line.before.data() + at, static_cast<std::size_t>(width)) != 0)
+                Fault("a line begun at row " + std::to_string(line.row) + " column " + std::to_string(line.column) +
+                      " changed pixel row " + std::to_string(y) + " outside its place");
+        }
+    }
+
+    std::vector<ScriptCommand> events_;
+    std::size_t nextEvent_ = 0;
+    const Game* game_;
+    std::vector<Line> lines_;
+    std::string seen_[4];
+    int depth_ = 0;
+};
+
+bool NoComma(char c) { return c != ','; }
+bool ClockCharacter(char c) { return (c >= '0' && c <= '9') || c == ':'; }
+
+void TypeOneLine(Bytes& bytes, std::uint8_t mode) {
+    static constexpr const char* kPrompts[] = {"", "Name? ", "File name to save: ", "0123456789012345678901234567890123456789"};
+    static constexpr bool (*kChecks[])(char) = {nullptr, NoComma, ClockCharacter, nullptr};
+    const bool fileName = (mode & 0x02) != 0;
+    const auto check = kChecks[(mode >> 2) & 3];
+    const char* prompt = kPrompts[(mode >> 4) & 3];
+    const int row = 1 + bytes.Next() % Screen::kRows;
+    const int column = 1 + bytes.Next() % Screen::kColumns;
+    WatchingPlatform platform(Events(bytes));
+    // Something on every cell, so that a stray write shows.
+    for (int r = 1; r <= Screen::kRows; ++r) {
+        platform.SetTextPosition(r, 1);
+        platform.WriteText(std::string(Screen::kColumns, static_cast<char>('A' + r)));
+    }
+    platform.SetTextPosition(row, column);
+    try {
+        for (;;) {
+            const std::string line = platform.PromptedEntry(
+                prompt, check, fileName ? Platform::Entry::FileName : Platform::Entry::Text);
+            CheckLine(line, "the line typed");
+            if (fileName) continue;
+            for (const char c : line) {
+                if (c < 32 || c > 126) Fault("a text line took a character the font does not show");
+                if (check && !check(c)) Fault("a text line took a character its check refuses");
+            }
+            platform.SetTextPosition(row, column);
+        }
+    } catch (const StopRun&) {
+    }
+}
+
+// The game's own folder, made once and emptied after each input.
+const std::filesystem::path& Folder() {
+    static const std::filesystem::path folder = [] {
+        const char* base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+        std::string name = std::string(base) + "/kkeys.XXXXXX";
+        if (!::mkdtemp(name.data())) Fault("cannot make a folder for the game's files");
+        return std::filesystem::path(name);
+    }();
+    static const int removedAtExit = std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    });
+    (void)removedAtExit;
+    return folder;
+}
+
+void PlayTheGame(Bytes& bytes) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(Folder());
+    {
+        Game game;
+        WatchingPlatform platform(Events(bytes), &game);
+        try {
+            RunGame(game, platform);
+        } catch (const StopRun&) {
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(Folder())) std::filesystem::remove_all(entry.path());
+    std::filesystem::current_path(here);
+}
+
+}  // namespace
+}  // namespace kalmiro
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kalmiro;
+    Bytes bytes(data, size);
+    const std::uint8_t mode = bytes.Next();
+    if (mode & 0x01)
+        PlayTheGame(bytes);
+    else
+        TypeOneLine(bytes, mode);
+    return 0;
+}
