@@ -329,14 +329,22 @@ const char* NotAPlainFile(mode_t mode) {
     return "not a plain file";
 }
 
+// A file no one may write is one its owner keeps as it is: an editor will not save over it,
+// though its folder would let a rename replace it. Its bits decide, not who saves: the
+// superuser may write anything, yet a file marked so is still not to be replaced.
+bool ReadOnly(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
 std::string Unopened(int code) { return code == ENOENT || code == ENOTDIR ? "no such file" : std::strerror(code); }
 
 // The file a name finally stands for: a symbolic link is followed to its target, which may not
-// exist yet. Any other failure is left for opening the file to report.
-std::string FollowLinks(std::string name) {
-    for (int hop = 0; hop < 40; ++hop) {
+// exist yet. Any other failure is left for opening the file to report. Links that go on past as
+// many as the system itself follows, as a loop does, stand for no file: nullopt.
+std::optional<std::string> FollowLinks(std::string name) {
+    constexpr int kMostLinks = 40;
+    for (int hop = 0;; ++hop) {
         struct stat link;
         if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
+        if (hop == kMostLinks) return std::nullopt;
         std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1, '\0');
         const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
         if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return name;
@@ -344,7 +352,6 @@ std::string FollowLinks(std::string name) {
         // A relative target is taken from the link's own folder.
         name = std::filesystem::path(name).parent_path() / target;
     }
-    return name;  // a loop of links: opening it says so
 }
 
 // A new file of this name in `folder`, for writing only; -1 with errno when none can be made.
@@ -356,6 +363,15 @@ int CreateTemporary(const std::filesystem::path& folder, std::string* name) {
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// A rename changes only the folder: once the folder is written out too, the new name survives
+// a crash. Where a file system cannot sync a folder, the game is in place all the same.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 }  // namespace
 
@@ -396,11 +412,14 @@ std::optional<std::string> Platform::ReadWholeFile(const std::string& name, std:
 std::string Platform::ReplaceFile(const std::string& name, std::string_view contents) const {
     if (name.empty()) return "no file name";
     // Saving through a link replaces its target and keeps the link, as editing the file would.
-    const std::filesystem::path target = FollowLinks(name);
+    const std::optional<std::string> followed = FollowLinks(name);
+    if (!followed) return "too many levels of links";
+    const std::filesystem::path target = *followed;
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing)
         if (const char* why = NotAPlainFile(old.st_mode)) return why;
+    if (replacing && ReadOnly(old.st_mode)) return "it is read-only";
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
     std::string temporary;
     const int fd = CreateTemporary(folder, &temporary);
@@ -435,6 +454,7 @@ std::string Platform::ReplaceFile(const std::string& name, std::string_view cont
         ::unlink(temporary.c_str());
         return std::strerror(code);
     }
+    SyncFolder(folder);
     FileReplaced(name, contents);
     return "";
 }

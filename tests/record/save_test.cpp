@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
+
 #include "record/gibo.h"
 #include "record/record_support.h"
 
@@ -196,6 +198,71 @@ TEST_F(Saving, AFileThatCannotBeWrittenIsSaidAndTheQuestionAskedAgain) {
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++files;
     EXPECT_EQ(files, 2u);
+}
+
+// Every name in a folder as it stands: a link by where it points, a file by its bits and
+// contents. A file cut short, a link replaced or a file left over all show.
+std::map<std::string, std::string> FolderAsItStands(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            names[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else
+            names[name] = std::to_string(static_cast<int>(fs::status(entry.path()).permissions())) + " " +
+                          ReadFile(entry.path());
+    }
+    return names;
+}
+
+// Where an editor would not save, neither does the game: the file and every link to it stay as
+// they were, the reason is said, and the game can still be saved under another name.
+TEST_F(Saving, RefusesAReadOnlyFileAndLinksWithoutEnd) {
+    namespace fs = std::filesystem;
+    using fs::perms;
+    test::WriteFile("kept.gib", "an older game");
+    // Read-only by its bits, whoever saves: so this holds for the superuser too.
+    fs::permissions("kept.gib", perms::owner_read | perms::group_read | perms::others_read);
+    fs::create_symlink("kept.gib", "to-kept.gib");
+    fs::create_symlink("loop-b", "loop-a");
+    fs::create_symlink("loop-a", "loop-b");
+    // link-0 -> link-1 -> ... -> link-40 -> plain.gib: 41 links from link-0, 40 from link-1.
+    test::WriteFile("plain.gib", "an older game");
+    for (int i = 0; i <= 40; ++i)
+        fs::create_symlink(i == 40 ? "plain.gib" : "link-" + std::to_string(i + 1), "link-" + std::to_string(i));
+    const auto before = FolderAsItStands(".");
+
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"kept.gib", "Can't Save: it is read-only"},
+        {"to-kept.gib", "Can't Save: it is read-only"},
+        {"loop-a", "Can't Save: too many levels of links"},
+        {"link-0", "Can't Save: too many levels of links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedRun run(std::string("keys Y\nline \"") + c.name + "\"\nkeys x Y\nline \"good.gib\"\nkeys x\n");
+        Finish(run.game, kGames[0]);
+        run.From(Procedure::SavePrompt);
+        EXPECT_EQ(run.platform.rowOneAtBeeps, (std::vector<std::string>{Row(""), Row(c.message), Row("")}));
+        EXPECT_EQ(run.game.Scene, "MainMenu");
+        EXPECT_EQ(ReadFile("good.gib"), DataFile("even_capture.gib"));
+        fs::remove("good.gib");
+        // Nothing changed, and nothing was left beside the files.
+        EXPECT_EQ(FolderAsItStands("."), before);
+    }
+
+    // As many links as the system itself follows are followed to the file at their end.
+    WatchedRun run("keys Y\nline \"link-1\"\n");
+    Finish(run.game, kGames[0]);
+    run.From(Procedure::SavePrompt);
+    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(ReadFile("plain.gib"), DataFile("even_capture.gib"));
+    EXPECT_EQ(fs::read_symlink("link-40"), "plain.gib");
 }
 
 TEST_F(Saving, TheReasonStaysUntilTheNextKeyAndLeavesTheBoardAsItWas) {
