@@ -2,7 +2,11 @@
 // file cannot be written.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 
@@ -263,6 +267,43 @@ TEST_F(Saving, RefusesAReadOnlyFileAndLinksWithoutEnd) {
     EXPECT_EQ(run.game.Scene, "MenuReturn");
     EXPECT_EQ(ReadFile("plain.gib"), DataFile("even_capture.gib"));
     EXPECT_EQ(fs::read_symlink("link-40"), "plain.gib");
+}
+
+// A disk that fills while the game is written: the player is told why, the old file is whole and
+// no part of the game is left beside it.
+TEST_F(Saving, AFullDiskIsSaidAndTheOldFileStaysWhole) {
+    test::WriteFile("game.gib", "an older game");
+    std::filesystem::permissions("game.gib", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto before = FolderAsItStands(".");
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A limit on the size of a file stands in for the full disk: past it a write fails, as
+        // on a full one, and this process alone is held to it.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        WatchedRun run("keys Y\nline \"game.gib\"\nkeys x N\nkeys x\n");
+        Finish(run.game, kGames[0]);
+        run.From(Procedure::SavePrompt);
+        std::string report = run.game.Scene;
+        for (const std::string& row : run.platform.rowOneAtBeeps) report += "|" + row;
+        const bool sent = ::write(said[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(said[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(said[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(got));
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(report, "MainMenu|" + Row("") + "|" + Row("Can't Save: File too large"));
+    EXPECT_EQ(FolderAsItStands("."), before);
 }
 
 TEST_F(Saving, TheReasonStaysUntilTheNextKeyAndLeavesTheBoardAsItWas) {
