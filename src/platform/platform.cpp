@@ -4,6 +4,7 @@
 #include "platform/utf8.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -354,10 +355,42 @@ std::optional<std::string> FollowLinks(std::string name) {
     }
 }
 
+// A save's temporary file is named for the process writing it: ".kalmiro-save-PID-N".
+constexpr std::string_view kTemporaryPrefix = ".kalmiro-save-";
+
+// The process that wrote a temporary file of that name, 0 for any other name.
+pid_t TemporaryWriter(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix)) return 0;
+    name.remove_prefix(kTemporaryPrefix.size());
+    const std::size_t dash = name.find('-');
+    const std::string_view pid = name.substr(0, dash), attempt = dash == name.npos ? "" : name.substr(dash + 1);
+    auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 9 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(pid) || !digits(attempt)) return 0;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// A save killed between writing and renaming leaves its temporary file: the next save in that
+// folder clears what a process no longer running left. Only "no such process" marks a writer
+// gone: a running save's file, or one whose writer is not ours to ask, is left alone.
+void ClearTemporariesOfDeadSaves(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const pid_t writer = TemporaryWriter(entry->path().filename().string());
+        if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH) continue;
+        struct stat status;
+        if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(entry->path().c_str());
+    }
+}
+
 // A new file of this name in `folder`, for writing only; -1 with errno when none can be made.
 int CreateTemporary(const std::filesystem::path& folder, std::string* name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = (folder / (".kalmiro-save-" + std::to_string(::getpid()) + "-" + std::to_string(attempt))).string();
+        *name = (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt)))
+                    .string();
         // 0666 as any program's new file: the umask takes away what the user wants taken.
         const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -421,6 +454,7 @@ std::string Platform::ReplaceFile(const std::string& name, std::string_view cont
         if (const char* why = NotAPlainFile(old.st_mode)) return why;
     if (replacing && ReadOnly(old.st_mode)) return "it is read-only";
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    ClearTemporariesOfDeadSaves(folder);
     std::string temporary;
     const int fd = CreateTemporary(folder, &temporary);
     if (fd < 0) return std::strerror(errno);

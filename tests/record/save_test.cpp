@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <map>
+#include <set>
 
 #include "record/gibo.h"
 #include "record/record_support.h"
@@ -304,6 +305,32 @@ TEST_F(Saving, AFullDiskIsSaidAndTheOldFileStaysWhole) {
 
     EXPECT_EQ(report, "MainMenu|" + Row("") + "|" + Row("Can't Save: File too large"));
     EXPECT_EQ(FolderAsItStands("."), before);
+}
+
+// A save killed before its rename leaves its temporary file: the next save in that folder clears
+// it, but not the file a running save is writing, nor a name only like it, nor another folder's.
+TEST_F(Saving, ClearsWhatAKilledSaveLeftInItsFolder) {
+    namespace fs = std::filesystem;
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string left = ".kalmiro-save-" + std::to_string(gone) + "-0";
+    const std::string writing = ".kalmiro-save-" + std::to_string(::getpid()) + "-7";
+    const std::string alike = ".kalmiro-save-" + std::to_string(gone) + "-0.gib";
+    fs::create_directory("games");
+    for (const std::string& name : {"games/" + left, "games/" + writing, "games/" + alike, left})
+        test::WriteFile(name, "half a game");
+
+    WatchedRun run("keys Y\nline \"games/game.gib\"\n");
+    Finish(run.game, kGames[0]);
+    run.From(Procedure::SavePrompt);
+    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(ReadFile("games/game.gib"), DataFile("even_capture.gib"));
+    std::set<std::string> names;
+    for (const auto& entry : FolderAsItStands("games")) names.insert(entry.first);
+    EXPECT_EQ(names, (std::set<std::string>{writing, alike, "game.gib"}));
+    EXPECT_TRUE(fs::exists(left));  // the folder of the file saved only
 }
 
 TEST_F(Saving, TheReasonStaysUntilTheNextKeyAndLeavesTheBoardAsItWas) {
