@@ -4,6 +4,7 @@
 #include "platform/utf8.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -347,14 +348,22 @@ const char* NotAPlainFile(mode_t mode) {
     return "not a plain file";
 }
 
+// A file no one may write is one its owner keeps as it is: an editor will not save over it,
+// though its folder would let a rename replace it. Its bits decide, not who saves: the
+// superuser may write anything, yet a file marked so is still not to be replaced.
+bool ReadOnly(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
 std::string Unopened(int code) { return code == ENOENT || code == ENOTDIR ? "no such file" : std::strerror(code); }
 
 // The file a name finally stands for: a symbolic link is followed to its target, which may not
-// exist yet. Any other failure is left for opening the file to report.
-std::string FollowLinks(std::string name) {
-    for (int hop = 0; hop < 40; ++hop) {
+// exist yet. Any other failure is left for opening the file to report. Links that go on past as
+// many as the system itself follows, as a loop does, stand for no file: nullopt.
+std::optional<std::string> FollowLinks(std::string name) {
+    constexpr int kMostLinks = 40;
+    for (int hop = 0;; ++hop) {
         struct stat link;
         if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
+        if (hop == kMostLinks) return std::nullopt;
         std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1, '\0');
         const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
         if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return name;
@@ -362,18 +371,58 @@ std::string FollowLinks(std::string name) {
         // A relative target is taken from the link's own folder.
         name = std::filesystem::path(name).parent_path() / target;
     }
-    return name;  // a loop of links: opening it says so
+}
+
+// A save's temporary file is named for the process writing it: ".kalmiro-save-PID-N".
+constexpr std::string_view kTemporaryPrefix = ".kalmiro-save-";
+
+// The process that wrote a temporary file of that name, 0 for any other name.
+pid_t TemporaryWriter(std::string_view name) {
+    if (!name.starts_with(kTemporaryPrefix)) return 0;
+    name.remove_prefix(kTemporaryPrefix.size());
+    const std::size_t dash = name.find('-');
+    const std::string_view pid = name.substr(0, dash), attempt = dash == name.npos ? "" : name.substr(dash + 1);
+    auto digits = [](std::string_view text) {
+        return !text.empty() && text.size() <= 9 &&
+               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(pid) || !digits(attempt)) return 0;
+    return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// A save killed between writing and renaming leaves its temporary file: the next save in that
+// folder clears what a process no longer running left. Only "no such process" marks a writer
+// gone: a running save's file, or one whose writer is not ours to ask, is left alone.
+void ClearTemporariesOfDeadSaves(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const pid_t writer = TemporaryWriter(entry->path().filename().string());
+        if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH) continue;
+        struct stat status;
+        if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(entry->path().c_str());
+    }
 }
 
 // A new file of this name in `folder`, for writing only; -1 with errno when none can be made.
 int CreateTemporary(const std::filesystem::path& folder, std::string* name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = (folder / (".kalmiro-save-" + std::to_string(::getpid()) + "-" + std::to_string(attempt))).string();
+        *name = (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt)))
+                    .string();
         // 0666 as any program's new file: the umask takes away what the user wants taken.
         const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
+}
+
+// A rename changes only the folder: once the folder is written out too, the new name survives
+// a crash. Where a file system cannot sync a folder, the game is in place all the same.
+void SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 }  // namespace
 
@@ -414,12 +463,16 @@ std::optional<std::string> Platform::ReadWholeFile(const std::string& name, std:
 std::string Platform::ReplaceFile(const std::string& name, std::string_view contents) const {
     if (name.empty()) return "no file name";
     // Saving through a link replaces its target and keeps the link, as editing the file would.
-    const std::filesystem::path target = FollowLinks(name);
+    const std::optional<std::string> followed = FollowLinks(name);
+    if (!followed) return "too many levels of links";
+    const std::filesystem::path target = *followed;
     struct stat old;
     const bool replacing = ::stat(target.c_str(), &old) == 0;
     if (replacing)
         if (const char* why = NotAPlainFile(old.st_mode)) return why;
+    if (replacing && ReadOnly(old.st_mode)) return "it is read-only";
     const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    ClearTemporariesOfDeadSaves(folder);
     std::string temporary;
     const int fd = CreateTemporary(folder, &temporary);
     if (fd < 0) return std::strerror(errno);
@@ -453,6 +506,7 @@ std::string Platform::ReplaceFile(const std::string& name, std::string_view cont
         ::unlink(temporary.c_str());
         return std::strerror(code);
     }
+    SyncFolder(folder);
     FileReplaced(name, contents);
     return "";
 }

@@ -164,9 +164,10 @@ public:
     // The whole file, or nothing with `error` saying why.
     std::optional<std::string> ReadWholeFile(const std::string& name, std::string* error) const;
     // Writes to a temporary file beside the target and renames it over the target, so an
-    // existing file is never destroyed half-way. The file replaced keeps its permission bits
-    // (a new one gets 0666 less the umask); a symbolic link is followed and its target
-    // replaced. "" on success, else why it failed.
+    // existing file is never destroyed half-way; the temporary files a killed save left in that
+    // folder go first. The file replaced keeps its permission bits (a new one gets 0666 less
+    // the umask); a file no one may write is refused. A symbolic link is followed and its
+    // target replaced. "" on success, else why it failed.
     std::string ReplaceFile(const std::string& name, std::string_view contents) const;
 
     // ---- What a backend supplies -------------------------------------------------------------

@@ -1,6 +1,8 @@
 #include "platform/screenshot.h"
 
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -57,14 +59,19 @@ bool WritePngRows(const Screen& screen, std::FILE* out, png_byte* row) {
     return true;
 }
 
-std::string WritePng(const Screen& screen, const std::string& file) {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) return "cannot write " + file + ": " + std::strerror(errno);
+// Writes the picture to `out`, opened for `file`, and closes it.
+std::string WritePngTo(const Screen& screen, std::FILE* out, const std::string& file) {
     std::vector<png_byte> row(Screen::kWidth * 3);
     const bool written = WritePngRows(screen, out, row.data());
     // A full disk may show only when the last bytes leave the buffer.
     const bool closed = std::fclose(out) == 0;
     return written && closed ? "" : "cannot write " + file;
+}
+
+std::string WritePng(const Screen& screen, const std::string& file) {
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return "cannot write " + file + ": " + std::strerror(errno);
+    return WritePngTo(screen, out, file);
 }
 }  // namespace
 
@@ -73,16 +80,26 @@ std::string WriteScreenshot(const Screen& screen, const std::string& file) {
     return ppm ? WritePpm(screen, file) : WritePng(screen, file);
 }
 
-
-std::string NextScreenshotName(const std::string& folder) {
+std::string WriteNextScreenshot(const Screen& screen, std::string* name, const std::string& folder) {
     for (int n = 1; n <= 9999; ++n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "kalmiro-%04d.png", n);
-        const std::filesystem::path path = std::filesystem::path(folder) / name;
-        std::error_code ec;
-        if (!std::filesystem::exists(path, ec) && !ec) return path.string();
+        char numbered[32];
+        std::snprintf(numbered, sizeof numbered, "kalmiro-%04d.png", n);
+        const std::string path = (std::filesystem::path(folder) / numbered).string();
+        // Made new in one step, so nothing can take the name between a look and the writing;
+        // any name already there, even a link to nothing, is passed over for the next.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno == EEXIST) continue;
+        if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+        std::FILE* out = ::fdopen(fd, "wb");
+        if (!out) {
+            const int code = errno;
+            ::close(fd);
+            return "cannot write " + path + ": " + std::strerror(code);
+        }
+        *name = path;
+        return WritePngTo(screen, out, path);
     }
-    return "";
+    return "every kalmiro-NNNN.png is taken";
 }
 
 }  // namespace kalmiro

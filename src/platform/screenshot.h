@@ -11,8 +11,9 @@ namespace kalmiro {
 // The format by the extension: ".ppm" binary P6, anything else PNG. "" or why it failed.
 std::string WriteScreenshot(const Screen& screen, const std::string& file);
 
-// The first free "kalmiro-NNNN.png" in `folder`, so no picture is ever written over;
-// "" when all are taken.
-std::string NextScreenshotName(const std::string& folder = ".");
+// A PNG picture in the first free "kalmiro-NNNN.png" of `folder`, a file made new: no file
+// is ever written over, nor any file reached through a link. `name` is set to the file's
+// name once it is made. "" or why it failed.
+std::string WriteNextScreenshot(const Screen& screen, std::string* name, const std::string& folder = ".");
 
 }  // namespace kalmiro

@@ -90,6 +90,7 @@ struct ClaimCase {
     int blackHouses, whiteHouses;
     int whiteTaken, blackTaken;  // dead stones removed in the count
     const char* resultMessage;
+    const char* figures;  // as shown: row 8's "BL:" and "WH:", then row 7's stones taken, left and right
 };
 
 void PrintTo(const ClaimCase& c, std::ostream* out) { *out << c.name; }
@@ -124,10 +125,9 @@ TEST_P(Claims, CountTheRegionAndNameTheWinner) {
     // Crossed houses, removed stones drawn as grid, White's cursor still up at the centre.
     EXPECT_EQ(ScreenMismatches(game, table.platform.screen(), true), "");
     EXPECT_EQ(table.Row(1), game.ResultMessage + std::string(40 - game.ResultMessage.size(), ' '));
-    EXPECT_EQ(table.Row(8).substr(0, 6), "BL:" + Platform::FormatNumber("###", c.blackHouses));
-    EXPECT_EQ(table.Row(8).substr(32, 6), "WH:" + Platform::FormatNumber("###", c.whiteHouses));
-    EXPECT_EQ(table.Row(7).substr(3, 3), Platform::FormatNumber("###", c.whiteTaken));
-    EXPECT_EQ(table.Row(7).substr(35, 3), Platform::FormatNumber("###", c.blackTaken));
+    EXPECT_EQ(table.Row(8).substr(0, 6) + "|" + table.Row(8).substr(32, 6) + "|" + table.Row(7).substr(3, 3) + "|" +
+                  table.Row(7).substr(35, 3),
+              c.figures);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(##X
                      ##X
                      XXX)",
-                  '.', 4, 0, 0, 0, "WHITE's  1.5 JIB SEUNG !!!...."},
+                  '.', 4, 0, 0, 0, "WHITE's  1.5 JIB SEUNG !!!....", "BL:  4|WH:  0|  0|  0"},
         ClaimCase{"DeadStonesInAHouse",
                   R"(.O.X
                      O..X
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ###X
                      ###X
                      XXXX)",
-                  '.', 9, 0, 2, 0, "BLACK's  5.5 Jib SEUNG !!!...."},
+                  '.', 9, 0, 2, 0, "BLACK's  5.5 Jib SEUNG !!!....", "BL:  9|WH:  0|  2|  0"},
         ClaimCase{"ClaimStartedOnAnOpponentStone",
                   R"(.O.X
                      O..X
@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ###X
                      ###X
                      XXXX)",
-                  '.', 9, 0, 2, 0, "BLACK's  5.5 Jib SEUNG !!!...."},
+                  '.', 9, 0, 2, 0, "BLACK's  5.5 Jib SEUNG !!!....", "BL:  9|WH:  0|  2|  0"},
         ClaimCase{"MarginOfTwoAndAHalf",
                   R"(...X
                      ...X
@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ###X
                      ##XX
                      XXX.)",
-                  '.', 8, 0, 0, 0, "BLACK's  2.5 Jib SEUNG !!!...."},
+                  '.', 8, 0, 0, 0, "BLACK's  2.5 Jib SEUNG !!!....", "BL:  8|WH:  0|  0|  0"},
         // Nothing closes the region: it spreads over every point but Black's own stones.
         ClaimCase{"OpenRegionSpreadsToTheEdges",
                   R"(.....
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(#####
                      #X###
                      #X###)",
-                  '#', 359, 0, 1, 0, "BLACK's  354.5 Jib SEUNG !!!...."},
+                  '#', 359, 0, 1, 0, "BLACK's  354.5 Jib SEUNG !!!....", "BL:359|WH:  0|  1|  0"},
         ClaimCase{"WhiteHouseWithADeadBlackStone",
                   R"(.X.O
                      ...O
@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(###O
                      ###O
                      OOOO)",
-                  '.', 0, 6, 0, 1, "WHITE's  12.5 JIB SEUNG !!!...."},
+                  '.', 0, 6, 0, 1, "WHITE's  12.5 JIB SEUNG !!!....", "BL:  0|WH:  6|  0|  1"},
         // Equal houses, no prisoners: the komi decides.
         ClaimCase{"EqualHousesWhiteWinsByKomi",
                   R"(..X.............O..
@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(##X.............O##
                      ##X.............O##
                      XXX.............OOO)",
-                  '.', 4, 4, 0, 0, "WHITE's  5.5 JIB SEUNG !!!...."},
+                  '.', 4, 4, 0, 0, "WHITE's  5.5 JIB SEUNG !!!....", "BL:  4|WH:  4|  0|  0"},
         // Ten steps down and ten right from the centre wrap round to the top-left corner; ten
         // steps down and ten left to the top-right one.
         ClaimCase{"CursorKeysWrapAtTheEdges",
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                   R"(##X.............O##
                      ##X.............O##
                      XXX.............OOO)",
-                  '.', 4, 4, 0, 0, "WHITE's  5.5 JIB SEUNG !!!...."}),
+                  '.', 4, 4, 0, 0, "WHITE's  5.5 JIB SEUNG !!!....", "BL:  4|WH:  4|  0|  0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Counting, DeadStonesGoOneByOneInPointOrder) {

@@ -8,6 +8,7 @@
 
 #include "headless/headless.h"
 #include "platform/keymap.h"
+#include "platform/screenshot.h"
 #include "platform/utf8.h"
 #include "support/files.h"
 #include "support/support.h"
@@ -269,6 +270,23 @@ TEST(Screenshots, AFullDeviceIsSaidAndLeavesNothingBehind) {
         }
     // Under the sanitizers a leak or an object skipped on the way out fails the run.
     EXPECT_EQ(WriteScreenshot(screen, "/dev/full"), "cannot write /dev/full");
+}
+
+// F12's pictures are numbered files made new: a name already there, even as a link to nothing,
+// is passed over, and nothing is ever created through a link.
+class NumberedScreenshots : public InTempFolder {};
+TEST_F(NumberedScreenshots, TakeTheNextNumberPastALinkToNothing) {
+    namespace fs = std::filesystem;
+    fs::create_symlink("elsewhere.png", "kalmiro-0001.png");
+    const Screen screen;
+    for (const char* expected : {"./kalmiro-0002.png", "./kalmiro-0003.png"}) {
+        std::string name;
+        EXPECT_EQ(WriteNextScreenshot(screen, &name), "");
+        EXPECT_EQ(name, expected);
+        EXPECT_EQ(ReadFile(name).substr(0, 8), "\x89PNG\r\n\x1a\n");
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status("elsewhere.png")));
+    EXPECT_EQ(fs::read_symlink("kalmiro-0001.png"), "elsewhere.png");
 }
 
 TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {

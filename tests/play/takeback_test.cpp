@@ -24,6 +24,7 @@ struct TakeBackCase {
     int koAfter;             // the ban then standing, 0 none
     std::array<int, 2> capturedAfter;
     int moveCountAfter;
+    const char* capturedShown;  // row 7's stones taken as shown, left panel and right
 };
 
 constexpr int P(int row, int column) { return PointAt(row, column); }
@@ -55,8 +56,7 @@ TEST_P(TakeBackOfAMove, UndoesEverythingTheStoneChanged) {
     EXPECT_EQ(ScreenMismatches(game, table.platform.screen()), "");
     const Screen& screen = table.platform.screen();
     EXPECT_EQ(Text(screen, 1, 14, 10), std::string(10, ' '));
-    EXPECT_EQ(Text(screen, 7, 4, 3), Platform::FormatNumber("###", c.capturedAfter[kWhite]));
-    EXPECT_EQ(Text(screen, 7, 36, 3), Platform::FormatNumber("###", c.capturedAfter[kBlack]));
+    EXPECT_EQ(Text(screen, 7, 4, 3) + "|" + Text(screen, 7, 36, 3), c.capturedShown);
     EXPECT_EQ(Text(screen, 4, 3, 4) + "|" + Text(screen, 4, 35, 4), mover == kBlack ? "PUT |    " : "    |PUT ");
 
     // Only one move goes back: the player who plays again cannot take back in turn.
@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {P(2, 4)}, kBlack,
                      R"(XOOOX
                         .XX..)",
-                     0, {0, 0}, 0},
+                     0, {0, 0}, 0, "  0|  0"},
         TakeBackCase{"FourSingleStonesByWhite",
                      R"(.OXO.
                         OX.XO
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                         OX.XO
                         .OXO.
                         ..O..)",
-                     0, {0, 0}, 0},
+                     0, {0, 0}, 0, "  0|  0"},
         TakeBackCase{"KoCapture",
                      R"(.XO.
                         XO.O
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(.XO.
                         XO.O
                         .XO.)",
-                     0, {0, 0}, 0},
+                     0, {0, 0}, 0, "  0|  0"},
         TakeBackCase{"MoveThatLiftedABan",
                      R"(.XO.
                         XO.O
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(.XO.
                         XKXO
                         .XO.)",
-                     P(2, 2), {0, 1}, 2},
+                     P(2, 2), {0, 1}, 2, "  1|  0"},
         TakeBackCase{"MoveThatLiftedABanAndSetItsOwn",
                      R"(.XO....
                         XO.O...
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                         ....OX.
                         ...OX.X
                         ....OX.)",
-                     P(2, 2), {0, 1}, 2},
+                     P(2, 2), {0, 1}, 2, "  1|  0"},
         // Only the latest placement's lifted ban comes back: this one lifted none.
         TakeBackCase{"MoveAfterTheOneThatLiftedABan",
                      R"(.XO.
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(.XO.
                         X.XO
                         .XO.)",
-                     0, {0, 1}, 3},
+                     0, {0, 1}, 3, "  1|  0"},
         // The stone Black took before stays taken: its mark went with White's placement.
         TakeBackCase{"CancellersOwnCaptureStays",
                      R"(.X..
@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(.X..
                         X.X.
                         .X..)",
-                     0, {0, 1}, 2}),
+                     0, {0, 1}, 2, "  1|  0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FirstMoveCase {

@@ -2,7 +2,14 @@
 // file cannot be written.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
 
 #include "record/gibo.h"
 #include "record/record_support.h"
@@ -196,6 +203,134 @@ TEST_F(Saving, AFileThatCannotBeWrittenIsSaidAndTheQuestionAskedAgain) {
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++files;
     EXPECT_EQ(files, 2u);
+}
+
+// Every name in a folder as it stands: a link by where it points, a file by its bits and
+// contents. A file cut short, a link replaced or a file left over all show.
+std::map<std::string, std::string> FolderAsItStands(const std::filesystem::path& folder) {
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink())
+            names[name] = "-> " + fs::read_symlink(entry.path()).string();
+        else
+            names[name] = std::to_string(static_cast<int>(fs::status(entry.path()).permissions())) + " " +
+                          ReadFile(entry.path());
+    }
+    return names;
+}
+
+// Where an editor would not save, neither does the game: the file and every link to it stay as
+// they were, the reason is said, and the game can still be saved under another name.
+TEST_F(Saving, RefusesAReadOnlyFileAndLinksWithoutEnd) {
+    namespace fs = std::filesystem;
+    using fs::perms;
+    test::WriteFile("kept.gib", "an older game");
+    // Read-only by its bits, whoever saves: so this holds for the superuser too.
+    fs::permissions("kept.gib", perms::owner_read | perms::group_read | perms::others_read);
+    fs::create_symlink("kept.gib", "to-kept.gib");
+    fs::create_symlink("loop-b", "loop-a");
+    fs::create_symlink("loop-a", "loop-b");
+    // link-0 -> link-1 -> ... -> link-40 -> plain.gib: 41 links from link-0, 40 from link-1.
+    test::WriteFile("plain.gib", "an older game");
+    for (int i = 0; i <= 40; ++i)
+        fs::create_symlink(i == 40 ? "plain.gib" : "link-" + std::to_string(i + 1), "link-" + std::to_string(i));
+    const auto before = FolderAsItStands(".");
+
+    struct Case {
+        const char* name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"kept.gib", "Can't Save: it is read-only"},
+        {"to-kept.gib", "Can't Save: it is read-only"},
+        {"loop-a", "Can't Save: too many levels of links"},
+        {"link-0", "Can't Save: too many levels of links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedRun run(std::string("keys Y\nline \"") + c.name + "\"\nkeys x Y\nline \"good.gib\"\nkeys x\n");
+        Finish(run.game, kGames[0]);
+        run.From(Procedure::SavePrompt);
+        EXPECT_EQ(run.platform.rowOneAtBeeps, (std::vector<std::string>{Row(""), Row(c.message), Row("")}));
+        EXPECT_EQ(run.game.Scene, "MainMenu");
+        EXPECT_EQ(ReadFile("good.gib"), DataFile("even_capture.gib"));
+        fs::remove("good.gib");
+        // Nothing changed, and nothing was left beside the files.
+        EXPECT_EQ(FolderAsItStands("."), before);
+    }
+
+    // As many links as the system itself follows are followed to the file at their end.
+    WatchedRun run("keys Y\nline \"link-1\"\n");
+    Finish(run.game, kGames[0]);
+    run.From(Procedure::SavePrompt);
+    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(ReadFile("plain.gib"), DataFile("even_capture.gib"));
+    EXPECT_EQ(fs::read_symlink("link-40"), "plain.gib");
+}
+
+// A disk that fills while the game is written: the player is told why, the old file is whole and
+// no part of the game is left beside it.
+TEST_F(Saving, AFullDiskIsSaidAndTheOldFileStaysWhole) {
+    test::WriteFile("game.gib", "an older game");
+    std::filesystem::permissions("game.gib", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto before = FolderAsItStands(".");
+    int said[2];
+    ASSERT_EQ(::pipe(said), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A limit on the size of a file stands in for the full disk: past it a write fails, as
+        // on a full one, and this process alone is held to it.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{100, 100};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(2);
+        WatchedRun run("keys Y\nline \"game.gib\"\nkeys x N\nkeys x\n");
+        Finish(run.game, kGames[0]);
+        run.From(Procedure::SavePrompt);
+        std::string report = run.game.Scene;
+        for (const std::string& row : run.platform.rowOneAtBeeps) report += "|" + row;
+        const bool sent = ::write(said[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(said[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(said[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(got));
+    ::close(said[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    EXPECT_EQ(report, "MainMenu|" + Row("") + "|" + Row("Can't Save: File too large"));
+    EXPECT_EQ(FolderAsItStands("."), before);
+}
+
+// A save killed before its rename leaves its temporary file: the next save in that folder clears
+// it, but not the file a running save is writing, nor a name only like it, nor another folder's.
+TEST_F(Saving, ClearsWhatAKilledSaveLeftInItsFolder) {
+    namespace fs = std::filesystem;
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string left = ".kalmiro-save-" + std::to_string(gone) + "-0";
+    const std::string writing = ".kalmiro-save-" + std::to_string(::getpid()) + "-7";
+    const std::string alike = ".kalmiro-save-" + std::to_string(gone) + "-0.gib";
+    fs::create_directory("games");
+    for (const std::string& name : {"games/" + left, "games/" + writing, "games/" + alike, left})
+        test::WriteFile(name, "half a game");
+
+    WatchedRun run("keys Y\nline \"games/game.gib\"\n");
+    Finish(run.game, kGames[0]);
+    run.From(Procedure::SavePrompt);
+    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(ReadFile("games/game.gib"), DataFile("even_capture.gib"));
+    std::set<std::string> names;
+    for (const auto& entry : FolderAsItStands("games")) names.insert(entry.first);
+    EXPECT_EQ(names, (std::set<std::string>{writing, alike, "game.gib"}));
+    EXPECT_TRUE(fs::exists(left));  // the folder of the file saved only
 }
 
 TEST_F(Saving, TheReasonStaysUntilTheNextKeyAndLeavesTheBoardAsItWas) {

@@ -215,8 +215,8 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
 }
 
 void SdlPlatform::SaveScreenshot() {
-    const std::string name = NextScreenshotName();
-    const std::string error = name.empty() ? "every kalmiro-NNNN.png is taken" : WriteScreenshot(screen(), name);
+    std::string name;
+    const std::string error = WriteNextScreenshot(screen(), &name);
     const std::string note = error.empty() ? "screenshot " + name : "no screenshot: " + error;
     std::fprintf(stderr, "kalmiro: %s\n", note.c_str());
     video_->ShowNote(note, Now());

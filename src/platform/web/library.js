@@ -18,6 +18,7 @@ mergeInto(LibraryManager.library, {
     audioEnd: 0,
     quietTimer: 0,
     pictures: 0,
+    savedUrl: null,      // the bytes behind the status line's download of the last game saved
 
     mountStorage: function () {
       FS.mkdir(KalmiroWeb.folder);
@@ -33,7 +34,16 @@ mergeInto(LibraryManager.library, {
 
     say: function (text) {
       var line = document.getElementById('status');
-      if (line) line.textContent = text;
+      if (!line) return;
+      line.textContent = text;
+      KalmiroWeb.releaseSaved();  // its link has just left the page
+    },
+
+    // A saved game's download holds a copy of its bytes until its URL is let go: once the link
+    // to it is gone (a newer save's, or any message, takes the status line), nothing can reach it.
+    releaseSaved: function () {
+      if (KalmiroWeb.savedUrl) URL.revokeObjectURL(KalmiroWeb.savedUrl);
+      KalmiroWeb.savedUrl = null;
     },
 
     queue: function (event) {
@@ -222,8 +232,9 @@ mergeInto(LibraryManager.library, {
     var line = document.getElementById('status');
     if (!line) return;
     line.textContent = base + ' saved in the page. ';
+    KalmiroWeb.releaseSaved();
     var link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    link.href = KalmiroWeb.savedUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     link.download = base;
     link.textContent = 'Download ' + base;
     link.id = 'saved';
