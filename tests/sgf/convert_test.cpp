@@ -463,6 +463,63 @@ TEST(SgfToGibo, KeepsAGameLongerThanTheFileWholeAndItsKoFight) {
     EXPECT_EQ(PlayedEntries(SgfToGibo(sgf, nullptr)), PlayedEntries(gibo));
 }
 
+// Files as large as the game reads (4 MiB), each made the way that once cost time growing with
+// the square of its size: one node of very many properties of distinct names, and a fork of
+// very many variations. Each is read to its end and converted.
+TEST(SgfToGibo, ReadsAndConvertsTheLargestFilesToTheirEnd) {
+    constexpr std::size_t kLargest = 4 << 20;
+    auto name = [](int n) {
+        std::string ident(5, 'A');
+        for (int i = 4; i >= 0; --i, n /= 26) ident[i] = static_cast<char>('A' + n % 26);
+        return ident;
+    };
+    std::string oneNode = "(;GM[1]SZ[19]B[dd]";
+    int names = 0;
+    while (oneNode.size() + 16 < kLargest) oneNode += name(names++) + "[]";
+    {
+        SCOPED_TRACE("one node of " + std::to_string(names) + " names");
+        const Collection sgf = Parse(oneNode + ")");
+        ASSERT_EQ(sgf.nodes.size(), 1u);
+        const Node& root = sgf.nodes.front();
+        EXPECT_EQ(root.properties.size(), static_cast<std::size_t>(names) + 3);
+        ASSERT_NE(root.Find(name(names - 1)), nullptr);
+        EXPECT_EQ(root.Find(name(names - 1))->where.offset, oneNode.size() - 7);
+        EXPECT_EQ(root.properties.back().ident, name(names - 1));
+        std::vector<Note> notes;
+        EXPECT_EQ(PlayedEntries(SgfToGibo(oneNode + ")", &notes)), (std::vector<float>{61.1f, 99.9f}));
+        EXPECT_EQ(Texts(notes),
+                  std::vector<std::string>{"the game has no result (RE): the record says \"Imported from SGF\""});
+        // The same name once more at the very end is still seen.
+        try {
+            Parse(oneNode + name(0) + "[])");
+            ADD_FAILURE() << "a name given twice is read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.where.offset, oneNode.size());
+            EXPECT_EQ(std::string(e.what()), "property AAAAA is given twice in one node");
+        }
+    }
+    std::string forks = "(;B[aa]";
+    int variations = 0;
+    for (; forks.size() + 16 < kLargest; ++variations) forks += "(;W[bb])";
+    forks += ")";
+    {
+        SCOPED_TRACE(std::to_string(variations) + " variations");
+        const Collection sgf = Parse(forks);
+        ASSERT_EQ(sgf.nodes.size(), static_cast<std::size_t>(variations) + 1);
+        EXPECT_TRUE(sgf.HasVariations(sgf.games.front()));
+        EXPECT_EQ(sgf.MainLine(sgf.games.front()), (std::vector<int>{0, 1}));
+        int lines = 0;
+        for (int node = sgf.nodes.front().firstChild; node >= 0; node = sgf.nodes[node].nextVariation) {
+            EXPECT_EQ(sgf.nodes[node].parent, 0);
+            EXPECT_EQ(node, ++lines);
+        }
+        EXPECT_EQ(lines, variations);
+        std::vector<Note> notes;
+        EXPECT_EQ(PlayedEntries(SgfToGibo(forks, &notes)), (std::vector<float>{1.1f, 21.2f, 99.9f}));
+        EXPECT_TRUE(Said(notes, "the game has variations")) << ::testing::PrintToString(Texts(notes));
+    }
+}
+
 // GNU Go reads what we write and, playing by the rules of Go itself, must see the same board
 // as our record's entries draw.
 class ReadByAGoProgram : public test::SgfFolder {
