@@ -431,7 +431,8 @@ TEST(Conversions, SayARepeatedNoteOnceWithItsCount) {
     for (int i = 0; i < 500; ++i) ko += ";B[cb];W[bb]";
     // Every move of a record with a removal the rules do not make.
     Gibo removals;
-    for (int p = 100; p < 300; ++p) removals.Entries.insert(removals.Entries.end(), {PlacementEntry(p, Side(p % 2)), 1});
+    for (int p = 100; p < 300; ++p)
+        removals.Entries.insert(removals.Entries.end(), {PlacementEntry(p, Side(p % 2)), 1});
     removals.Entries.push_back(kEndMarker);
     struct Case {
         const char* what;
