@@ -282,7 +282,10 @@ const std::string& OnlyValue(const Property& property) {
     return property.values.front();
 }
 
-// The points of an AB value: one point, or a rectangle "aa:cc" from corner to corner.
+// The points of an AB value: one point, or a rectangle "aa:cc" from corner to corner. Once
+// there are more than the board has, one of them is given twice, and those that follow are
+// not needed to say which: every value is still checked, but a file of very many large
+// rectangles costs no more than the board.
 std::vector<int> PointList(const Property& property) {
     std::vector<int> points;
     for (const std::string& value : property.values) {
@@ -291,6 +294,7 @@ std::vector<int> PointList(const Property& property) {
         const int last = colon == std::string::npos ? first : PointOf(value.substr(colon + 1));
         if (first == 0 || last == 0)
             throw Error(property.ident + "[" + value + "] names no point of the 19x19 board", property.where);
+        if (points.size() > static_cast<std::size_t>(kPoints)) continue;
         for (int row = std::min(RowOf(first), RowOf(last)); row <= std::max(RowOf(first), RowOf(last)); ++row)
             for (int column = std::min(ColumnOf(first), ColumnOf(last));
                  column <= std::max(ColumnOf(first), ColumnOf(last)); ++column)
