@@ -75,8 +75,8 @@ TEST(SgfMemory, ALargeFileCostsAFewTimesItsSize) {
         {"nodes without properties", filled("(;", ";"), false},
         {"passes", filled("(;RE[B+R]", ";B[];W[]"), false},
         {"empty values", filled("(;C", "[]"), false},
-        {"nodes of 26 properties", filled("(;", "A[]B[]C[]D[]E[]F[]G[]H[]I[]J[]K[]L[]M[]N[]O[]P[]Q[]R[]S[]T[]U[]V[]W[]X[]Y[]Z[];"),
-         true},
+        {"nodes of 26 properties",
+         filled("(;", "A[]B[]C[]D[]E[]F[]G[]H[]I[]J[]K[]L[]M[]N[]O[]P[]Q[]R[]S[]T[]U[]V[]W[]X[]Y[]Z[];"), true},
         {"variations", filled("(;B[aa]", "(;W[bb])"), false},
         {"rectangles of the whole board", filled("(;AB", "[aa:ss]"), true},
     };
