@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <unordered_set>
+#include <functional>
 
 #include "board/board.h"
 
@@ -106,12 +106,56 @@ void ReadValues(Reader& reader, Property& property, std::vector<std::string>& va
     property.values = {values.data() + first, values.size() - first};
 }
 
+// The names given so far in one node, as places in the store of properties: an open table
+// kept at most half full, each slot with the name's hash, so that a node of very many
+// properties is read in time in proportion to it and a name is compared only with its likes.
+class NamesSeen {
+public:
+    explicit NamesSeen(const std::vector<Property>& properties) : properties_(properties) {}
+
+    // Adds the name of the property at `index`; false when the node has it already.
+    bool Add(std::size_t index) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        if (!Place({index, std::hash<std::string_view>{}(properties_[index].ident)})) return false;
+        ++count_;
+        return true;
+    }
+
+private:
+    struct Slot {
+        std::size_t index;
+        std::size_t hash;
+    };
+    static constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+
+    bool Place(Slot slot) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = slot.hash & mask;; at = (at + 1) & mask) {
+            if (slots_[at].index == kFree) {
+                slots_[at] = slot;
+                return true;
+            }
+            if (slots_[at].hash == slot.hash && properties_[slots_[at].index].ident == properties_[slot.index].ident)
+                return false;
+        }
+    }
+
+    void Grow() {
+        std::vector<Slot> old(std::max<std::size_t>(8, 2 * slots_.size()), Slot{kFree, 0});
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.index != kFree) Place(slot);
+    }
+
+    const std::vector<Property>& properties_;
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
 // The properties of a node go to the end of the store, one after another.
 void ReadProperties(Reader& reader, Node& node, std::vector<Property>& properties, std::vector<std::string>& values) {
     const std::size_t first = properties.size();
-    // The names given so far in this node: a node of very many properties is read in time
-    // in proportion to it.
-    std::unordered_set<std::string> names;
+    NamesSeen names(properties);
     for (;;) {
         reader.SkipSpace();
         if (reader.AtEnd() || !IsLetter(reader.Peek())) break;
@@ -131,9 +175,9 @@ void ReadProperties(Reader& reader, Node& node, std::vector<Property>& propertie
                             (reader.AtEnd() ? " before the end of the file" : ", found " + Shown(reader.Peek())),
                         reader.Here());
         ReadValues(reader, property, values);
-        if (!names.insert(property.ident).second)
-            throw Error("property " + property.ident + " is given twice in one node", property.where);
         properties.push_back(std::move(property));
+        if (!names.Add(properties.size() - 1))
+            throw Error("property " + properties.back().ident + " is given twice in one node", properties.back().where);
     }
     node.properties = {properties.data() + first, properties.size() - first};
 }
