@@ -101,9 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fault(std::string("the SGF written does not convert back: ") + e.what());
     }
     // Only two notes may come again: a record without a result code has no RE, and a ko
-    // retaken at once is retaken at once in the SGF too.
+    // retaken at once (or the count of those after the first) is retaken at once in the SGF too.
     for (const sgf::Note& note : notes)
         if (note.text.find("retakes the ko at once") == std::string::npos &&
+            note.text.find("retaking a ko at once") == std::string::npos &&
             (note.text.find("has no result") == std::string::npos || !gibo.ResultCode.empty()))
             Fault("the SGF written converts back with a note: " + note.text);
     if (again.Entries != gibo.Entries || again.Name != gibo.Name || again.GameMode != gibo.GameMode ||

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The game's figures of speed, measured: the rules' worst boards per call (Google Benchmark),
-# the headless start, a 300-move game saved, loaded and replayed, and, under a virtual X server,
-# the window's start, and its CPU, wake-ups and frames while it waits, beside a bare SDL2 loop.
+# The game's figures of speed, measured: the rules' worst boards per call and the readers of
+# SGF and GIBO files on the largest files they take (Google Benchmark), the headless start, a
+# 300-move game saved, loaded and replayed, and, under a virtual X server, the window's start,
+# and its CPU, wake-ups and frames while it waits, beside a bare SDL2 loop.
 # KALMIRO_BENCH_SECONDS sets the seconds measured in each state (12). Builds in build-bench/.
 # Usage: scripts/bench.sh
 set -euo pipefail
@@ -22,6 +23,10 @@ if [[ -x $root/build-bench/bench/rules_bench ]]; then
     "$root/build-bench/bench/rules_bench" --benchmark_min_time=0.5 2>/dev/null | sed -n '/^Captures\|^HouseFill/p'
 else
     echo "(Google Benchmark is not installed: Debian libbenchmark-dev)"
+fi
+if [[ -x $root/build-bench/bench/readers_bench ]]; then
+    echo "== The readers on their largest files (each at 2 and 4 MiB), per file"
+    "$root/build-bench/bench/readers_bench" --benchmark_min_time=0.5 2>/dev/null | sed -n '/^Sgf\|^Gibo\|^ReadGibo/p'
 fi
 
 echo "== Headless"

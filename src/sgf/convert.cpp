@@ -118,18 +118,61 @@ std::string Points(const std::vector<int>& points) {
     return text;
 }
 
+// A note that may come at every move of a long game, said once: the first in full, then how
+// many more came, with the last one's move and place.
+struct Repeated {
+    Repeated(const char* one, const char* many) : one(one), many(many) {}
+    const char* one;   // "pass dropped"
+    const char* many;  // "passes dropped"
+    std::size_t first = 0;  // the first one's place among the notes
+    int more = 0;
+    std::string last;
+    Where lastWhere;
+};
+
 class Notes {
 public:
     explicit Notes(std::vector<Note>* notes) : notes_(notes) {}
+    Notes(const Notes&) = delete;
+    Notes& operator=(const Notes&) = delete;
+    // Said also when a refusal ends the conversion, as the notes before it are.
+    ~Notes() {
+        if (!notes_) return;
+        std::vector<const Repeated*> said;
+        for (const Repeated* repeated : repeated_)
+            if (repeated->more > 0) said.push_back(repeated);
+        // From the last so that each goes in after its first without moving the others'.
+        std::sort(said.begin(), said.end(), [](const Repeated* a, const Repeated* b) { return a->first > b->first; });
+        for (const Repeated* r : said)
+            notes_->insert(notes_->begin() + static_cast<std::ptrdiff_t>(r->first) + 1,
+                           {"... and " + std::to_string(r->more) + " more " + (r->more == 1 ? r->one : r->many) +
+                                ", the last " + r->last,
+                            r->lastWhere, true});
+    }
+
     void Add(std::string text, Where where) {
         if (notes_) notes_->push_back({std::move(text), where, true});
     }
     void Add(std::string text) {
         if (notes_) notes_->push_back({std::move(text), {}, false});
     }
+    // TEXT the first time of `repeated`; after it, only the move it names is kept.
+    void Add(Repeated& repeated, const std::string& move, const std::string& text, Where where) {
+        if (!notes_) return;
+        if (std::find(repeated_.begin(), repeated_.end(), &repeated) == repeated_.end()) {
+            repeated_.push_back(&repeated);
+            repeated.first = notes_->size();
+            Add(move + text, where);
+            return;
+        }
+        ++repeated.more;
+        repeated.last = move;
+        repeated.lastWhere = where;
+    }
 
 private:
     std::vector<Note>* notes_;
+    std::vector<Repeated*> repeated_;
 };
 
 // ---- Results --------------------------------------------------------------------------------------
@@ -239,7 +282,10 @@ const std::string& OnlyValue(const Property& property) {
     return property.values.front();
 }
 
-// The points of an AB value: one point, or a rectangle "aa:cc" from corner to corner.
+// The points of an AB value: one point, or a rectangle "aa:cc" from corner to corner. Once
+// there are more than the board has, one of them is given twice, and those that follow are
+// not needed to say which: every value is still checked, but a file of very many large
+// rectangles costs no more than the board.
 std::vector<int> PointList(const Property& property) {
     std::vector<int> points;
     for (const std::string& value : property.values) {
@@ -248,6 +294,7 @@ std::vector<int> PointList(const Property& property) {
         const int last = colon == std::string::npos ? first : PointOf(value.substr(colon + 1));
         if (first == 0 || last == 0)
             throw Error(property.ident + "[" + value + "] names no point of the 19x19 board", property.where);
+        if (points.size() > static_cast<std::size_t>(kPoints)) continue;
         for (int row = std::min(RowOf(first), RowOf(last)); row <= std::max(RowOf(first), RowOf(last)); ++row)
             for (int column = std::min(ColumnOf(first), ColumnOf(last));
                  column <= std::max(ColumnOf(first), ColumnOf(last)); ++column)
@@ -289,6 +336,9 @@ const Property* GameInfo(const Collection& sgf, const std::vector<int>& line, st
 }  // namespace
 
 std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
+    Repeated removals{"move whose removals are not the rules'", "moves whose removals are not the rules'"};
+    Repeated noLiberty{"move leaving its own stones without a liberty",
+                       "moves leaving their own stones without a liberty"};
     Notes notes(noteList);
     const std::vector<float>& entries = gibo.Entries;
     // Entry i (from 0) stands on line i + 2 of the file.
@@ -335,13 +385,14 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
         std::sort(taken.begin(), taken.end());
         std::sort(recorded.begin(), recorded.end());
         if (taken != recorded)
-            notes.Add(move + ": the record takes off " + Points(recorded) + ", the rules take off " + Points(taken) +
+            notes.Add(removals, move,
+                      ": the record takes off " + Points(recorded) + ", the rules take off " + Points(taken) +
                           "; a Go program shows what the rules leave",
                       lineOf(at));
         if (!position.HasLiberty(p))
-            notes.Add(move +
-                          " leaves its own stones without a liberty: the game keeps them on the board, "
-                          "a Go program takes them off or refuses the move",
+            notes.Add(noLiberty, move,
+                      " leaves its own stones without a liberty: the game keeps them on the board, "
+                      "a Go program takes them off or refuses the move",
                       lineOf(at));
         moves.push_back(";" + Move(side, p));
     }
@@ -381,6 +432,8 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
 }
 
 Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
+    Repeated passes{"pass dropped", "passes dropped"};
+    Repeated koRetaken{"move retaking a ko at once, kept", "moves retaking a ko at once, kept"};
     Notes notes(noteList);
     const Collection sgf = Parse(text);
     if (sgf.games.size() > 1)
@@ -431,7 +484,7 @@ Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
         ++moveNumber;
         const std::string name = "move " + std::to_string(moveNumber) + " " + played->ident + "[" + value + "]";
         if (value.empty() || value == "tt") {
-            notes.Add(name + ": the pass is dropped, the game has no pass", played->where);
+            notes.Add(passes, name, ": the pass is dropped, the game has no pass", played->where);
             continue;
         }
         const int p = PointOf(value);
@@ -443,7 +496,7 @@ Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
                         played->where);
         if (position.Occupied(p)) throw Error(name + " is played on a stone", played->where);
         if (position.KoBanned(p))
-            notes.Add(name + " retakes the ko at once, which the game forbids; it is kept", played->where);
+            notes.Add(koRetaken, name, " retakes the ko at once, which the game forbids; it is kept", played->where);
         position.Play(p, side);
         if (!position.HasLiberty(p))
             throw Error(name + " leaves its own stones without a liberty: the game would keep them on the board",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "board/board.h"
 
@@ -56,7 +57,35 @@ private:
     int column_ = 1;
 };
 
-void ReadValues(Reader& reader, Property& property) {
+// How many nodes, properties and values the text holds, counted outside the values, so that
+// each store is made once at its size: a store left to grow may hold twice what it needs, and
+// three times while it moves.
+struct Counts {
+    std::size_t nodes = 0, properties = 0, values = 0;
+};
+
+Counts CountOf(std::string_view text) {
+    Counts counts;
+    bool inName = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '[') {
+            ++counts.values;
+            for (++i; i < text.size() && text[i] != ']'; ++i)
+                if (text[i] == '\\') ++i;
+        } else if (c == ';') {
+            ++counts.nodes;
+        } else if (IsLetter(c) && !inName) {
+            ++counts.properties;
+        }
+        inName = IsLetter(c);
+    }
+    return counts;
+}
+
+// The values of a property go to the end of the store, one after another.
+void ReadValues(Reader& reader, Property& property, std::vector<std::string>& values) {
+    const std::size_t first = values.size();
     while (!reader.AtEnd() && reader.Peek() == '[') {
         const Where open = reader.Here();
         reader.Advance();
@@ -70,16 +99,66 @@ void ReadValues(Reader& reader, Property& property) {
             reader.Advance();
             if (c == '\\' && !reader.AtEnd()) reader.Advance();
         }
-        property.values.emplace_back(reader.Slice(start));
+        values.emplace_back(reader.Slice(start));
         reader.Advance();
         reader.SkipSpace();
     }
+    property.values = {values.data() + first, values.size() - first};
 }
 
-void ReadProperties(Reader& reader, Node& node) {
+// The names given so far in one node, as places in the store of properties: an open table
+// kept at most half full, each slot with the name's hash, so that a node of very many
+// properties is read in time in proportion to it and a name is compared only with its likes.
+class NamesSeen {
+public:
+    explicit NamesSeen(const std::vector<Property>& properties) : properties_(properties) {}
+
+    // Adds the name of the property at `index`; false when the node has it already.
+    bool Add(std::size_t index) {
+        if (2 * (count_ + 1) > slots_.size()) Grow();
+        if (!Place({index, std::hash<std::string_view>{}(properties_[index].ident)})) return false;
+        ++count_;
+        return true;
+    }
+
+private:
+    struct Slot {
+        std::size_t index;
+        std::size_t hash;
+    };
+    static constexpr std::size_t kFree = static_cast<std::size_t>(-1);
+
+    bool Place(Slot slot) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = slot.hash & mask;; at = (at + 1) & mask) {
+            if (slots_[at].index == kFree) {
+                slots_[at] = slot;
+                return true;
+            }
+            if (slots_[at].hash == slot.hash && properties_[slots_[at].index].ident == properties_[slot.index].ident)
+                return false;
+        }
+    }
+
+    void Grow() {
+        std::vector<Slot> old(std::max<std::size_t>(8, 2 * slots_.size()), Slot{kFree, 0});
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.index != kFree) Place(slot);
+    }
+
+    const std::vector<Property>& properties_;
+    std::vector<Slot> slots_;
+    std::size_t count_ = 0;
+};
+
+// The properties of a node go to the end of the store, one after another.
+void ReadProperties(Reader& reader, Node& node, std::vector<Property>& properties, std::vector<std::string>& values) {
+    const std::size_t first = properties.size();
+    NamesSeen names(properties);
     for (;;) {
         reader.SkipSpace();
-        if (reader.AtEnd() || !IsLetter(reader.Peek())) return;
+        if (reader.AtEnd() || !IsLetter(reader.Peek())) break;
         Property property;
         property.where = reader.Here();
         const std::size_t start = reader.Pos();
@@ -95,11 +174,12 @@ void ReadProperties(Reader& reader, Node& node) {
             throw Error("property " + property.ident + " has no value: '[' expected" +
                             (reader.AtEnd() ? " before the end of the file" : ", found " + Shown(reader.Peek())),
                         reader.Here());
-        ReadValues(reader, property);
-        if (node.Find(property.ident))
-            throw Error("property " + property.ident + " is given twice in one node", property.where);
-        node.properties.push_back(std::move(property));
+        ReadValues(reader, property, values);
+        properties.push_back(std::move(property));
+        if (!names.Add(properties.size() - 1))
+            throw Error("property " + properties.back().ident + " is given twice in one node", properties.back().where);
     }
+    node.properties = {properties.data() + first, properties.size() - first};
 }
 
 void AppendText(std::string_view raw, bool keepLineBreaks, std::string& out) {
@@ -135,11 +215,8 @@ const Property* Node::Find(std::string_view ident) const {
 
 std::vector<int> Collection::MainLine(int game) const {
     std::vector<int> line;
-    for (int node = game;;) {
-        line.push_back(node);
-        if (nodes[node].children.empty()) return line;
-        node = nodes[node].children.front();
-    }
+    for (int node = game; node >= 0; node = nodes[node].firstChild) line.push_back(node);
+    return line;
 }
 
 bool Collection::HasVariations(int game) const {
@@ -147,18 +224,24 @@ bool Collection::HasVariations(int game) const {
     const auto next = std::upper_bound(games.begin(), games.end(), game);
     const int end = next == games.end() ? static_cast<int>(nodes.size()) : *next;
     for (int node = game; node < end; ++node)
-        if (nodes[node].children.size() > 1) return true;
+        if (nodes[node].nextVariation >= 0) return true;
     return false;
 }
 
 Collection Parse(std::string_view text) {
     Reader reader(text);
     Collection collection;
+    std::vector<Node>& nodes = collection.nodes;
+    const Counts counts = CountOf(text);
+    nodes.reserve(counts.nodes);
+    collection.properties_.reserve(counts.properties);
+    collection.values_.reserve(counts.values);
     struct Level {
         int last;  // the last node of this tree so far (its parent before the first)
         bool hasNode;
         bool inVariations;  // a variation has begun: only more of them, or the end, may follow
         Where open;
+        int lastVariation = -1;  // the first node of the latest variation opened here
     };
     std::vector<Level> levels;
     for (;;) {
@@ -183,18 +266,28 @@ Collection Parse(std::string_view text) {
             Level& level = levels.back();
             if (level.inVariations)
                 throw Error("a node after a variation: only another variation '(' or the end ')' may follow", here);
-            const int index = static_cast<int>(collection.nodes.size());
-            collection.nodes.emplace_back();
-            collection.nodes.back().where = here;
-            collection.nodes.back().parent = level.last;
-            if (level.last < 0)
+            const int index = static_cast<int>(nodes.size());
+            const int parent = level.last;
+            nodes.emplace_back();
+            nodes.back().where = here;
+            nodes.back().parent = parent;
+            if (parent < 0) {
                 collection.games.push_back(index);
-            else
-                collection.nodes[level.last].children.push_back(index);
+            } else if (level.hasNode) {
+                nodes[parent].firstChild = index;
+            } else {
+                // The first node of a variation: the parent's next line after those before it.
+                Level& outer = levels[levels.size() - 2];
+                if (outer.lastVariation < 0)
+                    nodes[parent].firstChild = index;
+                else
+                    nodes[outer.lastVariation].nextVariation = index;
+                outer.lastVariation = index;
+            }
             level.last = index;
             level.hasNode = true;
             reader.Advance();
-            ReadProperties(reader, collection.nodes.back());
+            ReadProperties(reader, nodes.back(), collection.properties_, collection.values_);
         } else {
             throw Error("unexpected " + Shown(c) + ": a node (';'), a variation '(' or the end ')' expected", here);
         }
@@ -202,6 +295,17 @@ Collection Parse(std::string_view text) {
     if (!levels.empty())
         throw Error("this game tree is not closed: ')' missing at the end of the file", levels.back().open);
     if (collection.games.empty()) throw Error("no game tree in the file: it must start with '(;'", reader.Here());
+    // A store moves when it grows past its count: the views are set again from their lengths.
+    std::size_t value = 0;
+    for (Property& property : collection.properties_) {
+        property.values = {collection.values_.data() + value, property.values.size()};
+        value += property.values.size();
+    }
+    std::size_t property = 0;
+    for (Node& node : nodes) {
+        node.properties = {collection.properties_.data() + property, node.properties.size()};
+        property += node.properties.size();
+    }
     return collection;
 }
 

@@ -4,6 +4,7 @@
 // it keeps the place of every node and property, so a later refusal can point at it too.
 
 #include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,29 +28,44 @@ struct Error : std::runtime_error {
 };
 
 struct Property {
-    std::string ident;                // upper-case letters only
-    std::vector<std::string> values;  // as written between the brackets, escapes kept
+    std::string ident;                     // upper-case letters only
+    std::span<const std::string> values;  // as written between the brackets, escapes kept
     Where where;
 };
 
 struct Node {
-    std::vector<Property> properties;
+    std::span<const Property> properties;
     Where where;
-    int parent = -1;            // the node before it, -1 for the first node of a game
-    std::vector<int> children;  // the next node of each line going on from here, in file order
+    int parent = -1;         // the node before it, -1 for the first node of a game
+    int firstChild = -1;     // the next node of the first line going on from here, -1 at a line's end
+    int nextVariation = -1;  // the next line going on from the same parent, in file order
 
     const Property* Find(std::string_view ident) const;
 };
 
 // Nodes are kept flat, linked by index, so neither reading nor freeing a deeply nested file
-// recurses.
-struct Collection {
+// recurses. Properties and values stand in stores of their own, each made once at its size,
+// so a large file costs a few times its size, however it is made. The nodes' views point into
+// those stores: a collection is moved, never copied.
+class Collection {
+public:
+    Collection() = default;
+    Collection(Collection&&) = default;
+    Collection& operator=(Collection&&) = default;
+    Collection(const Collection&) = delete;
+    Collection& operator=(const Collection&) = delete;
+
     std::vector<Node> nodes;
     std::vector<int> games;  // the first node of each game tree
 
     // The main line of a game: from its first node, always the first variation.
     std::vector<int> MainLine(int game) const;
     bool HasVariations(int game) const;
+
+private:
+    friend Collection Parse(std::string_view text);
+    std::vector<Property> properties_;  // node by node, in file order
+    std::vector<std::string> values_;   // property by property, in file order
 };
 
 // Reads a whole file. Throws Error at the first place that breaks the grammar, or at a

@@ -72,7 +72,7 @@ TEST_F(Program, WarnsOfWhatItDropsAndWritesTheRecord) {
     EXPECT_EQ(ran.exitCode, 0);
     EXPECT_EQ(ran.err,
               "kalmiro: passes.sgf:2:8: warning: move 2 W[]: the pass is dropped, the game has no pass\n"
-              "kalmiro: passes.sgf:2:18: warning: move 4 W[tt]: the pass is dropped, the game has no pass\n"
+              "kalmiro: passes.sgf:2:18: warning: ... and 1 more pass dropped, the last move 4 W[tt]\n"
               "kalmiro: passes.sgf:1:19: warning: the result \"Void\" has no form in a record: it is kept as the "
               "message only\n");
     const std::string gibo = ReadFile("game.gib");
@@ -80,6 +80,21 @@ TEST_F(Program, WarnsOfWhatItDropsAndWritesTheRecord) {
     EXPECT_EQ(std::count(gibo.begin(), gibo.end(), '\n'), 501);
     // Standard output when no file is named: the same bytes.
     EXPECT_EQ(Run("--from-sgf passes.sgf").out, gibo);
+}
+
+// A file as large as the game reads, all passes: one warning for the first, one for the rest.
+TEST_F(Program, WarnsOnceOfPassesWithoutEnd) {
+    std::string passes = "(;RE[B+R]\n";
+    while (passes.size() < (4 << 20) - 16) passes += ";B[];W[]";
+    WriteFile("passes.sgf", passes + ")");
+    const test::Ran ran = Run("--from-sgf passes.sgf game.gib");
+    EXPECT_EQ(ran.exitCode, 0);
+    const int moves = static_cast<int>((passes.size() - 10) / 4);
+    EXPECT_EQ(ran.err, "kalmiro: passes.sgf:2:2: warning: move 1 B[]: the pass is dropped, the game has no pass\n"
+                       "kalmiro: passes.sgf:2:" + std::to_string(passes.size() - 12) + ": warning: ... and " +
+                           std::to_string(moves - 1) + " more passes dropped, the last move " +
+                           std::to_string(moves) + " W[]\n");
+    EXPECT_EQ(ReadFile("game.gib").substr(0, 19), " 1 ,,, 0 , 0 , 0 , ");
 }
 
 TEST_F(Program, WritesSgfToStandardOutputOrReplacesTheFileNamed) {

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "board/board.h"
+#include "record/entry.h"
 #include "sgf_support.h"
 #include "strict_sgf.h"
 
@@ -268,7 +271,7 @@ TEST(SgfToGibo, ConvertsHandWrittenFiles) {
          {0, 0},
          "Imported from SGF: Void                 ",
          {61.1f, 301.1f, 289.1f, 99.9f},
-         {"move 2 W[]: the pass is dropped", "move 4 W[tt]: the pass is dropped",
+         {"move 2 W[]: the pass is dropped", "... and 1 more pass dropped, the last move 4 W[tt]",
           "the result \"Void\" has no form in a record"}},
     };
     for (const Fixture& f : kFixtures) {
@@ -418,6 +421,60 @@ TEST(SgfToGibo, NotesWhatItLeavesOrChanges) {
     EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(Texts(notes));
 }
 
+// What may come at every move is said once in full, where it first comes, then once with how
+// many more came and where the last did, however long the game.
+TEST(Conversions, SayARepeatedNoteOnceWithItsCount) {
+    std::string passes = "(;RE[B+R];B[aa]";
+    for (int i = 0; i < 1000; ++i) passes += ";W[];B[tt]";
+    // The ko of the first game, retaken at once over and over.
+    std::string ko = "(;RE[B+R];B[ba];W[ca];B[ab];W[cc];B[bc];W[db];B[jj];W[bb]";
+    for (int i = 0; i < 500; ++i) ko += ";B[cb];W[bb]";
+    // Every move of a record with a removal the rules do not make.
+    Gibo removals;
+    for (int p = 100; p < 300; ++p)
+        removals.Entries.insert(removals.Entries.end(), {PlacementEntry(p, Side(p % 2)), 1});
+    removals.Entries.push_back(kEndMarker);
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<Note>*)> convert;
+        std::vector<std::string> notes;
+        Where last;  // the place of the count's note, the last that came
+    };
+    const Case kCases[] = {
+        {"passes",
+         [&](std::vector<Note>* notes) { SgfToGibo(passes + ")", notes); },
+         {"move 2 W[]: the pass is dropped, the game has no pass",
+          "... and 1999 more passes dropped, the last move 2001 B[tt]"},
+         {1, static_cast<int>(passes.size()) - 4, passes.size() - 5}},
+        {"a count is said when a refusal ends the conversion",
+         [&](std::vector<Note>* notes) { EXPECT_THROW(SgfToGibo(passes + ";W[aa])", notes), Error); },
+         {"move 2 W[]: the pass is dropped, the game has no pass",
+          "... and 1999 more passes dropped, the last move 2001 B[tt]"},
+         {1, static_cast<int>(passes.size()) - 4, passes.size() - 5}},
+        {"ko retaken at once",
+         [&](std::vector<Note>* notes) { SgfToGibo(ko + ")", notes); },
+         {"move 10 W[bb] retakes the ko at once, which the game forbids; it is kept",
+          "... and 998 more moves retaking a ko at once, kept, the last move 1008 W[bb]"},
+         {1, static_cast<int>(ko.size()) - 4, ko.size() - 5}},
+        {"removals the rules do not make",
+         [&](std::vector<Note>* notes) { GiboToSgf(removals, notes); },
+         {"move 1 B[ef]: the record takes off aa, the rules take off none; a Go program shows what the rules leave",
+          "... and 199 more moves whose removals are not the rules', the last move 200 W[np]"},
+         {2 + 2 * 199, 0, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Note> notes;
+        c.convert(&notes);
+        ASSERT_EQ(Texts(notes), c.notes);
+        EXPECT_EQ(notes.back().where.line, c.last.line);
+        EXPECT_EQ(notes.back().where.column, c.last.column);
+        EXPECT_EQ(notes.back().where.offset, c.last.offset);
+        EXPECT_TRUE(notes.back().located);
+        c.convert(nullptr);  // and no notes asked for: none kept
+    }
+}
+
 // A ko fought over and over, each side moving elsewhere before it retakes, until the record
 // runs past the file's 500 entries. Each side fills a block of its own, away from the other's.
 std::string LongKoFight(int* takes) {
@@ -461,6 +518,63 @@ TEST(SgfToGibo, KeepsAGameLongerThanTheFileWholeAndItsKoFight) {
     EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(Texts(notes));
     EXPECT_EQ(test::StrictSgfComplaint(sgf), "");
     EXPECT_EQ(PlayedEntries(SgfToGibo(sgf, nullptr)), PlayedEntries(gibo));
+}
+
+// Files as large as the game reads (4 MiB), each made the way that once cost time growing with
+// the square of its size: one node of very many properties of distinct names, and a fork of
+// very many variations. Each is read to its end and converted.
+TEST(SgfToGibo, ReadsAndConvertsTheLargestFilesToTheirEnd) {
+    constexpr std::size_t kLargest = 4 << 20;
+    auto name = [](int n) {
+        std::string ident(5, 'A');
+        for (int i = 4; i >= 0; --i, n /= 26) ident[i] = static_cast<char>('A' + n % 26);
+        return ident;
+    };
+    std::string oneNode = "(;GM[1]SZ[19]B[dd]";
+    int names = 0;
+    while (oneNode.size() + 16 < kLargest) oneNode += name(names++) + "[]";
+    {
+        SCOPED_TRACE("one node of " + std::to_string(names) + " names");
+        const Collection sgf = Parse(oneNode + ")");
+        ASSERT_EQ(sgf.nodes.size(), 1u);
+        const Node& root = sgf.nodes.front();
+        EXPECT_EQ(root.properties.size(), static_cast<std::size_t>(names) + 3);
+        ASSERT_NE(root.Find(name(names - 1)), nullptr);
+        EXPECT_EQ(root.Find(name(names - 1))->where.offset, oneNode.size() - 7);
+        EXPECT_EQ(root.properties.back().ident, name(names - 1));
+        std::vector<Note> notes;
+        EXPECT_EQ(PlayedEntries(SgfToGibo(oneNode + ")", &notes)), (std::vector<float>{61.1f, 99.9f}));
+        EXPECT_EQ(Texts(notes),
+                  std::vector<std::string>{"the game has no result (RE): the record says \"Imported from SGF\""});
+        // The same name once more at the very end is still seen.
+        try {
+            Parse(oneNode + name(0) + "[])");
+            ADD_FAILURE() << "a name given twice is read";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.where.offset, oneNode.size());
+            EXPECT_EQ(std::string(e.what()), "property AAAAA is given twice in one node");
+        }
+    }
+    std::string forks = "(;B[aa]";
+    int variations = 0;
+    for (; forks.size() + 16 < kLargest; ++variations) forks += "(;W[bb])";
+    forks += ")";
+    {
+        SCOPED_TRACE(std::to_string(variations) + " variations");
+        const Collection sgf = Parse(forks);
+        ASSERT_EQ(sgf.nodes.size(), static_cast<std::size_t>(variations) + 1);
+        EXPECT_TRUE(sgf.HasVariations(sgf.games.front()));
+        EXPECT_EQ(sgf.MainLine(sgf.games.front()), (std::vector<int>{0, 1}));
+        int lines = 0;
+        for (int node = sgf.nodes.front().firstChild; node >= 0; node = sgf.nodes[node].nextVariation) {
+            EXPECT_EQ(sgf.nodes[node].parent, 0);
+            EXPECT_EQ(node, ++lines);
+        }
+        EXPECT_EQ(lines, variations);
+        std::vector<Note> notes;
+        EXPECT_EQ(PlayedEntries(SgfToGibo(forks, &notes)), (std::vector<float>{1.1f, 21.2f, 99.9f}));
+        EXPECT_TRUE(Said(notes, "the game has variations")) << ::testing::PrintToString(Texts(notes));
+    }
 }
 
 // GNU Go reads what we write and, playing by the rules of Go itself, must see the same board

@@ -1,0 +1,102 @@
+// What reading and converting the largest SGF files costs in memory: a few times the file,
+// however it is made. Every allocation of this test program is counted, so the most held at
+// once while a file is read can be compared with the file's size.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <string>
+
+#include "sgf/convert.h"
+#include "sgf/sgf.h"
+
+namespace {
+
+std::atomic<std::size_t> held = 0;
+std::atomic<std::size_t> most = 0;
+
+void* Take(std::size_t size) {
+    void* block = std::malloc(size ? size : 1);
+    if (!block) throw std::bad_alloc();
+    const std::size_t now = held += malloc_usable_size(block);
+    if (now > most) most = now;
+    return block;
+}
+
+void Give(void* block) noexcept {
+    if (!block) return;
+    held -= malloc_usable_size(block);
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Take(size); }
+void* operator new[](std::size_t size) { return Take(size); }
+void operator delete(void* block) noexcept { Give(block); }
+void operator delete[](void* block) noexcept { Give(block); }
+void operator delete(void* block, std::size_t) noexcept { Give(block); }
+void operator delete[](void* block, std::size_t) noexcept { Give(block); }
+
+namespace kalmiro::sgf {
+namespace {
+
+// The most held at once while `work` runs, beyond what was held before it.
+template <typename Work>
+std::size_t MostHeldBy(Work work) {
+    const std::size_t before = held;
+    most = held.load();
+    work();
+    return most - before;
+}
+
+// Files just under the 4 MiB the game reads, each as dense in what the reader keeps as a file
+// can be: every byte a node, a pass in every four, a value in every two, many properties in
+// every node (a move of each colour among them, refused), and rectangles of the whole board
+// that would each name 361 stones (refused at the second).
+TEST(SgfMemory, ALargeFileCostsAFewTimesItsSize) {
+    constexpr std::size_t kLargest = (4 << 20) - 16;
+    constexpr std::size_t kBytesPerByte = 64;
+    auto filled = [&](const std::string& head, const std::string& each) {
+        std::string text = head;
+        while (text.size() + each.size() < kLargest) text += each;
+        return text + ")";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        bool refused;
+    };
+    const Case kCases[] = {
+        {"nodes without properties", filled("(;", ";"), false},
+        {"passes", filled("(;RE[B+R]", ";B[];W[]"), false},
+        {"empty values", filled("(;C", "[]"), false},
+        {"nodes of 26 properties",
+         filled("(;", "A[]B[]C[]D[]E[]F[]G[]H[]I[]J[]K[]L[]M[]N[]O[]P[]Q[]R[]S[]T[]U[]V[]W[]X[]Y[]Z[];"), true},
+        {"variations", filled("(;B[aa]", "(;W[bb])"), false},
+        {"rectangles of the whole board", filled("(;AB", "[aa:ss]"), true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t reading = MostHeldBy([&] { Parse(c.text); });
+        EXPECT_LE(reading, kBytesPerByte * c.text.size());
+        const std::size_t converting = MostHeldBy([&] {
+            try {
+                SgfToGibo(c.text, nullptr);
+                EXPECT_FALSE(c.refused);
+            } catch (const Error& e) {
+                EXPECT_TRUE(c.refused) << e.what();
+            }
+        });
+        EXPECT_LE(converting, kBytesPerByte * c.text.size());
+        std::cout << c.what << ": " << reading / c.text.size() << " bytes a byte read, "
+                  << converting / c.text.size() << " converted\n";
+    }
+}
+
+}  // namespace
+}  // namespace kalmiro::sgf
