@@ -12,6 +12,7 @@ namespace kalmiro {
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kHeaderFields = 9;
 constexpr std::size_t kNameLength = 5;
 constexpr std::size_t kMessageLength = 40;  // the width of the message row
@@ -149,6 +150,8 @@ std::optional<Gibo> ReadGibo(std::string_view text, std::string* error) {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
+    // Editors may save a UTF-8 file with a byte-order mark in front: it is no part of the header.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const auto lines = SplitLines(text);
     if (lines.empty()) return fail("the file is empty");
     if (lines.size() < 1 + static_cast<std::size_t>(kRecordLines)) return fail("the file is too short");

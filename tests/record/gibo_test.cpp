@@ -11,6 +11,8 @@ namespace {
 
 using test::DataFile;
 
+const std::string kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's, as editors save it
+
 // The three hand-written fixtures, as the reader must see them.
 Gibo EvenCapture() {
     Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "BB", "BLACK's Bool-Gye Seung !!!....          ", {}};
@@ -103,6 +105,11 @@ TEST(GiboFile, RefusesWhatItCannotReplay) {
         {WithLine(3, " 362.2 "), "bad point on line 3"},
         {WithLine(11, " 400 "), "bad point on line 11"},  // a removal
         {WithLine(301, "junk"), "bad number on line 301"},  // after the end marker lines must still be numbers
+        // The mark is read past only where an editor puts it, in front of the whole file.
+        {kByteOrderMark + kByteOrderMark + DataFile("even_capture.gib"), "bad header on line 1"},
+        {WithLine(2, kByteOrderMark + " 20.1 "), "bad number on line 2"},
+        {WithLine(1, " 1 ,KIM," + kByteOrderMark + "LEE, 0 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},
+        {kByteOrderMark, "the file is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("case " + std::to_string(&c - cases));
@@ -174,12 +181,15 @@ TEST(GiboFile, TakesTheFileAsItComes) {
         {"old values after the end marker", WithLine(401, " 55.2 "), 500, 0.0f},
         {"no end marker at all", NoEndMarker(), 500, 139.1f},
         {"more than 500 entries", crlf + " 37.1 \r\n 18 \r\n", 502, 18.0f},
+        {"a byte-order mark in front", kByteOrderMark + crlf, 500, 0.0f},
+        {"a byte-order mark and LF line ends", kByteOrderMark + lf, 500, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
         const auto read = ReadGibo(c.text, &error);
         ASSERT_TRUE(read) << error;
+        EXPECT_EQ(read->Name, EvenCapture().Name);
         EXPECT_EQ(read->ResultMessage, EvenCapture().ResultMessage);
         EXPECT_EQ(read->Entries.size(), c.entries);
         EXPECT_EQ(read->Entries.back(), c.last);

@@ -233,6 +233,9 @@ TEST_F(Replay, AFileWrittenByHandIsReplayedAsWritten) {
          "WHITE's Bool-Gye Seung !!!....", 33},
         {" 1 x,KIMCHI,LEE, 0 , 0 , 0 , 0 ,  BB,   BLACK's Bool-Gye Seung !!!....          and more",
          {"=KIMCH", "=LEE  "}, "BLACK's Bool-Gye Seung !!!....          ", 1},
+        // Saved by an editor that puts UTF-8's byte-order mark in front.
+        {"\xEF\xBB\xBF 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,WB,WHITE's Bool-Gye Seung !!!....", {"=KIM", "=LEE"},
+         "WHITE's Bool-Gye Seung !!!....", 33},
     };
     const std::string moves = test::DataFile("even_capture.gib").substr(test::DataFile("even_capture.gib").find('\n'));
     for (const Case& c : cases) {
