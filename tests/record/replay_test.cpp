@@ -300,6 +300,9 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
     std::string offBoard = test::DataFile("even_capture.gib");
     offBoard.replace(offBoard.find(" 1.2 "), 5, " 0.2 ");
     test::WriteFile("offboard.gib", offBoard);
+    std::string badRemoval = test::DataFile("even_capture.gib");
+    badRemoval.replace(badRemoval.find(" 1 \r\n"), 3, " 5 ");  // Black's move takes an empty point
+    test::WriteFile("badremoval.gib", badRemoval);
     struct Case {
         const char* file;
         const char* message;
@@ -311,6 +314,7 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
         {"pipe", "Can't Load: it is a pipe"},
         {"/dev/zero", "Can't Load: it is a device"},
         {"offboard.gib", "Can't Load: bad point on line 3"},
+        {"badremoval.gib", "Can't Load: bad removal on line 9"},
     };
     const auto menu = test::Play("");
     for (const Case& c : cases) {
@@ -329,6 +333,21 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
         EXPECT_EQ(back.game.Scene, "MainMenu");
         EXPECT_TRUE(test::SamePicture(back.platform.screen(), menu->platform.screen()));
     }
+}
+
+// As an editor can write it: one stone, then the same point taken off two hundred thousand
+// times. Played back it would take hours, the close button waiting all the while.
+TEST_F(Replay, ARecordTakingStonesThatAreNotThereIsRefusedAndTheCloseButtonAnsweredAtOnce) {
+    Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {181.1f}};
+    gibo.Entries.resize(200001, 5.0f);
+    gibo.Entries.push_back(kEndMarker);
+    test::WriteFile("endless.gib", WriteGibo(gibo));
+    auto session = test::Play(Load("endless.gib") + "close\nkeys x\n");
+    EXPECT_EQ(session->game.Scene, "FileFailure");
+    EXPECT_EQ(TextRow(session->platform.screen(), 1), Row("Can't Load: bad removal on line 3"));
+    EXPECT_EQ(test::Count(session->platform, "tone 80"), 0);
+    EXPECT_FALSE(session->platform.ScriptUsedUp()) << "the close ended the program before the key after it";
+    EXPECT_LT(session->platform.Now(), 60.0) << "virtual seconds";
 }
 
 }  // namespace
