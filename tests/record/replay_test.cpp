@@ -335,6 +335,34 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
     }
 }
 
+// A record of `cycles` captures of each colour, every one of them a stone the replay has shown:
+// a white stone taken by Black, then a black one taken by White.
+std::string ManyCaptures(int cycles) {
+    Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
+    for (int i = 0; i < cycles; ++i)
+        for (float entry : {1.2f, 2.1f, 1.0f, 3.1f, 4.2f, 3.0f}) gibo.Entries.push_back(entry);
+    gibo.Entries.push_back(kEndMarker);
+    gibo.Entries.resize(std::max<std::size_t>(gibo.Entries.size(), kRecordLines), 0.0f);
+    return WriteGibo(gibo);
+}
+
+TEST_F(Replay, ThePanelsShowEveryCountWithinTheirThreeColumns) {
+    struct Case {
+        int cycles;
+        const char* shown;  // each panel's count after its ":"
+    };
+    for (const Case c : {Case{999, ":999"}, Case{1000, ":999"}, Case{1500, ":999"}}) {
+        SCOPED_TRACE(c.cycles);
+        test::WriteFile("many.gib", ManyCaptures(c.cycles));
+        auto session = test::Play(Load("many.gib") + "keys A\nwait 20000\n");
+        const Screen& screen = session->platform.screen();
+        ASSERT_EQ(session->game.Scene, "MenuReturn");
+        EXPECT_EQ(session->game.Captured, (ByStoneColour<int>{c.cycles, c.cycles}));  // counted whole
+        EXPECT_EQ(Text(screen, 7, 3, 6), std::string(c.shown) + "  ");
+        EXPECT_EQ(Text(screen, 7, 35, 6), std::string(c.shown) + "  ");
+    }
+}
+
 // As an editor can write it: one stone, then the same point taken off two hundred thousand
 // times. Played back it would take hours, the close button waiting all the while.
 TEST_F(Replay, ARecordTakingStonesThatAreNotThereIsRefusedAndTheCloseButtonAnsweredAtOnce) {
