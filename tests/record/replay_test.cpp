@@ -378,5 +378,53 @@ TEST_F(Replay, ARecordTakingStonesThatAreNotThereIsRefusedAndTheCloseButtonAnswe
     EXPECT_LT(session->platform.Now(), 60.0) << "virtual seconds";
 }
 
+// The window takes in its close button while the game pauses; the pause answers it, as a poll
+// does. White on every point but the last, and Black's stone there takes all 360: the close
+// comes at the pause before the first of them goes.
+TEST_F(Replay, TheCloseButtonIsAnsweredAtThePauseOfARemoval) {
+    Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
+    for (int p = 1; p < kPoints; ++p) gibo.Entries.push_back(p + 0.2f);
+    gibo.Entries.push_back(kPoints + 0.1f);
+    for (int p = 1; p < kPoints; ++p) gibo.Entries.push_back(static_cast<float>(p));
+    gibo.Entries.push_back(kEndMarker);
+    test::WriteFile("board.gib", WriteGibo(gibo));
+
+    struct Case {
+        const char* what;
+        std::string script;
+        // Where the run stops, the stones taken off by then, and row 1 ("" as at the close).
+        const char* scene;
+        int removed;
+        std::string rowOne;
+    };
+    // Black's stone at 2 and then at 20 take White's stone in the corner.
+    const std::string capture = test::EvenGame() + test::MovesScript({2, 1, 20});
+    const Case cases[] = {
+        {"a replay ends at once", Load("board.gib") + Spaces(kPoints) + "keys x\n", "LoadAndReplay", 0, kHelp},
+        {"a game asks first, and Y ends it", capture + "keys Y\nkeys x\n", "QuitQuestion", 0,
+         Row("Quit and lose this game? (Y/N)")},
+        {"a game asks first, and N lets the stone go", capture + "keys N\nkeys x\n", "WhiteTurn", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WatchedRun run(c.script);
+        bool closed = false;
+        std::string rowOneAtClose;
+        run.platform.onPause = [&](const Screen& screen) {
+            const bool removing = run.game.Scene == "LoadAndReplay" || run.game.Captured[kWhite] == 1;
+            if (!removing || closed) return;
+            closed = true;
+            rowOneAtClose = TextRow(screen, 1);
+            run.platform.AskQuit();
+        };
+        run.From(Procedure::MainMenu);
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(run.game.Scene, c.scene);
+        EXPECT_EQ(test::Count(run.platform, "tone 80 1"), c.removed);
+        EXPECT_EQ(TextRow(run.platform.screen(), 1), c.rowOne.empty() ? rowOneAtClose : c.rowOne);
+        EXPECT_EQ(run.platform.ScriptUsedUp(), c.removed == 1) << "the run ended at the close";
+    }
+}
+
 }  // namespace
 }  // namespace kalmiro
