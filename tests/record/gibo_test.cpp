@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "record/gibo.h"
 #include "record/record_support.h"
 
@@ -247,6 +249,52 @@ TEST(GiboFile, TakesTheFileAsItComes) {
         EXPECT_EQ(read->Name, EvenCapture().Name);
         EXPECT_EQ(read->ResultMessage, EvenCapture().ResultMessage);
         EXPECT_EQ(read->Entries.size(), c.entries);
+        EXPECT_EQ(read->Entries.back(), c.last);
+    }
+}
+
+// The largest file a load reads (4 MiB: the platform refuses a larger one), filled with `line`
+// after the header and `first`, and ended by `last`.
+std::string LargestFile(std::string_view first, std::string_view line, std::string_view last) {
+    constexpr std::size_t kLargestFile = 4 << 20;
+    std::string text = WithLine(2, " 20.1 ", 1) + std::string(first);
+    const std::size_t lines = (kLargestFile - text.size() - last.size()) / line.size();
+    text.reserve(kLargestFile);
+    for (std::size_t i = 0; i < lines; ++i) text += line;
+    return text + std::string(last);
+}
+
+std::size_t LineCount(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+// However its lines come, a file as large as a load takes is read to its last line, every line
+// checked: the time it takes grows with the file and no faster.
+TEST(GiboFile, ReadsTheLargestFileToItsLastLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;  // "" when taken
+        float last;
+    };
+    const std::string captures = LargestFile("", " 1.2 \r\n 2.1 \r\n 1 \r\n", " 99.9 \r\n");
+    const std::string badEnd = LargestFile("", " 1.2 \r\n 2.1 \r\n 1 \r\n", " 5 \r\n");
+    const std::string shortLines = LargestFile(" 20.1\n 99.9\n", "1\n", "7\n");
+    const std::string noEnd = LargestFile("", " 181.1 \r\n", " 180.2 \r\n");
+    const Case cases[] = {
+        {"placements and captures", captures, "", kEndMarker},
+        {"the shortest lines, after the end marker", shortLines, "", 7},
+        {"placements without an end marker", noEnd, "", 180.2f},
+        {"a removal of nothing on the last line", badEnd,
+         "bad removal on line " + std::to_string(LineCount(badEnd)), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto read = ReadGibo(c.text, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_LE(error.size(), 28u) << "must fit the message row after \"Can't Load: \"";
+        if (!c.error.empty()) continue;
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Entries.size(), LineCount(c.text) - 1);
         EXPECT_EQ(read->Entries.back(), c.last);
     }
 }

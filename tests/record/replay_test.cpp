@@ -335,6 +335,20 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
     }
 }
 
+TEST_F(Replay, TheLargestFileALoadTakesIsReadWholeAndReplayed) {
+    // Short lines up to 4 MiB, the most a load reads: one move, the end marker, then old values.
+    // The move is shown at once and the result follows it.
+    std::string text = WriteGibo({1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ",
+                                  {181.1f, 99.9f}});
+    while (text.size() + 3 <= (4u << 20)) text += "7\r\n";
+    test::WriteFile("large.gib", text);
+    auto session = test::Play(Load("large.gib"));
+    EXPECT_EQ(session->game.Scene, "MenuReturn");
+    EXPECT_EQ(session->game.MoveRecord.size(), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    EXPECT_EQ(session->game.MoveRecord.back(), 7.0f);
+    EXPECT_EQ(CellOf(session->platform, 181), Stone(session->game, kBlack, true));
+}
+
 // A record of `cycles` captures of each colour, every one of them a stone the replay has shown:
 // a white stone taken by Black, then a black one taken by White.
 std::string ManyCaptures(int cycles) {
