@@ -197,7 +197,9 @@ std::optional<Gibo> ReadGibo(std::string_view text, std::string* error) {
     ShownStones shown(gibo->GameMode);
     bool ended = false;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto onLine = [i](std::string_view what) { return std::string(what) + " on line " + std::to_string(i + 1); };
+        const auto onLine = [i](std::string_view why) {
+            return std::string(why) + " on line " + std::to_string(i + 1);
+        };
         const auto entry = ParseNumber(lines[i], After::Blanks);
         if (!entry) return fail(onLine("bad number"));
         // Only what comes before the end marker is drawn; older values after it may be anything.

@@ -264,7 +264,9 @@ std::string LargestFile(std::string_view first, std::string_view line, std::stri
     return text + std::string(last);
 }
 
-std::size_t LineCount(std::string_view text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+std::size_t LineCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
 
 // However its lines come, a file as large as a load takes is read to its last line, every line
 // checked: the time it takes grows with the file and no faster.
