@@ -1,8 +1,8 @@
 // Any bytes as a GIBO file. The reader must refuse them with a reason or take them; what it
 // takes must write back into a file it takes again (a loaded record stays in the game and goes
 // into the next game's file), and must replay through the menu's "3" without drawing off the
-// board: the cursor stays on a cell at every step, and a record whose removals fit its stones
-// ends with the screen showing exactly its position.
+// board: the cursor stays on a cell at every step, every removal takes a stone the replay has
+// shown, and the screen shows exactly the record's position at every key.
 //
 // Built with libFuzzer by scripts/fuzz.sh; built without it, the same program runs the files
 // named on its command line once each, which is how the test suite replays the seed corpus
@@ -85,7 +85,7 @@ private:
         const bool handicap = game_.GameMode != 1;
         const robust::RecordBoard shown = robust::ReadReplayedRecord(game_.MoveRecord, game_.ReplayIndex - 1, handicap);
         if (shown.problems.find("off the board") != std::string::npos) Fault("the replay drew" + shown.problems);
-        if (!shown.problems.empty()) return;  // removals of stones that are not there: no picture to expect
+        if (!shown.problems.empty()) Fault("the reader took a record whose replay shows" + shown.problems);
         const bool counted = game_.ResultCode == "BC" || game_.ResultCode == "WC";
         if (!(atResult && counted) && (shown.removed[kBlack] != game_.Captured[kBlack] ||
                                       shown.removed[kWhite] != game_.Captured[kWhite]))

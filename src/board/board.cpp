@@ -82,9 +82,18 @@ void WriteAt(Platform& platform, int row, int column, std::string_view text, boo
     platform.WriteText(text, lineEnd);
 }
 
+namespace {
+// A capture count as its three columns show it: a count past them, which only a record written
+// to that end can reach, stands at the largest the field holds instead of running on into the
+// board or onto the next row. The count itself is kept whole.
+std::string CapturedText(const Game& game, Side stones) {
+    return Platform::FormatNumber("###", std::clamp(game.Captured[stones], -99, 999));
+}
+}  // namespace
+
 void ShowCaptured(const Game& game, Platform& platform, Side stones) {
     platform.SetTextPosition(7, stones == kWhite ? 4 : 36);
-    platform.WriteFormattedNumber("###", game.Captured[stones]);
+    platform.WriteText(CapturedText(game, stones));
 }
 
 void DrawGameScreen(const Game& game, Platform& platform) {
@@ -93,9 +102,9 @@ void DrawGameScreen(const Game& game, Platform& platform) {
     platform.PutImageXor(260, 15, game.WhiteStoneImage);
     WriteAt(platform, 3, 35, "=" + game.Name[kWhite], true);
     platform.PutImageXor(260, 47, game.BlackStoneImage);
-    WriteAt(platform, 7, 35, ":" + Platform::FormatNumber("###", game.Captured[kBlack]), true);
+    WriteAt(platform, 7, 35, ":" + CapturedText(game, kBlack), true);
     platform.PutImageXor(4, 47, game.WhiteStoneImage);
-    WriteAt(platform, 7, 3, ":" + Platform::FormatNumber("###", game.Captured[kWhite]), true);
+    WriteAt(platform, 7, 3, ":" + CapturedText(game, kWhite), true);
 
     if (game.ReplayMode != 1) {
         const std::string gap(31, ' ');

@@ -63,7 +63,8 @@ void MoveCursorImage(const Game& game, Platform& platform, Cell from);
 void DrawGameScreen(const Game& game, Platform& platform);
 
 // Rewrites the count of captured stones of colour `stones` in its panel: white stones taken
-// by Black at row 7, column 4; black stones taken by White at row 7, column 36.
+// by Black at row 7, column 4; black stones taken by White at row 7, column 36. A count past
+// the field's three columns shows as 999.
 void ShowCaptured(const Game& game, Platform& platform, Side stones);
 
 // What the player sees of the rules' removals: the stones of `colour` the rules took off, in

@@ -333,7 +333,13 @@ void Platform::Polled(bool empty) {
 
 double Platform::IdleSeconds(int idleCount) { return 0.2 * idleCount / 15000.0; }
 
-void Platform::Pause(int idleCount) { Wait(IdleSeconds(idleCount)); }
+// A backend takes in the close button while it waits, so a long run of pauses (the stones of a
+// capture coming off) answers it at its next pause, as a loop that polls does at its next key.
+void Platform::Pause(int idleCount) {
+    AnswerQuit();
+    Wait(IdleSeconds(idleCount));
+    AnswerQuit();
+}
 
 // ---- Files --------------------------------------------------------------------------------
 

@@ -145,7 +145,8 @@ public:
     std::uint64_t ClockReadings() const { return clockReadings_; }
     double ClockChangesAt() const { return clockSetAt_ + static_cast<double>(lastReading_ - clockBase_ + 1); }
     // The game's idle counts (15000 before a removed stone, 1000 between the questions) as
-    // real waits. The winner banner keeps a length of its own.
+    // real waits. The winner banner keeps a length of its own. A quit asked for is answered
+    // at the pause, before and after its wait, as at a poll.
     void Pause(int idleCount);
     static double IdleSeconds(int idleCount);
 

@@ -6,12 +6,14 @@
 
 #include "game/game.h"
 #include "platform/platform.h"
+#include "record/entry.h"
 
 namespace kalmiro {
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kHeaderFields = 9;
 constexpr std::size_t kNameLength = 5;
 constexpr std::size_t kMessageLength = 40;  // the width of the message row
@@ -126,6 +128,40 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
+// The stones the replay shows as it reads the record, entry by entry up to the end marker: the
+// handicap stones of a handicap game, then each placement with the whole numbers after it taking
+// stones of the other colour off. A removal is good only where such a stone stands, so a move
+// never takes more stones than the board holds, nor one twice.
+class ShownStones {
+public:
+    explicit ShownStones(int gameMode) : handicapStones_(gameMode != 1) {}
+
+    // Takes the next entry before the end marker; false for a removal of a stone not there.
+    bool Take(float entry) {
+        const int p = PointOfEntry(entry);
+        if (handicapStones_ && IsHandicapStone(entry)) {
+            stone_[p] = kBlack;
+            return true;
+        }
+        handicapStones_ = false;
+        // A whole number first of all, or first after the handicap stones, is shown as a stone.
+        if (taken_ && IsRemoval(entry)) {
+            if (stone_[p] != *taken_) return false;
+            stone_[p].reset();
+            return true;
+        }
+        const Side placed = PlacedColour(entry);
+        stone_[p] = placed;  // over whatever stood there, as the replay draws it
+        taken_ = Opponent(placed);
+        return true;
+    }
+
+private:
+    bool handicapStones_;
+    std::optional<Side> taken_;  // the colour the removals after the last placement take
+    std::array<std::optional<Side>, kPoints + 1> stone_{};
+};
+
 }  // namespace
 
 std::string GiboNumber(double value) { return Platform::NumberText(value) + " "; }
@@ -149,6 +185,8 @@ std::optional<Gibo> ReadGibo(std::string_view text, std::string* error) {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
+    // Editors may save a UTF-8 file with a byte-order mark in front: it is no part of the header.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const auto lines = SplitLines(text);
     if (lines.empty()) return fail("the file is empty");
     if (lines.size() < 1 + static_cast<std::size_t>(kRecordLines)) return fail("the file is too short");
@@ -156,15 +194,21 @@ std::optional<Gibo> ReadGibo(std::string_view text, std::string* error) {
     if (!gibo) return fail("bad header on line 1");
 
     gibo->Entries.reserve(lines.size() - 1);
+    ShownStones shown(gibo->GameMode);
     bool ended = false;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string lineNumber = std::to_string(i + 1);
+        const auto onLine = [i](std::string_view why) {
+            return std::string(why) + " on line " + std::to_string(i + 1);
+        };
         const auto entry = ParseNumber(lines[i], After::Blanks);
-        if (!entry) return fail("bad number on line " + lineNumber);
+        if (!entry) return fail(onLine("bad number"));
         // Only what comes before the end marker is drawn; older values after it may be anything.
         if (!ended && *entry == kEndMarker) ended = true;
-        const float point = std::floor(*entry);
-        if (!ended && (point < 1 || point > kPoints)) return fail("bad point on line " + lineNumber);
+        if (!ended) {
+            const float point = std::floor(*entry);
+            if (point < 1 || point > kPoints) return fail(onLine("bad point"));
+            if (!shown.Take(*entry)) return fail(onLine("bad removal"));
+        }
         gibo->Entries.push_back(*entry);
     }
     return gibo;

@@ -32,13 +32,15 @@ std::string GiboNumber(double value);
 // The whole file: the header line, then one line for every entry given, exactly as given.
 std::string WriteGibo(const Gibo& gibo);
 
-// Parses a whole file. Accepts LF line ends as well as CR LF, and a last line without its line
-// end; every line after the header is an entry. The header is read as a hand-written one may
-// come: blanks before a field are skipped (a name keeps them), text after a number and a blank
-// is skipped up to its comma, and a name or message too long for its place is cut to fit.
+// Parses a whole file. Accepts LF line ends as well as CR LF, a byte-order mark in front of the
+// header (as editors save UTF-8), and a last line without its line end; every line after the
+// header is an entry. The header is read as a hand-written one may come: blanks before a field
+// are skipped (a name keeps them), text after a number and a blank is skipped up to its comma,
+// and a name or message too long for its place is cut to fit.
 // Refuses, with `error` saying why in a few words: a file shorter than the header and 500
-// entries, a header that does not parse, a line that does not hold one number, and an entry
-// before the first end marker whose point lies off the board.
+// entries, a header that does not parse, a line that does not hold one number, and, before the
+// first end marker, an entry whose point lies off the board or a removal of a point where the
+// replay shows no stone of the colour taken.
 std::optional<Gibo> ReadGibo(std::string_view text, std::string* error);
 
 }  // namespace kalmiro

@@ -1,6 +1,7 @@
 // Loading a GIBO file and playing it back on the screen. The replay only draws: it trusts the
 // record, touches no board codes and applies no rule. It is safe to trust because the reader
-// refuses a file unless every point before its end marker lies on the board.
+// refuses a file unless every point before its end marker lies on the board and every removal
+// takes off a stone the replay has shown there, so a move takes at most the stones on the board.
 
 #include <cmath>
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "record/gibo.h"
 #include "record/record_support.h"
 
@@ -10,6 +12,8 @@ namespace kalmiro {
 namespace {
 
 using test::DataFile;
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";  // UTF-8's, as editors save it
 
 // The three hand-written fixtures, as the reader must see them.
 Gibo EvenCapture() {
@@ -52,8 +56,11 @@ TEST(GiboFile, HandWrittenFixturesReadAndWriteBackByteForByte) {
 TEST(GiboFile, EveryEntryAndTextComesBackExactly) {
     // Seven digits must name each single-precision value the record can hold.
     Gibo gibo{2, {" Kim ", "     "}, {180, 180.5f}, {361, 0}, "WC", "WHITE's  0.5 JIB SEUNG !!!....   ", {}};
+    // Each point's three entries in a record the replay can show: a white stone on p, taken off
+    // by a black one beside it, then a black stone on p.
     for (int p = 1; p <= kPoints; ++p)
-        for (float fraction : {0.1f, 0.2f, 0.0f}) gibo.Entries.push_back(static_cast<float>(p) + fraction);
+        for (float entry : {p + 0.2f, p % kPoints + 1.1f, static_cast<float>(p), p + 0.1f})
+            gibo.Entries.push_back(entry);
     gibo.Entries.push_back(kEndMarker);
     std::string error;
     const auto read = ReadGibo(WriteGibo(gibo), &error);
@@ -102,7 +109,13 @@ TEST(GiboFile, RefusesWhatItCannotReplay) {
         {WithLine(3, " 0 "), "bad point on line 3"},
         {WithLine(3, " 362.2 "), "bad point on line 3"},
         {WithLine(11, " 400 "), "bad point on line 11"},  // a removal
+        {WithLine(9, " 5 "), "bad removal on line 9"},    // of a point without a stone
         {WithLine(301, "junk"), "bad number on line 301"},  // after the end marker lines must still be numbers
+        // The mark is read past only where an editor puts it, in front of the whole file.
+        {kByteOrderMark + kByteOrderMark + DataFile("even_capture.gib"), "bad header on line 1"},
+        {WithLine(2, kByteOrderMark + " 20.1 "), "bad number on line 2"},
+        {WithLine(1, " 1 ,KIM," + kByteOrderMark + "LEE, 0 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},
+        {kByteOrderMark, "the file is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("case " + std::to_string(&c - cases));
@@ -110,6 +123,57 @@ TEST(GiboFile, RefusesWhatItCannotReplay) {
         EXPECT_FALSE(ReadGibo(c.text, &error));
         EXPECT_EQ(error, c.error);
         EXPECT_LE(error.size(), 28u) << "must fit the message row after \"Can't Load: \"";
+    }
+}
+
+// The replay takes off, after each placement, stones of the other colour that it has shown:
+// a removal of anything else is a bad record, wherever the file came from.
+TEST(GiboFile, ARemovalMustTakeAStoneTheReplayShows) {
+    struct Case {
+        const char* what;
+        int mode;
+        std::vector<float> entries;
+        std::string error;  // "" when the file is taken
+    };
+    // White on every point but the last, then Black on it, taking them all.
+    std::vector<float> wholeBoard;
+    for (int p = 1; p < kPoints; ++p) wholeBoard.push_back(p + 0.2f);
+    wholeBoard.push_back(kPoints + 0.1f);
+    for (int p = 1; p < kPoints; ++p) wholeBoard.push_back(static_cast<float>(p));
+    std::vector<float> oneMore = wholeBoard;
+    oneMore.push_back(1);
+    wholeBoard.push_back(kEndMarker);
+    oneMore.push_back(kEndMarker);
+    const Case cases[] = {
+        {"a white stone taken by Black", 1, {1.2f, 2.1f, 1, 99.9f}, ""},
+        {"an empty point", 1, {1.2f, 2.1f, 5, 99.9f}, "bad removal on line 4"},
+        {"the mover's own stone", 1, {1.2f, 2.1f, 2, 99.9f}, "bad removal on line 4"},
+        {"a stone taken twice", 1, {1.2f, 2.1f, 1, 1, 99.9f}, "bad removal on line 5"},
+        {"a stone drawn over by the other colour", 1, {1.2f, 1.1f, 2.1f, 1, 99.9f}, "bad removal on line 5"},
+        {"the first entry whole, shown as a black stone", 1, {1, 2.2f, 1, 99.9f}, ""},
+        {"a handicap stone taken by White", 2, {61.1f, 301.1f, 2.2f, 61, 99.9f}, ""},
+        {"a handicap stone taken by Black", 2, {61.1f, 2.2f, 3.1f, 61, 99.9f}, "bad removal on line 5"},
+        {"a whole entry after the handicap stones, shown as a stone", 2, {61.1f, 2, 3.2f, 2, 99.9f}, ""},
+        {"in an even game .1 stones are moves", 1, {61.1f, 2.2f, 61, 99.9f}, ""},
+        {"anything after the end marker", 1, {1.2f, 2.1f, 99.9f, 7, 7, 2}, ""},
+        {"every stone of the board but one", 1, wholeBoard, ""},
+        {"one more than the board held", 1, oneMore, "bad removal on line 723"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gibo gibo = EvenCapture();
+        gibo.GameMode = c.mode;
+        gibo.Entries = c.entries;
+        gibo.Entries.resize(std::max<std::size_t>(c.entries.size(), kRecordLines), 0.0f);
+        std::string error;
+        const auto read = ReadGibo(WriteGibo(gibo), &error);
+        EXPECT_EQ(error, c.error);
+        if (c.error.empty()) {
+            ASSERT_TRUE(read);
+            EXPECT_EQ(*read, gibo);
+        } else {
+            EXPECT_FALSE(read);
+        }
     }
 }
 
@@ -174,14 +238,65 @@ TEST(GiboFile, TakesTheFileAsItComes) {
         {"old values after the end marker", WithLine(401, " 55.2 "), 500, 0.0f},
         {"no end marker at all", NoEndMarker(), 500, 139.1f},
         {"more than 500 entries", crlf + " 37.1 \r\n 18 \r\n", 502, 18.0f},
+        {"a byte-order mark in front", kByteOrderMark + crlf, 500, 0.0f},
+        {"a byte-order mark and LF line ends", kByteOrderMark + lf, 500, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::string error;
         const auto read = ReadGibo(c.text, &error);
         ASSERT_TRUE(read) << error;
+        EXPECT_EQ(read->Name, EvenCapture().Name);
         EXPECT_EQ(read->ResultMessage, EvenCapture().ResultMessage);
         EXPECT_EQ(read->Entries.size(), c.entries);
+        EXPECT_EQ(read->Entries.back(), c.last);
+    }
+}
+
+// The largest file a load reads (4 MiB: the platform refuses a larger one), filled with `line`
+// after the header and `first`, and ended by `last`.
+std::string LargestFile(std::string_view first, std::string_view line, std::string_view last) {
+    constexpr std::size_t kLargestFile = 4 << 20;
+    std::string text = WithLine(2, " 20.1 ", 1) + std::string(first);
+    const std::size_t lines = (kLargestFile - text.size() - last.size()) / line.size();
+    text.reserve(kLargestFile);
+    for (std::size_t i = 0; i < lines; ++i) text += line;
+    return text + std::string(last);
+}
+
+std::size_t LineCount(std::string_view text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// However its lines come, a file as large as a load takes is read to its last line, every line
+// checked: the time it takes grows with the file and no faster.
+TEST(GiboFile, ReadsTheLargestFileToItsLastLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error;  // "" when taken
+        float last;
+    };
+    const std::string captures = LargestFile("", " 1.2 \r\n 2.1 \r\n 1 \r\n", " 99.9 \r\n");
+    const std::string badEnd = LargestFile("", " 1.2 \r\n 2.1 \r\n 1 \r\n", " 5 \r\n");
+    const std::string shortLines = LargestFile(" 20.1\n 99.9\n", "1\n", "7\n");
+    const std::string noEnd = LargestFile("", " 181.1 \r\n", " 180.2 \r\n");
+    const Case cases[] = {
+        {"placements and captures", captures, "", kEndMarker},
+        {"the shortest lines, after the end marker", shortLines, "", 7},
+        {"placements without an end marker", noEnd, "", 180.2f},
+        {"a removal of nothing on the last line", badEnd,
+         "bad removal on line " + std::to_string(LineCount(badEnd)), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto read = ReadGibo(c.text, &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_LE(error.size(), 28u) << "must fit the message row after \"Can't Load: \"";
+        if (!c.error.empty()) continue;
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Entries.size(), LineCount(c.text) - 1);
         EXPECT_EQ(read->Entries.back(), c.last);
     }
 }

@@ -233,6 +233,9 @@ TEST_F(Replay, AFileWrittenByHandIsReplayedAsWritten) {
          "WHITE's Bool-Gye Seung !!!....", 33},
         {" 1 x,KIMCHI,LEE, 0 , 0 , 0 , 0 ,  BB,   BLACK's Bool-Gye Seung !!!....          and more",
          {"=KIMCH", "=LEE  "}, "BLACK's Bool-Gye Seung !!!....          ", 1},
+        // Saved by an editor that puts UTF-8's byte-order mark in front.
+        {"\xEF\xBB\xBF 1 ,KIM,LEE, 0 , 0 , 0 , 0 ,WB,WHITE's Bool-Gye Seung !!!....", {"=KIM", "=LEE"},
+         "WHITE's Bool-Gye Seung !!!....", 33},
     };
     const std::string moves = test::DataFile("even_capture.gib").substr(test::DataFile("even_capture.gib").find('\n'));
     for (const Case& c : cases) {
@@ -297,6 +300,9 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
     std::string offBoard = test::DataFile("even_capture.gib");
     offBoard.replace(offBoard.find(" 1.2 "), 5, " 0.2 ");
     test::WriteFile("offboard.gib", offBoard);
+    std::string badRemoval = test::DataFile("even_capture.gib");
+    badRemoval.replace(badRemoval.find(" 1 \r\n"), 3, " 5 ");  // Black's move takes an empty point
+    test::WriteFile("badremoval.gib", badRemoval);
     struct Case {
         const char* file;
         const char* message;
@@ -308,6 +314,7 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
         {"pipe", "Can't Load: it is a pipe"},
         {"/dev/zero", "Can't Load: it is a device"},
         {"offboard.gib", "Can't Load: bad point on line 3"},
+        {"badremoval.gib", "Can't Load: bad removal on line 9"},
     };
     const auto menu = test::Play("");
     for (const Case& c : cases) {
@@ -325,6 +332,111 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
         back.From(Procedure::MainMenu);
         EXPECT_EQ(back.game.Scene, "MainMenu");
         EXPECT_TRUE(test::SamePicture(back.platform.screen(), menu->platform.screen()));
+    }
+}
+
+TEST_F(Replay, TheLargestFileALoadTakesIsReadWholeAndReplayed) {
+    // Short lines up to 4 MiB, the most a load reads: one move, the end marker, then old values.
+    // The move is shown at once and the result follows it.
+    std::string text = WriteGibo({1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ",
+                                  {181.1f, 99.9f}});
+    while (text.size() + 3 <= (4u << 20)) text += "7\r\n";
+    test::WriteFile("large.gib", text);
+    auto session = test::Play(Load("large.gib"));
+    EXPECT_EQ(session->game.Scene, "MenuReturn");
+    EXPECT_EQ(session->game.MoveRecord.size(), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    EXPECT_EQ(session->game.MoveRecord.back(), 7.0f);
+    EXPECT_EQ(CellOf(session->platform, 181), Stone(session->game, kBlack, true));
+}
+
+// A record of `cycles` captures of each colour, every one of them a stone the replay has shown:
+// a white stone taken by Black, then a black one taken by White.
+std::string ManyCaptures(int cycles) {
+    Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
+    for (int i = 0; i < cycles; ++i)
+        for (float entry : {1.2f, 2.1f, 1.0f, 3.1f, 4.2f, 3.0f}) gibo.Entries.push_back(entry);
+    gibo.Entries.push_back(kEndMarker);
+    gibo.Entries.resize(std::max<std::size_t>(gibo.Entries.size(), kRecordLines), 0.0f);
+    return WriteGibo(gibo);
+}
+
+TEST_F(Replay, ThePanelsShowEveryCountWithinTheirThreeColumns) {
+    struct Case {
+        int cycles;
+        const char* shown;  // each panel's count after its ":"
+    };
+    for (const Case c : {Case{999, ":999"}, Case{1000, ":999"}, Case{1500, ":999"}}) {
+        SCOPED_TRACE(c.cycles);
+        test::WriteFile("many.gib", ManyCaptures(c.cycles));
+        auto session = test::Play(Load("many.gib") + "keys A\nwait 20000\n");
+        const Screen& screen = session->platform.screen();
+        ASSERT_EQ(session->game.Scene, "MenuReturn");
+        EXPECT_EQ(session->game.Captured, (ByStoneColour<int>{c.cycles, c.cycles}));  // counted whole
+        EXPECT_EQ(Text(screen, 7, 3, 6), std::string(c.shown) + "  ");
+        EXPECT_EQ(Text(screen, 7, 35, 6), std::string(c.shown) + "  ");
+    }
+}
+
+// As an editor can write it: one stone, then the same point taken off two hundred thousand
+// times. Played back it would take hours, the close button waiting all the while.
+TEST_F(Replay, ARecordTakingStonesThatAreNotThereIsRefusedAndTheCloseButtonAnsweredAtOnce) {
+    Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {181.1f}};
+    gibo.Entries.resize(200001, 5.0f);
+    gibo.Entries.push_back(kEndMarker);
+    test::WriteFile("endless.gib", WriteGibo(gibo));
+    auto session = test::Play(Load("endless.gib") + "close\nkeys x\n");
+    EXPECT_EQ(session->game.Scene, "FileFailure");
+    EXPECT_EQ(TextRow(session->platform.screen(), 1), Row("Can't Load: bad removal on line 3"));
+    EXPECT_EQ(test::Count(session->platform, "tone 80"), 0);
+    EXPECT_FALSE(session->platform.ScriptUsedUp()) << "the close ended the program before the key after it";
+    EXPECT_LT(session->platform.Now(), 60.0) << "virtual seconds";
+}
+
+// The window takes in its close button while the game pauses; the pause answers it, as a poll
+// does. White on every point but the last, and Black's stone there takes all 360: the close
+// comes at the pause before the first of them goes.
+TEST_F(Replay, TheCloseButtonIsAnsweredAtThePauseOfARemoval) {
+    Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
+    for (int p = 1; p < kPoints; ++p) gibo.Entries.push_back(p + 0.2f);
+    gibo.Entries.push_back(kPoints + 0.1f);
+    for (int p = 1; p < kPoints; ++p) gibo.Entries.push_back(static_cast<float>(p));
+    gibo.Entries.push_back(kEndMarker);
+    test::WriteFile("board.gib", WriteGibo(gibo));
+
+    struct Case {
+        const char* what;
+        std::string script;
+        // Where the run stops, the stones taken off by then, and row 1 ("" as at the close).
+        const char* scene;
+        int removed;
+        std::string rowOne;
+    };
+    // Black's stone at 2 and then at 20 take White's stone in the corner.
+    const std::string capture = test::EvenGame() + test::MovesScript({2, 1, 20});
+    const Case cases[] = {
+        {"a replay ends at once", Load("board.gib") + Spaces(kPoints) + "keys x\n", "LoadAndReplay", 0, kHelp},
+        {"a game asks first, and Y ends it", capture + "keys Y\nkeys x\n", "QuitQuestion", 0,
+         Row("Quit and lose this game? (Y/N)")},
+        {"a game asks first, and N lets the stone go", capture + "keys N\nkeys x\n", "WhiteTurn", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WatchedRun run(c.script);
+        bool closed = false;
+        std::string rowOneAtClose;
+        run.platform.onPause = [&](const Screen& screen) {
+            const bool removing = run.game.Scene == "LoadAndReplay" || run.game.Captured[kWhite] == 1;
+            if (!removing || closed) return;
+            closed = true;
+            rowOneAtClose = TextRow(screen, 1);
+            run.platform.AskQuit();
+        };
+        run.From(Procedure::MainMenu);
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(run.game.Scene, c.scene);
+        EXPECT_EQ(test::Count(run.platform, "tone 80 1"), c.removed);
+        EXPECT_EQ(TextRow(run.platform.screen(), 1), c.rowOne.empty() ? rowOneAtClose : c.rowOne);
+        EXPECT_EQ(run.platform.ScriptUsedUp(), c.removed == 1) << "the run ended at the close";
     }
 }
 
