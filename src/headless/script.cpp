@@ -139,7 +139,12 @@ ScriptKey ParsePressToken(std::string_view token, Keyboard& keyboard) {
     constexpr std::string_view kShift = "Shift+";
     const bool shift = token.substr(0, kShift.size()) == kShift;
     if (shift) token.remove_prefix(kShift.size());
-    const int place = keymap::UsageOfCode(token);
+    int place = 0;
+    try {
+        place = keymap::UsageOfCode(token);
+    } catch (const std::out_of_range&) {
+        // A function key's number too large to be a number at all: no such key either.
+    }
     if (place == 0) throw std::invalid_argument("unknown key place \"" + std::string(token) + "\"");
     // The keyboard's own lock keys change what it types from here on.
     if (place == keymap::usage::kCapsLock) keyboard.capsLock = !keyboard.capsLock;
@@ -238,7 +243,8 @@ std::vector<ScriptCommand> ParseScript(std::string_view text) {
             } else {
                 throw std::invalid_argument("unknown command \"" + verb + "\"");
             }
-        } catch (const std::invalid_argument& e) {
+        } catch (const std::logic_error& e) {
+            // Every refusal of a line names the line, whatever piece refused it.
             throw ScriptError(number, e.what());
         }
         commands.push_back(std::move(command));

@@ -21,7 +21,8 @@ printf 'keys x\n' > wrong.txt
 "$kalmiro" --headless --script wrong.txt --sound-log sound.log || fail "a wrong menu key run failed"
 grep -q '^[0-9]*\.[0-9][0-9][0-9] beep$' sound.log || fail "a wrong menu key should beep: $(cat sound.log)"
 
-for bad in 'keys NOSUCHKEY' 'wait soon' 'type "unclosed' 'frobnicate 3' 'shot' 'keys'; do
+for bad in 'keys NOSUCHKEY' 'wait soon' 'type "unclosed' 'frobnicate 3' 'shot' 'keys' 'press F99999999999' \
+    'wait 1e400' 'hold KeyA 99999999999999999999'; do
   printf 'keys 1\n%s\n' "$bad" > bad.txt
   "$kalmiro" --headless --script bad.txt 2> err.txt
   code=$?

@@ -47,6 +47,54 @@ TEST(Script, BadLinesAreRefusedNamingTheLine) {
     }
 }
 
+// Numbers out of every range, and names that look like numbered keys: each refusal names the
+// line and says what is wrong in the script's own words, never a library's.
+TEST(Script, BadNumbersAreRefusedNamingTheLineAndTheWord) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"press F99999999999", "unknown key place \"F99999999999\""},
+        {"press F999999999999999999999999999999", "unknown key place"},
+        {"press Shift+F99999999999", "unknown key place \"F99999999999\""},
+        {"press F0", "unknown key place \"F0\""},
+        {"press F13", "unknown key place \"F13\""},
+        {"press KeyA F99999999999 KeyB", "unknown key place \"F99999999999\""},
+        {"hold F99999999999 1", "unknown key place \"F99999999999\""},
+        {"keys F99999999999", "unknown key \"F99999999999\""},
+        {"keys F0", "unknown key \"F0\""},
+        {"keys F11", "unknown key \"F11\""},
+        {"keys KP", "unknown key \"KP\""},
+        {"keys KP10", "unknown key \"KP10\""},
+        {"ahead F99999999999", "unknown key \"F99999999999\""},
+        {"wait 1e400", "wait needs seconds from 0 to 86400, not \"1e400\""},
+        {"wait 99999999999999999999999999", "wait needs seconds"},
+        {"wait 86400.001", "wait needs seconds"},
+        {"wait nan", "wait needs seconds"},
+        {"wait inf", "wait needs seconds"},
+        {"wait -0.5", "wait needs seconds"},
+        {"wait +1", "wait needs seconds"},
+        {"wait 0x10", "wait needs seconds"},
+        {"wait 1.5s", "wait needs seconds"},
+        {"wait .", "wait needs seconds"},
+        {"hold KeyA 1e400", "hold needs seconds from 0 to 86400, not \"1e400\""},
+        {"hold KeyA -1", "hold needs seconds"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseScript(std::string("keys 1\n# fine\n") + c.line + "\nkeys 2\n");
+            ADD_FAILURE() << "accepted: " << c.line;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.line, 3) << c.line;
+            EXPECT_EQ(std::string(e.what()).find("script line 3: "), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.line << ": " << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.line << ": refused without its line: " << e.what();
+        }
+    }
+}
+
 TEST(Script, KeysPressedByPlaceCarryTheLayoutsLabelAndText) {
     const auto commands = ParseScript(
         "layout de\n"
