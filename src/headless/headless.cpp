@@ -53,11 +53,6 @@ Key HeadlessPlatform::PollKey() {
         now_ += Micro(key.empty() ? std::max(kPollSeconds, spent) : spent);
         return key;
     }
-    if (!ahead_.empty()) {
-        const ScriptKey key = ahead_.front();
-        ahead_.pop_front();
-        return Resolve(key);
-    }
     for (;;) {
         if (KeyWaiting()) return NextKey();
         if (waitUntil_ >= 0) {
@@ -79,7 +74,10 @@ Key HeadlessPlatform::PollKey() {
         const ScriptCommand& command = script_[next_++];
         switch (command.kind) {
             case ScriptCommand::Kind::Keys: pending_.assign(command.keys.begin(), command.keys.end()); break;
-            case ScriptCommand::Kind::Ahead: ahead_.insert(ahead_.end(), command.keys.begin(), command.keys.end()); break;
+            case ScriptCommand::Kind::Ahead:
+                // Typed at once, into the window's own buffer: what does not fit is lost.
+                for (const ScriptKey& key : command.keys) BufferKey(Resolve(key), false);
+                break;
             case ScriptCommand::Kind::Wait: waitUntil_ = now_ + Micro(command.seconds); break;
             case ScriptCommand::Kind::Hold:
                 held_ = command.keys.front();
@@ -95,18 +93,10 @@ Key HeadlessPlatform::PollKey() {
                 if (onState_) onState_(command.file);
                 break;
         }
-        if (!ahead_.empty()) {
-            const ScriptKey key = ahead_.front();
-            ahead_.pop_front();
-            return Resolve(key);
-        }
     }
 }
 
-void HeadlessPlatform::FlushKeys() {
-    ahead_.clear();
-    DropKeys();
-}
+void HeadlessPlatform::FlushKeys() { DropKeys(); }
 
 void HeadlessPlatform::Wait(double seconds) {
     if (seconds > 0) now_ += Micro(seconds);

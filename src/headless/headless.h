@@ -64,7 +64,6 @@ private:
     std::vector<ScriptCommand> script_;
     std::size_t next_ = 0;
     std::deque<ScriptKey> pending_;  // of the current "keys" command
-    std::deque<ScriptKey> ahead_;    // typed ahead
     long long waitUntil_ = -1;
     std::optional<ScriptKey> held_;  // a "hold" key still down, until waitUntil_
     long long nextRepeat_ = 0;

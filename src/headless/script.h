@@ -2,7 +2,8 @@
 // The headless driver's script: one command a line, "#" starts a comment.
 //   keys K ...     keys pressed one by one, each when the program next asks for a key
 //   type "TEXT"    the characters of TEXT as keys;  line "TEXT"  the same and ENTER
-//   ahead K ...    keys put into the typed-ahead buffer at once (FlushKeys drops them)
+//   ahead K ...    keys put into the key buffer at once, as the window buffers them: those
+//                  past its 15 are lost, FlushKeys drops them
 //   wait S         S seconds of virtual time pass with no key pressed
 //   shot FILE      a screenshot now;  state FILE  the state dump now
 // and, for keys as a keyboard of today sends them (through the one key translation):
