@@ -42,6 +42,21 @@ void HeadlessPlatform::Repeat() {
     if (now_ >= waitUntil_) held_.reset();  // let go
 }
 
+long long HeadlessPlatform::IdleUntil() {
+    const double sleep = busy_ ? 0 : IdleSleep();
+    if (!(sleep > 0)) return now_;
+    long long until = waitUntil_;
+    if (held_) until = std::min(until, nextRepeat_);
+    // A change of the stopwatch is found by the first poll at or after it, as without the
+    // skip; the margin keeps a rounding from putting a skipped poll on it.
+    constexpr long long kMargin = 2;
+    if (std::isfinite(sleep)) until = std::min(until, now_ + Micro(sleep) - kMargin);
+    // The polls on the 1 ms steps before `until` would all find what the last one found.
+    const long long step = Micro(kPollSeconds);
+    const long long skipped = (until - now_ - 1) / step;
+    return skipped > 0 ? now_ + skipped * step : now_;
+}
+
 Key HeadlessPlatform::PollKey() {
     Repeat();
     if (KeySource* source = ActiveKeySource()) {
@@ -51,14 +66,22 @@ Key HeadlessPlatform::PollKey() {
         const Key key = source->NextKey(Now(), kSourceWaitSeconds);
         const double spent = RealSeconds() - start;
         now_ += Micro(key.empty() ? std::max(kPollSeconds, spent) : spent);
+        busy_ = true;
         return key;
     }
+    const Key key = ScriptedKey();
+    Polled(key.empty());
+    busy_ = false;
+    return key;
+}
+
+Key HeadlessPlatform::ScriptedKey() {
     for (;;) {
         if (KeyWaiting()) return NextKey();
         if (waitUntil_ >= 0) {
             // The last empty poll lands exactly on the end of the wait, so the game sees it.
             if (now_ < waitUntil_) {
-                now_ = std::min(waitUntil_, now_ + Micro(kPollSeconds));
+                now_ = std::min(waitUntil_, IdleUntil() + Micro(kPollSeconds));
                 Repeat();
                 return NextKey();
             }
@@ -99,6 +122,7 @@ Key HeadlessPlatform::PollKey() {
 void HeadlessPlatform::FlushKeys() { DropKeys(); }
 
 void HeadlessPlatform::Wait(double seconds) {
+    busy_ = true;
     if (seconds > 0) now_ += Micro(seconds);
     Repeat();
 }
@@ -111,6 +135,7 @@ void HeadlessPlatform::Log(const std::string& what) {
 
 // Like the speaker: a new sound first waits for the one still sounding.
 void HeadlessPlatform::StartSound(double seconds) {
+    busy_ = true;
     if (now_ < soundEnds_) now_ = soundEnds_;
     soundEnds_ = now_ + Micro(seconds);
     Repeat();
@@ -135,6 +160,7 @@ void HeadlessPlatform::PlayNotes(std::string_view notes) {
     for (const Note& note : ParseNotes(notes)) length += note.seconds;
     now_ += Micro(length);
     soundEnds_ = now_;
+    busy_ = true;
     Repeat();
 }
 

@@ -37,7 +37,11 @@ public:
     std::string SoundLogText() const;
     bool ScriptUsedUp() const { return next_ >= script_.size() && pending_.empty(); }
 
-    // A poll that finds no key lets this much virtual time pass.
+    // A poll that finds no key lets this much virtual time pass. Where the game only waits
+    // (the idle rule the window sleeps by), the polls that would find nothing new are skipped:
+    // virtual time jumps to the last 1 ms step before the stopwatch's next second, the next
+    // repeat of a held key or the end of the wait, so a long wait costs little real time and
+    // the game sees every second when it would have seen it.
     static constexpr double kPollSeconds = 0.001;
 
     // How long one poll may wait in real time for a key source's program.
@@ -51,6 +55,10 @@ public:
     static constexpr double kRepeatInterval = 0.04;
 
 private:
+    // The key the script presses now, "" while it waits.
+    Key ScriptedKey();
+    // The virtual time to which a waiting poll may skip: now_ unless the game only waits.
+    long long IdleUntil();
     Key Resolve(const ScriptKey& key) const;
     // A key pressed by its place, or the close button: through the platform's key buffer.
     Key Deliver(const ScriptKey& key);
@@ -69,6 +77,7 @@ private:
     long long nextRepeat_ = 0;
     long long now_ = 0;
     long long soundEnds_ = 0;
+    bool busy_ = false;  // a wait, a sound or a program's answer since the last poll
     std::vector<std::string> soundLog_;
     std::function<void(const std::string&)> onState_;
 };
