@@ -12,9 +12,17 @@
 
 namespace kalmiro {
 
-HeadlessPlatform::HeadlessPlatform(std::vector<ScriptCommand> script, std::function<void(const std::string&)> onState)
-    : script_(std::move(script)), onState_(std::move(onState)) {
+HeadlessPlatform::HeadlessPlatform(const Script& script, std::function<void(const std::string&)> onState)
+    : onState_(std::move(onState)) {
+    scripts_.emplace_back(script);
     SetKeyLocks(false, false);
+}
+
+bool HeadlessPlatform::ScriptUsedUp() const {
+    if (pressing_ && scripts_.front().KeyLeft()) return false;
+    for (const ScriptReader& script : scripts_)
+        if (!script.AtEnd()) return false;
+    return true;
 }
 
 Key HeadlessPlatform::Resolve(const ScriptKey& key) const {
@@ -88,22 +96,24 @@ Key HeadlessPlatform::ScriptedKey() {
             waitUntil_ = -1;
             held_.reset();
         }
-        if (!pending_.empty()) {
-            const ScriptKey key = pending_.front();
-            pending_.pop_front();
-            return key.press || key.close ? Deliver(key) : Resolve(key);
+        if (pressing_) {
+            if (const auto key = scripts_.front().NextKey()) return key->press || key->close ? Deliver(*key) : Resolve(*key);
+            pressing_ = false;
         }
-        if (next_ >= script_.size()) throw StopRun{0};
-        const ScriptCommand& command = script_[next_++];
+        while (scripts_.size() > 1 && scripts_.front().AtEnd()) scripts_.pop_front();
+        ScriptReader& script = scripts_.front();
+        const auto next = script.NextCommand();
+        if (!next) throw StopRun{0};
+        const ScriptCommand& command = *next;
         switch (command.kind) {
-            case ScriptCommand::Kind::Keys: pending_.assign(command.keys.begin(), command.keys.end()); break;
+            case ScriptCommand::Kind::Keys: pressing_ = true; break;
             case ScriptCommand::Kind::Ahead:
                 // Typed at once, into the window's own buffer: what does not fit is lost.
-                for (const ScriptKey& key : command.keys) BufferKey(Resolve(key), false);
+                while (const auto key = script.NextKey()) BufferKey(Resolve(*key), false);
                 break;
             case ScriptCommand::Kind::Wait: waitUntil_ = now_ + Micro(command.seconds); break;
             case ScriptCommand::Kind::Hold:
-                held_ = command.keys.front();
+                held_ = script.NextKey();
                 waitUntil_ = now_ + Micro(command.seconds);
                 nextRepeat_ = now_ + Micro(kRepeatDelay);
                 Send(*held_, false);

@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "headless/script.h"
 #include "platform/platform.h"
@@ -18,11 +17,10 @@ namespace kalmiro {
 class HeadlessPlatform : public Platform {
 public:
     // `onState` writes the state dump for a "state FILE" command.
-    explicit HeadlessPlatform(std::vector<ScriptCommand> script,
-                              std::function<void(const std::string&)> onState = {});
+    explicit HeadlessPlatform(const Script& script, std::function<void(const std::string&)> onState = {});
 
     // More commands after the ones given, for tests that go on playing from where a run stopped.
-    void AppendScript(const std::vector<ScriptCommand>& more) { script_.insert(script_.end(), more.begin(), more.end()); }
+    void AppendScript(const Script& more) { scripts_.emplace_back(more); }
 
     Key PollKey() override;
     void FlushKeys() override;
@@ -35,7 +33,7 @@ public:
     // One line a sound: "T tone HZ TICKS", "T beep", "T notes TEXT".
     const std::vector<std::string>& SoundLog() const { return soundLog_; }
     std::string SoundLogText() const;
-    bool ScriptUsedUp() const { return next_ >= script_.size() && pending_.empty(); }
+    bool ScriptUsedUp() const;
 
     // A poll that finds no key lets this much virtual time pass. Where the game only waits
     // (the idle rule the window sleeps by), the polls that would find nothing new are skipped:
@@ -69,9 +67,9 @@ private:
     static long long Micro(double seconds) { return static_cast<long long>(std::llround(seconds * kMicroseconds)); }
     void Log(const std::string& what);
 
-    std::vector<ScriptCommand> script_;
-    std::size_t next_ = 0;
-    std::deque<ScriptKey> pending_;  // of the current "keys" command
+    // The script and those appended after it, each read as the run comes to it.
+    std::deque<ScriptReader> scripts_;
+    bool pressing_ = false;  // the first script's last command was a "keys" one: its keys come next
     long long waitUntil_ = -1;
     std::optional<ScriptKey> held_;  // a "hold" key still down, until waitUntil_
     long long nextRepeat_ = 0;

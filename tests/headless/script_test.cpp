@@ -1,15 +1,32 @@
 // The headless driver's script: what each command means, and how a bad line is refused.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "headless/script.h"
+#include "support/files.h"
 #include "support/support.h"
 
 namespace kalmiro::test {
 namespace {
 
+// A script's commands, each with its keys, as a run reads them.
+struct Read : ScriptCommand {
+    std::vector<ScriptKey> keys;
+};
+
+std::vector<Read> ReadAll(std::string_view text) {
+    ScriptReader reader(ParseScript(text));
+    std::vector<Read> all;
+    while (const auto command = reader.NextCommand()) {
+        all.push_back({*command, {}});
+        while (const auto key = reader.NextKey()) all.back().keys.push_back(*key);
+    }
+    return all;
+}
+
 TEST(Script, EveryCommandParses) {
-    const auto commands = ParseScript(
+    const auto commands = ReadAll(
         "# a comment\n"
         "keys W w , F1 KP8 ESC SPACE   # keys\n"
         "\n"
@@ -96,7 +113,7 @@ TEST(Script, BadNumbersAreRefusedNamingTheLineAndTheWord) {
 }
 
 TEST(Script, KeysPressedByPlaceCarryTheLayoutsLabelAndText) {
-    const auto commands = ParseScript(
+    const auto commands = ReadAll(
         "layout de\n"
         "press KeyZ Shift+Digit7 Numpad8 Enter\n"
         "write \"ü:\"\n"
@@ -123,11 +140,62 @@ TEST(Script, KeysPressedByPlaceCarryTheLayoutsLabelAndText) {
 }
 
 TEST(Script, TheKeyboardsOwnCapsLockTurnsWhatItTypes) {
-    const auto commands = ParseScript("press CapsLock KeyK Shift+KeyK\nwrite \"Ab\"\n");
+    const auto commands = ReadAll("press CapsLock KeyK Shift+KeyK\nwrite \"Ab\"\n");
     EXPECT_EQ(commands[0].keys[1].typed, "K");
     EXPECT_EQ(commands[0].keys[2].typed, "k");
     EXPECT_TRUE(commands[1].keys[1].press->shift);  // a small b under Caps Lock
     EXPECT_FALSE(commands[1].keys[0].press->shift);
+}
+
+// The bytes the program holds on its heap now.
+std::size_t HeapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+// A script of a million keys holds its text and little more, however many keys it types: it
+// is read as it runs, and so are the keys of each of its lines.
+TEST(Script, HoldsLittleMoreThanItsText) {
+    const std::string line = "type \"" + std::string(992, 'W') + "\"\n";  // a thousand bytes
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += line;
+    text += "keys";  // and one long line
+    for (int i = 0; i < 50000; ++i) text += " W";
+    text += "\n";
+    for (int i = 0; i < 50000; ++i) text += "press KeyW Shift+KeyW\n";
+    const std::size_t before = HeapInUse();
+    const Script script = ParseScript(text);
+    HeadlessPlatform platform(script);
+    const std::size_t held = HeapInUse() - before;
+    EXPECT_LT(held, 2 * text.size()) << "a script of " << text.size() << " bytes holds " << held;
+}
+
+// Reading a script file: bounded, and every reason a file cannot be a script said.
+class ScriptFile : public InTempFolder {};
+
+TEST_F(ScriptFile, IsReadWithinItsLimitOrRefusedSayingWhy) {
+    WriteFile("fits.txt", "keys 1\n" + std::string(kScriptLimit - 7, '#'));
+    WriteFile("large.txt", "keys 1\n" + std::string(kScriptLimit - 6, '#'));
+    std::filesystem::create_directory("folder");
+    struct Case {
+        const char* name;
+        const char* says;  // "" for a script read whole
+    };
+    for (const Case& c : {Case{"fits.txt", ""}, Case{"large.txt", "the script is larger than 4 MiB"},
+                          Case{"/dev/zero", "the script is larger than 4 MiB"},
+                          Case{"folder", "cannot read the script: Is a directory"},
+                          Case{"missing.txt", "cannot read the script: No such file or directory"},
+                          Case{"", "cannot read the script: No such file or directory"}}) {
+        std::string error;
+        const auto text = ReadScriptFile(c.name, &error);
+        if (*c.says == 0) {
+            ASSERT_TRUE(text) << c.name << ": " << error;
+            EXPECT_EQ(text->size(), kScriptLimit);
+        } else {
+            EXPECT_FALSE(text) << c.name;
+            EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+        }
+    }
 }
 
 TEST(Driver, WaitLetsVirtualTimePassWithoutKeys) {
