@@ -119,7 +119,7 @@ Key HeadlessPlatform::ScriptedKey() {
                 Send(*held_, false);
                 break;
             case ScriptCommand::Kind::Shot:
-                if (auto error = WriteScreenshot(screen(), command.file); !error.empty())
+                if (auto error = WritePicture(command.file); !error.empty())
                     throw ScriptError(command.line, error);
                 break;
             case ScriptCommand::Kind::State:

@@ -52,6 +52,10 @@ public:
     static constexpr double kRepeatDelay = 0.66;
     static constexpr double kRepeatInterval = 0.04;
 
+protected:
+    // The picture of a "shot" command: "" once written, else why not.
+    virtual std::string WritePicture(const std::string& file) { return WriteScreenshot(screen(), file); }
+
 private:
     // The key the script presses now, "" while it waits.
     Key ScriptedKey();
