@@ -166,7 +166,8 @@ TEST(Script, HoldsLittleMoreThanItsText) {
     const std::size_t before = HeapInUse();
     const Script script = ParseScript(text);
     HeadlessPlatform platform(script);
-    const std::size_t held = HeapInUse() - before;
+    const std::size_t after = HeapInUse();
+    const std::size_t held = after > before ? after - before : 0;
     EXPECT_LT(held, 2 * text.size()) << "a script of " << text.size() << " bytes holds " << held;
 }
 
