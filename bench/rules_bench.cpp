@@ -21,7 +21,7 @@ using Board = std::array<std::int16_t, kPoints + 1>;
 struct Table {
     Table() { Reset(); }
     void Reset() {
-        platform = std::make_unique<HeadlessPlatform>(std::vector<ScriptCommand>{});
+        platform = std::make_unique<HeadlessPlatform>(Script{});
         MakeImages(game, *platform);
         platform->ClearScreen();
         DrawGameScreen(game, *platform);

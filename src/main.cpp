@@ -81,18 +81,24 @@ volatile std::sig_atomic_t terminationAsked = 0;
 void AskTermination(int) { terminationAsked = 1; }
 
 int RunHeadless(const Options& options) {
-    std::ifstream in(options.script, std::ios::binary);
     // A game of two engines needs no keys of a person.
     const bool noScript = options.script.empty() && !options.black.empty() && !options.white.empty();
-    if (!noScript && (options.script.empty() || !in)) {
-        std::cerr << "kalmiro: cannot read the script " << (options.script.empty() ? "(none given)" : options.script)
-                  << "\n";
+    if (!noScript && options.script.empty()) {
+        std::cerr << "kalmiro: cannot read the script (none given)\n";
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!noScript) {
+        std::string error;
+        auto read = ReadScriptFile(options.script, &error);
+        if (!read) {
+            std::cerr << "kalmiro: " << options.script << ": " << error << "\n";
+            return 2;
+        }
+        text = std::move(*read);
+    }
     try {
-        HeadlessSession session(text.str());
+        HeadlessSession session{Script(std::move(text))};
         if (options.seed) session.platform.SeedRandom(*options.seed);
         engine::PlayerOptions engineOptions = options.engines;
         if (!engineOptions.commands[kBlack].empty() || !engineOptions.commands[kWhite].empty()) {

@@ -12,9 +12,17 @@
 
 namespace kalmiro {
 
-HeadlessPlatform::HeadlessPlatform(std::vector<ScriptCommand> script, std::function<void(const std::string&)> onState)
-    : script_(std::move(script)), onState_(std::move(onState)) {
+HeadlessPlatform::HeadlessPlatform(const Script& script, std::function<void(const std::string&)> onState)
+    : onState_(std::move(onState)) {
+    scripts_.emplace_back(script);
     SetKeyLocks(false, false);
+}
+
+bool HeadlessPlatform::ScriptUsedUp() const {
+    if (pressing_ && scripts_.front().KeyLeft()) return false;
+    for (const ScriptReader& script : scripts_)
+        if (!script.AtEnd()) return false;
+    return true;
 }
 
 Key HeadlessPlatform::Resolve(const ScriptKey& key) const {
@@ -42,6 +50,21 @@ void HeadlessPlatform::Repeat() {
     if (now_ >= waitUntil_) held_.reset();  // let go
 }
 
+long long HeadlessPlatform::IdleUntil() {
+    const double sleep = busy_ ? 0 : IdleSleep();
+    if (!(sleep > 0)) return now_;
+    long long until = waitUntil_;
+    if (held_) until = std::min(until, nextRepeat_);
+    // A change of the stopwatch is found by the first poll at or after it, as without the
+    // skip; the margin keeps a rounding from putting a skipped poll on it.
+    constexpr long long kMargin = 2;
+    if (std::isfinite(sleep)) until = std::min(until, now_ + Micro(sleep) - kMargin);
+    // The polls on the 1 ms steps before `until` would all find what the last one found.
+    const long long step = Micro(kPollSeconds);
+    const long long skipped = (until - now_ - 1) / step;
+    return skipped > 0 ? now_ + skipped * step : now_;
+}
+
 Key HeadlessPlatform::PollKey() {
     Repeat();
     if (KeySource* source = ActiveKeySource()) {
@@ -51,64 +74,65 @@ Key HeadlessPlatform::PollKey() {
         const Key key = source->NextKey(Now(), kSourceWaitSeconds);
         const double spent = RealSeconds() - start;
         now_ += Micro(key.empty() ? std::max(kPollSeconds, spent) : spent);
+        busy_ = true;
         return key;
     }
-    if (!ahead_.empty()) {
-        const ScriptKey key = ahead_.front();
-        ahead_.pop_front();
-        return Resolve(key);
-    }
+    const Key key = ScriptedKey();
+    Polled(key.empty());
+    busy_ = false;
+    return key;
+}
+
+Key HeadlessPlatform::ScriptedKey() {
     for (;;) {
         if (KeyWaiting()) return NextKey();
         if (waitUntil_ >= 0) {
             // The last empty poll lands exactly on the end of the wait, so the game sees it.
             if (now_ < waitUntil_) {
-                now_ = std::min(waitUntil_, now_ + Micro(kPollSeconds));
+                now_ = std::min(waitUntil_, IdleUntil() + Micro(kPollSeconds));
                 Repeat();
                 return NextKey();
             }
             waitUntil_ = -1;
             held_.reset();
         }
-        if (!pending_.empty()) {
-            const ScriptKey key = pending_.front();
-            pending_.pop_front();
-            return key.press || key.close ? Deliver(key) : Resolve(key);
+        if (pressing_) {
+            if (const auto key = scripts_.front().NextKey()) return key->press || key->close ? Deliver(*key) : Resolve(*key);
+            pressing_ = false;
         }
-        if (next_ >= script_.size()) throw StopRun{0};
-        const ScriptCommand& command = script_[next_++];
+        while (scripts_.size() > 1 && scripts_.front().AtEnd()) scripts_.pop_front();
+        ScriptReader& script = scripts_.front();
+        const auto next = script.NextCommand();
+        if (!next) throw StopRun{0};
+        const ScriptCommand& command = *next;
         switch (command.kind) {
-            case ScriptCommand::Kind::Keys: pending_.assign(command.keys.begin(), command.keys.end()); break;
-            case ScriptCommand::Kind::Ahead: ahead_.insert(ahead_.end(), command.keys.begin(), command.keys.end()); break;
+            case ScriptCommand::Kind::Keys: pressing_ = true; break;
+            case ScriptCommand::Kind::Ahead:
+                // Typed at once, into the window's own buffer: what does not fit is lost.
+                while (const auto key = script.NextKey()) BufferKey(Resolve(*key), false);
+                break;
             case ScriptCommand::Kind::Wait: waitUntil_ = now_ + Micro(command.seconds); break;
             case ScriptCommand::Kind::Hold:
-                held_ = command.keys.front();
+                held_ = script.NextKey();
                 waitUntil_ = now_ + Micro(command.seconds);
                 nextRepeat_ = now_ + Micro(kRepeatDelay);
                 Send(*held_, false);
                 break;
             case ScriptCommand::Kind::Shot:
-                if (auto error = WriteScreenshot(screen(), command.file); !error.empty())
+                if (auto error = WritePicture(command.file); !error.empty())
                     throw ScriptError(command.line, error);
                 break;
             case ScriptCommand::Kind::State:
                 if (onState_) onState_(command.file);
                 break;
         }
-        if (!ahead_.empty()) {
-            const ScriptKey key = ahead_.front();
-            ahead_.pop_front();
-            return Resolve(key);
-        }
     }
 }
 
-void HeadlessPlatform::FlushKeys() {
-    ahead_.clear();
-    DropKeys();
-}
+void HeadlessPlatform::FlushKeys() { DropKeys(); }
 
 void HeadlessPlatform::Wait(double seconds) {
+    busy_ = true;
     if (seconds > 0) now_ += Micro(seconds);
     Repeat();
 }
@@ -121,6 +145,7 @@ void HeadlessPlatform::Log(const std::string& what) {
 
 // Like the speaker: a new sound first waits for the one still sounding.
 void HeadlessPlatform::StartSound(double seconds) {
+    busy_ = true;
     if (now_ < soundEnds_) now_ = soundEnds_;
     soundEnds_ = now_ + Micro(seconds);
     Repeat();
@@ -145,6 +170,7 @@ void HeadlessPlatform::PlayNotes(std::string_view notes) {
     for (const Note& note : ParseNotes(notes)) length += note.seconds;
     now_ += Micro(length);
     soundEnds_ = now_;
+    busy_ = true;
     Repeat();
 }
 

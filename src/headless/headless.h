@@ -7,7 +7,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "headless/script.h"
 #include "platform/platform.h"
@@ -18,11 +17,10 @@ namespace kalmiro {
 class HeadlessPlatform : public Platform {
 public:
     // `onState` writes the state dump for a "state FILE" command.
-    explicit HeadlessPlatform(std::vector<ScriptCommand> script,
-                              std::function<void(const std::string&)> onState = {});
+    explicit HeadlessPlatform(const Script& script, std::function<void(const std::string&)> onState = {});
 
     // More commands after the ones given, for tests that go on playing from where a run stopped.
-    void AppendScript(const std::vector<ScriptCommand>& more) { script_.insert(script_.end(), more.begin(), more.end()); }
+    void AppendScript(const Script& more) { scripts_.emplace_back(more); }
 
     Key PollKey() override;
     void FlushKeys() override;
@@ -35,9 +33,13 @@ public:
     // One line a sound: "T tone HZ TICKS", "T beep", "T notes TEXT".
     const std::vector<std::string>& SoundLog() const { return soundLog_; }
     std::string SoundLogText() const;
-    bool ScriptUsedUp() const { return next_ >= script_.size() && pending_.empty(); }
+    bool ScriptUsedUp() const;
 
-    // A poll that finds no key lets this much virtual time pass.
+    // A poll that finds no key lets this much virtual time pass. Where the game only waits
+    // (the idle rule the window sleeps by), the polls that would find nothing new are skipped:
+    // virtual time jumps to the last 1 ms step before the stopwatch's next second, the next
+    // repeat of a held key or the end of the wait, so a long wait costs little real time and
+    // the game sees every second when it would have seen it.
     static constexpr double kPollSeconds = 0.001;
 
     // How long one poll may wait in real time for a key source's program.
@@ -50,7 +52,15 @@ public:
     static constexpr double kRepeatDelay = 0.66;
     static constexpr double kRepeatInterval = 0.04;
 
+protected:
+    // The picture of a "shot" command: "" once written, else why not.
+    virtual std::string WritePicture(const std::string& file) { return WriteScreenshot(screen(), file); }
+
 private:
+    // The key the script presses now, "" while it waits.
+    Key ScriptedKey();
+    // The virtual time to which a waiting poll may skip: now_ unless the game only waits.
+    long long IdleUntil();
     Key Resolve(const ScriptKey& key) const;
     // A key pressed by its place, or the close button: through the platform's key buffer.
     Key Deliver(const ScriptKey& key);
@@ -61,15 +71,15 @@ private:
     static long long Micro(double seconds) { return static_cast<long long>(std::llround(seconds * kMicroseconds)); }
     void Log(const std::string& what);
 
-    std::vector<ScriptCommand> script_;
-    std::size_t next_ = 0;
-    std::deque<ScriptKey> pending_;  // of the current "keys" command
-    std::deque<ScriptKey> ahead_;    // typed ahead
+    // The script and those appended after it, each read as the run comes to it.
+    std::deque<ScriptReader> scripts_;
+    bool pressing_ = false;  // the first script's last command was a "keys" one: its keys come next
     long long waitUntil_ = -1;
     std::optional<ScriptKey> held_;  // a "hold" key still down, until waitUntil_
     long long nextRepeat_ = 0;
     long long now_ = 0;
     long long soundEnds_ = 0;
+    bool busy_ = false;  // a wait, a sound or a program's answer since the last poll
     std::vector<std::string> soundLog_;
     std::function<void(const std::string&)> onState_;
 };

@@ -3,11 +3,15 @@
 #include "headless/layouts.h"
 #include "platform/utf8.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <map>
-#include <sstream>
 
 namespace kalmiro {
 
@@ -38,30 +42,22 @@ const std::map<std::string, Key, std::less<>>& NamedKeys() {
     return names;
 }
 
-std::vector<std::string> Words(std::string_view text) {
-    std::vector<std::string> words;
-    std::istringstream in{std::string(text)};
-    for (std::string word; in >> word;) words.push_back(word);
-    return words;
-}
+bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-// The text between the quotes of `rest`, with \" and \\ taken as the character.
-std::string QuotedText(std::string_view rest) {
+// Where the text in double quotes at the start of `rest` (after blanks) begins and ends, as
+// offsets into `rest`; a \" or \\ inside it stands for the character.
+std::pair<std::size_t, std::size_t> QuotedExtent(std::string_view rest) {
     size_t i = 0;
-    while (i < rest.size() && std::isspace(static_cast<unsigned char>(rest[i]))) ++i;
+    while (i < rest.size() && IsBlank(rest[i])) ++i;
     if (i == rest.size() || rest[i] != '"') throw std::invalid_argument("expected a text in double quotes");
-    std::string text;
-    for (++i; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) {
-            text.push_back(rest[++i]);
-        } else if (c == '"') {
-            for (++i; i < rest.size(); ++i)
-                if (!std::isspace(static_cast<unsigned char>(rest[i])))
-                    throw std::invalid_argument("unexpected text after the closing quote");
-            return text;
-        } else {
-            text.push_back(c);
+    const size_t begin = ++i;
+    for (; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size() && (rest[i + 1] == '"' || rest[i + 1] == '\\')) {
+            ++i;
+        } else if (rest[i] == '"') {
+            for (size_t after = i + 1; after < rest.size(); ++after)
+                if (!IsBlank(rest[after])) throw std::invalid_argument("unexpected text after the closing quote");
+            return {begin, i};
         }
     }
     throw std::invalid_argument("the text has no closing quote");
@@ -92,13 +88,7 @@ std::string_view WithoutComment(std::string_view line) {
     return line;
 }
 
-// The keyboard the script's presses come from: its layout and its own lock keys, which make
-// what it types (the game's emulated locks are the platform's).
-struct Keyboard {
-    const Layout* layout = Layout::Find("us");
-    bool capsLock = false;
-    bool numLock = true;
-};
+using Keyboard = ScriptReader::Keyboard;
 
 // Letters follow the keyboard's own Caps Lock as they type.
 bool IsCapsLetter(char32_t small) {
@@ -139,7 +129,12 @@ ScriptKey ParsePressToken(std::string_view token, Keyboard& keyboard) {
     constexpr std::string_view kShift = "Shift+";
     const bool shift = token.substr(0, kShift.size()) == kShift;
     if (shift) token.remove_prefix(kShift.size());
-    const int place = keymap::UsageOfCode(token);
+    int place = 0;
+    try {
+        place = keymap::UsageOfCode(token);
+    } catch (const std::out_of_range&) {
+        // A function key's number too large to be a number at all: no such key either.
+    }
     if (place == 0) throw std::invalid_argument("unknown key place \"" + std::string(token) + "\"");
     // The keyboard's own lock keys change what it types from here on.
     if (place == keymap::usage::kCapsLock) keyboard.capsLock = !keyboard.capsLock;
@@ -158,93 +153,236 @@ ScriptKey ParseKeyToken(std::string_view token) {
     throw std::invalid_argument("unknown key \"" + std::string(token) + "\"");
 }
 
-std::vector<ScriptCommand> ParseScript(std::string_view text) {
-    std::vector<ScriptCommand> commands;
-    Keyboard keyboard;
-    int number = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
+Script::Script(std::string text) : text_(std::make_shared<const std::string>(std::move(text))) {
+    // Read through once, so a bad line is refused before anything runs.
+    ScriptReader reader(*this);
+    while (reader.NextCommand())
+        while (reader.NextKey()) {
+        }
+}
+
+Script ParseScript(std::string_view text) { return Script(std::string(text)); }
+
+std::optional<std::string> ReadScriptFile(const std::string& name, std::string* error) {
+    auto fail = [&](std::string why) -> std::optional<std::string> {
+        if (error) *error = std::move(why);
+        return std::nullopt;
+    };
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return fail(std::string("cannot read the script: ") + std::strerror(errno));
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            const int code = errno;
+            ::close(fd);
+            return fail(std::string("cannot read the script: ") + std::strerror(code));
+        }
+        if (got == 0) break;
+        text.append(buffer, static_cast<std::size_t>(got));
+        if (text.size() > kScriptLimit) {
+            ::close(fd);
+            return fail("the script is larger than " + std::to_string(kScriptLimit >> 20) +
+                        " MiB, more than a script may hold");
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+ScriptReader::ScriptReader(const Script& script)
+    : text_(script.text_ ? script.text_ : std::make_shared<const std::string>()) {
+    keyboard_.layout = Layout::Find("us");
+    commandLeft_ = CommandFollows();
+}
+
+// Whether a line after the ones read holds a command: a layout only sets up the keys after it.
+bool ScriptReader::CommandFollows() const {
+    const std::string_view text = *text_;
+    for (size_t start = next_; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
+        std::string_view line = WithoutComment(text.substr(start, end - start));
         start = end + 1;
-        ++number;
+        size_t i = 0;
+        while (i < line.size() && IsBlank(line[i])) ++i;
+        size_t j = i;
+        while (j < line.size() && !IsBlank(line[j])) ++j;
+        if (i < line.size() && line.substr(i, j - i) != "layout") return true;
+    }
+    return false;
+}
+
+std::string_view ScriptReader::NextWord() {
+    const std::string_view text = *text_;
+    while (at_ < end_ && IsBlank(text[at_])) ++at_;
+    const size_t begin = at_;
+    while (at_ < end_ && !IsBlank(text[at_])) ++at_;
+    return text.substr(begin, at_ - begin);
+}
+
+std::optional<char> ScriptReader::NextTextByte() {
+    const std::string_view text = *text_;
+    if (at_ >= end_) return std::nullopt;
+    if (text[at_] == '\\' && at_ + 1 < end_ && (text[at_ + 1] == '"' || text[at_ + 1] == '\\')) ++at_;
+    return text[at_++];
+}
+
+std::optional<ScriptKey> ScriptReader::ReadKeyOfLine() {
+    switch (keys_) {
+        case Keys::None: return std::nullopt;
+        case Keys::Tokens: {
+            const std::string_view word = NextWord();
+            if (word.empty()) return std::nullopt;
+            return ParseKeyToken(word);
+        }
+        case Keys::Presses: {
+            const std::string_view word = NextWord();
+            if (word.empty()) return std::nullopt;
+            return ParsePressToken(word, keyboard_);
+        }
+        case Keys::Typed:
+            if (const auto c = NextTextByte()) return ScriptKey{Key(1, *c)};
+            if (!enterAfter_) return std::nullopt;
+            enterAfter_ = false;
+            return ScriptKey{Key(1, keys::kEnter)};
+        case Keys::Written: {
+            const auto lead = NextTextByte();
+            if (!lead) return std::nullopt;
+            std::string bytes(1, *lead);
+            for (size_t more = utf8::Length(static_cast<unsigned char>(*lead)); bytes.size() < more;) {
+                const auto c = NextTextByte();
+                if (!c) break;
+                bytes.push_back(*c);
+            }
+            const auto character = utf8::Decode(bytes);
+            if (!character || character->size() != 1) throw std::invalid_argument("the text is not UTF-8");
+            const char32_t c = character->front();
+            const auto stroke = keyboard_.layout->StrokeFor(c);
+            if (!stroke)
+                throw std::invalid_argument("the layout " + std::string(keyboard_.layout->name) + " has no key for \"" +
+                                            bytes + "\"");
+            const char32_t label = keyboard_.layout->Character(stroke->usage, false);
+            return Press(stroke->usage, IsCapsLetter(label) ? stroke->shift != keyboard_.capsLock : stroke->shift,
+                         keyboard_);
+        }
+        case Keys::Close: {
+            keys_ = Keys::None;
+            ScriptKey key;
+            key.close = true;
+            return key;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ScriptKey> ScriptReader::ReadKey() {
+    try {
+        auto key = ReadKeyOfLine();
+        if (!key) keys_ = Keys::None;
+        return key;
+    } catch (const std::logic_error& e) {
+        // Every refusal of a line names the line, whatever piece refused it.
+        throw ScriptError(line_, e.what());
+    }
+}
+
+std::optional<ScriptKey> ScriptReader::NextKey() {
+    std::optional<ScriptKey> key = std::move(key_);
+    key_ = key ? ReadKey() : std::nullopt;
+    return key;
+}
+
+std::optional<ScriptCommand> ScriptReader::NextCommand() {
+    // The keys left of the command before still turn the keyboard's own locks.
+    while (NextKey()) {
+    }
+    const std::string_view text = *text_;
+    while (next_ < text.size()) {
+        size_t end = text.find('\n', next_);
+        if (end == std::string_view::npos) end = text.size();
+        const size_t lineStart = next_;
+        std::string_view line = text.substr(lineStart, end - lineStart);
+        next_ = end + 1;
+        ++line_;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         line = WithoutComment(line);
-        const auto words = Words(line);
-        if (words.empty()) {
-            if (end == text.size()) break;
-            continue;
-        }
+        at_ = lineStart;
+        end_ = lineStart + line.size();
+        const std::string verb(NextWord());
+        if (verb.empty()) continue;
         ScriptCommand command;
-        command.line = number;
-        const std::string& verb = words[0];
+        command.line = line_;
         try {
-            const size_t verbAt = line.find(verb);
-            const std::string_view rest = line.substr(verbAt + verb.size());
+            const size_t rest = at_;  // just past the verb
+            auto words = [&] {
+                int count = 0;
+                for (size_t i = rest; i < end_;) {
+                    while (i < end_ && IsBlank(text[i])) ++i;
+                    if (i == end_) break;
+                    ++count;
+                    while (i < end_ && !IsBlank(text[i])) ++i;
+                }
+                return count;
+            };
+            auto quoted = [&](Keys keys) {
+                const auto [begin, close] = QuotedExtent(text.substr(rest, end_ - rest));
+                at_ = rest + begin;
+                end_ = rest + close;
+                keys_ = keys;
+            };
             if (verb == "keys" || verb == "ahead") {
                 command.kind = verb == "keys" ? ScriptCommand::Kind::Keys : ScriptCommand::Kind::Ahead;
-                if (words.size() < 2) throw std::invalid_argument(verb + " needs at least one key");
-                for (size_t i = 1; i < words.size(); ++i) command.keys.push_back(ParseKeyToken(words[i]));
+                if (words() < 1) throw std::invalid_argument(verb + " needs at least one key");
+                keys_ = Keys::Tokens;
             } else if (verb == "type" || verb == "line") {
-                command.kind = ScriptCommand::Kind::Keys;
-                for (char c : QuotedText(rest)) command.keys.push_back({Key(1, c)});
-                if (verb == "line") command.keys.push_back({Key(1, keys::kEnter)});
+                quoted(Keys::Typed);
+                enterAfter_ = verb == "line";
             } else if (verb == "layout") {
-                if (words.size() != 2) throw std::invalid_argument("layout needs one name");
-                keyboard.layout = Layout::Find(words[1]);
-                if (!keyboard.layout)
-                    throw std::invalid_argument("unknown layout \"" + words[1] + "\" (there are " +
+                if (words() != 1) throw std::invalid_argument("layout needs one name");
+                const std::string name(NextWord());
+                keyboard_.layout = Layout::Find(name);
+                if (!keyboard_.layout)
+                    throw std::invalid_argument("unknown layout \"" + name + "\" (there are " +
                                                 std::string(Layout::kNames) + ")");
-                if (end == text.size()) break;
                 continue;
             } else if (verb == "press") {
-                if (words.size() < 2) throw std::invalid_argument("press needs at least one key");
-                for (size_t i = 1; i < words.size(); ++i) command.keys.push_back(ParsePressToken(words[i], keyboard));
+                if (words() < 1) throw std::invalid_argument("press needs at least one key");
+                keys_ = Keys::Presses;
             } else if (verb == "write") {
-                const auto characters = utf8::Decode(QuotedText(rest));
-                if (!characters) throw std::invalid_argument("the text is not UTF-8");
-                for (const char32_t c : *characters) {
-                    const auto stroke = keyboard.layout->StrokeFor(c);
-                    if (!stroke) {
-                        std::string shown;
-                        utf8::Append(shown, c);
-                        throw std::invalid_argument("the layout " + std::string(keyboard.layout->name) +
-                                                    " has no key for \"" + shown + "\"");
-                    }
-                    const char32_t label = keyboard.layout->Character(stroke->usage, false);
-                    command.keys.push_back(
-                        Press(stroke->usage, IsCapsLetter(label) ? stroke->shift != keyboard.capsLock : stroke->shift,
-                              keyboard));
-                }
+                quoted(Keys::Written);
             } else if (verb == "hold") {
                 command.kind = ScriptCommand::Kind::Hold;
-                if (words.size() != 3) throw std::invalid_argument("hold needs a key and seconds");
-                command.keys.push_back(ParsePressToken(words[1], keyboard));
-                command.seconds = Seconds(words[2], "hold");
+                if (words() != 2) throw std::invalid_argument("hold needs a key and seconds");
+                key_ = ParsePressToken(NextWord(), keyboard_);
+                command.seconds = Seconds(std::string(NextWord()), "hold");
             } else if (verb == "close") {
-                if (words.size() != 1) throw std::invalid_argument("close takes nothing more");
-                ScriptKey key;
-                key.close = true;
-                command.keys.push_back(key);
+                if (words() != 0) throw std::invalid_argument("close takes nothing more");
+                keys_ = Keys::Close;
             } else if (verb == "wait") {
                 command.kind = ScriptCommand::Kind::Wait;
-                if (words.size() != 2) throw std::invalid_argument("wait needs one number of seconds");
-                command.seconds = Seconds(words[1], "wait");
+                if (words() != 1) throw std::invalid_argument("wait needs one number of seconds");
+                command.seconds = Seconds(std::string(NextWord()), "wait");
             } else if (verb == "shot" || verb == "state") {
                 command.kind = verb == "shot" ? ScriptCommand::Kind::Shot : ScriptCommand::Kind::State;
-                if (words.size() != 2) throw std::invalid_argument(verb + " needs one file name");
-                command.file = words[1];
+                if (words() != 1) throw std::invalid_argument(verb + " needs one file name");
+                command.file = NextWord();
             } else {
                 throw std::invalid_argument("unknown command \"" + verb + "\"");
             }
-        } catch (const std::invalid_argument& e) {
-            throw ScriptError(number, e.what());
+        } catch (const std::logic_error& e) {
+            // Every refusal of a line names the line, whatever piece refused it.
+            throw ScriptError(line_, e.what());
         }
-        commands.push_back(std::move(command));
-        if (end == text.size()) break;
+        // The first key is read with its command, so a key command that has none fails here.
+        if (keys_ != Keys::None) key_ = ReadKey();
+        commandLeft_ = CommandFollows();
+        return command;
     }
-    return commands;
+    commandLeft_ = false;
+    return std::nullopt;
 }
 
 }  // namespace kalmiro

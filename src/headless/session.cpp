@@ -44,8 +44,8 @@ nlohmann::json StateDump(const Game& game, double virtualTime) {
     };
 }
 
-HeadlessSession::HeadlessSession(std::string_view script)
-    : platform(ParseScript(script), [this](const std::string& file) {
+HeadlessSession::HeadlessSession(const Script& script)
+    : platform(script, [this](const std::string& file) {
           std::ofstream out(file);
           out << StateDump(game, platform.Now()).dump(2) << "\n";
           if (!out) throw std::runtime_error("cannot write " + file);

@@ -18,7 +18,8 @@ nlohmann::json StateDump(const Game& game, double virtualTime);
 class HeadlessSession {
 public:
     // Throws ScriptError when the script does not parse.
-    explicit HeadlessSession(std::string_view script);
+    explicit HeadlessSession(std::string_view script) : HeadlessSession(ParseScript(script)) {}
+    explicit HeadlessSession(const Script& script);
 
     // Plays until the script is used up and the game next waits for a key, or the program
     // ends. Returns the exit code.

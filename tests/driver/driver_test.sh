@@ -21,7 +21,8 @@ printf 'keys x\n' > wrong.txt
 "$kalmiro" --headless --script wrong.txt --sound-log sound.log || fail "a wrong menu key run failed"
 grep -q '^[0-9]*\.[0-9][0-9][0-9] beep$' sound.log || fail "a wrong menu key should beep: $(cat sound.log)"
 
-for bad in 'keys NOSUCHKEY' 'wait soon' 'type "unclosed' 'frobnicate 3' 'shot' 'keys'; do
+for bad in 'keys NOSUCHKEY' 'wait soon' 'type "unclosed' 'frobnicate 3' 'shot' 'keys' 'press F99999999999' \
+    'wait 1e400' 'hold KeyA 99999999999999999999'; do
   printf 'keys 1\n%s\n' "$bad" > bad.txt
   "$kalmiro" --headless --script bad.txt 2> err.txt
   code=$?
@@ -51,6 +52,23 @@ cmp -s fixed1.log seed7.log && fail "--seed should change the tones"
 
 "$kalmiro" --headless --script missing.txt 2> err.txt
 [ $? -eq 2 ] && [ -s err.txt ] || fail "a missing script should give a message and exit 2"
+# A script that cannot be read, or is larger than a script may be, is refused saying why;
+# an endless device ends at the limit.
+mkdir folder
+head -c $((4 * 1024 * 1024 + 1)) /dev/zero | tr '\0' '#' > large.txt
+for script in missing.txt folder large.txt /dev/zero; do
+  "$kalmiro" --headless --script $script 2> err.txt
+  code=$?
+  case $script in
+    missing.txt) says='No such file' ;;
+    folder) says='Is a directory' ;;
+    *) says='larger than 4 MiB' ;;
+  esac
+  [ $code -eq 2 ] && grep -q "^kalmiro: $script: .*$says" err.txt ||
+    fail "the script $script should exit 2 saying '$says', got $code: $(cat err.txt)"
+done
+head -c $((4 * 1024 * 1024)) /dev/zero | tr '\0' '#' > fits.txt
+"$kalmiro" --headless --script fits.txt 2> err.txt || fail "a script of 4 MiB should run: $(cat err.txt)"
 "$kalmiro" --frobnicate 2> err.txt
 [ $? -eq 2 ] || fail "an unknown option should exit 2"
 # An engine's command that cannot be split or started is a command-line error, said at once.

@@ -1,15 +1,32 @@
 // The headless driver's script: what each command means, and how a bad line is refused.
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include "headless/script.h"
+#include "support/files.h"
 #include "support/support.h"
 
 namespace kalmiro::test {
 namespace {
 
+// A script's commands, each with its keys, as a run reads them.
+struct Read : ScriptCommand {
+    std::vector<ScriptKey> keys;
+};
+
+std::vector<Read> ReadAll(std::string_view text) {
+    ScriptReader reader(ParseScript(text));
+    std::vector<Read> all;
+    while (const auto command = reader.NextCommand()) {
+        all.push_back({*command, {}});
+        while (const auto key = reader.NextKey()) all.back().keys.push_back(*key);
+    }
+    return all;
+}
+
 TEST(Script, EveryCommandParses) {
-    const auto commands = ParseScript(
+    const auto commands = ReadAll(
         "# a comment\n"
         "keys W w , F1 KP8 ESC SPACE   # keys\n"
         "\n"
@@ -47,8 +64,56 @@ TEST(Script, BadLinesAreRefusedNamingTheLine) {
     }
 }
 
+// Numbers out of every range, and names that look like numbered keys: each refusal names the
+// line and says what is wrong in the script's own words, never a library's.
+TEST(Script, BadNumbersAreRefusedNamingTheLineAndTheWord) {
+    struct Case {
+        const char* line;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"press F99999999999", "unknown key place \"F99999999999\""},
+        {"press F999999999999999999999999999999", "unknown key place"},
+        {"press Shift+F99999999999", "unknown key place \"F99999999999\""},
+        {"press F0", "unknown key place \"F0\""},
+        {"press F13", "unknown key place \"F13\""},
+        {"press KeyA F99999999999 KeyB", "unknown key place \"F99999999999\""},
+        {"hold F99999999999 1", "unknown key place \"F99999999999\""},
+        {"keys F99999999999", "unknown key \"F99999999999\""},
+        {"keys F0", "unknown key \"F0\""},
+        {"keys F11", "unknown key \"F11\""},
+        {"keys KP", "unknown key \"KP\""},
+        {"keys KP10", "unknown key \"KP10\""},
+        {"ahead F99999999999", "unknown key \"F99999999999\""},
+        {"wait 1e400", "wait needs seconds from 0 to 86400, not \"1e400\""},
+        {"wait 99999999999999999999999999", "wait needs seconds"},
+        {"wait 86400.001", "wait needs seconds"},
+        {"wait nan", "wait needs seconds"},
+        {"wait inf", "wait needs seconds"},
+        {"wait -0.5", "wait needs seconds"},
+        {"wait +1", "wait needs seconds"},
+        {"wait 0x10", "wait needs seconds"},
+        {"wait 1.5s", "wait needs seconds"},
+        {"wait .", "wait needs seconds"},
+        {"hold KeyA 1e400", "hold needs seconds from 0 to 86400, not \"1e400\""},
+        {"hold KeyA -1", "hold needs seconds"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParseScript(std::string("keys 1\n# fine\n") + c.line + "\nkeys 2\n");
+            ADD_FAILURE() << "accepted: " << c.line;
+        } catch (const ScriptError& e) {
+            EXPECT_EQ(e.line, 3) << c.line;
+            EXPECT_EQ(std::string(e.what()).find("script line 3: "), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.line << ": " << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.line << ": refused without its line: " << e.what();
+        }
+    }
+}
+
 TEST(Script, KeysPressedByPlaceCarryTheLayoutsLabelAndText) {
-    const auto commands = ParseScript(
+    const auto commands = ReadAll(
         "layout de\n"
         "press KeyZ Shift+Digit7 Numpad8 Enter\n"
         "write \"ü:\"\n"
@@ -75,11 +140,63 @@ TEST(Script, KeysPressedByPlaceCarryTheLayoutsLabelAndText) {
 }
 
 TEST(Script, TheKeyboardsOwnCapsLockTurnsWhatItTypes) {
-    const auto commands = ParseScript("press CapsLock KeyK Shift+KeyK\nwrite \"Ab\"\n");
+    const auto commands = ReadAll("press CapsLock KeyK Shift+KeyK\nwrite \"Ab\"\n");
     EXPECT_EQ(commands[0].keys[1].typed, "K");
     EXPECT_EQ(commands[0].keys[2].typed, "k");
     EXPECT_TRUE(commands[1].keys[1].press->shift);  // a small b under Caps Lock
     EXPECT_FALSE(commands[1].keys[0].press->shift);
+}
+
+// The bytes the program holds on its heap now.
+std::size_t HeapInUse() {
+    const struct mallinfo2 heap = mallinfo2();
+    return heap.uordblks + heap.hblkhd;
+}
+
+// A script of a million keys holds its text and little more, however many keys it types: it
+// is read as it runs, and so are the keys of each of its lines.
+TEST(Script, HoldsLittleMoreThanItsText) {
+    const std::string line = "type \"" + std::string(992, 'W') + "\"\n";  // a thousand bytes
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += line;
+    text += "keys";  // and one long line
+    for (int i = 0; i < 50000; ++i) text += " W";
+    text += "\n";
+    for (int i = 0; i < 50000; ++i) text += "press KeyW Shift+KeyW\n";
+    const std::size_t before = HeapInUse();
+    const Script script = ParseScript(text);
+    HeadlessPlatform platform(script);
+    const std::size_t after = HeapInUse();
+    const std::size_t held = after > before ? after - before : 0;
+    EXPECT_LT(held, 2 * text.size()) << "a script of " << text.size() << " bytes holds " << held;
+}
+
+// Reading a script file: bounded, and every reason a file cannot be a script said.
+class ScriptFile : public InTempFolder {};
+
+TEST_F(ScriptFile, IsReadWithinItsLimitOrRefusedSayingWhy) {
+    WriteFile("fits.txt", "keys 1\n" + std::string(kScriptLimit - 7, '#'));
+    WriteFile("large.txt", "keys 1\n" + std::string(kScriptLimit - 6, '#'));
+    std::filesystem::create_directory("folder");
+    struct Case {
+        const char* name;
+        const char* says;  // "" for a script read whole
+    };
+    for (const Case& c : {Case{"fits.txt", ""}, Case{"large.txt", "the script is larger than 4 MiB"},
+                          Case{"/dev/zero", "the script is larger than 4 MiB"},
+                          Case{"folder", "cannot read the script: Is a directory"},
+                          Case{"missing.txt", "cannot read the script: No such file or directory"},
+                          Case{"", "cannot read the script: No such file or directory"}}) {
+        std::string error;
+        const auto text = ReadScriptFile(c.name, &error);
+        if (*c.says == 0) {
+            ASSERT_TRUE(text) << c.name << ": " << error;
+            EXPECT_EQ(text->size(), kScriptLimit);
+        } else {
+            EXPECT_FALSE(text) << c.name;
+            EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+        }
+    }
 }
 
 TEST(Driver, WaitLetsVirtualTimePassWithoutKeys) {

@@ -70,6 +70,18 @@ TEST_P(TypedAhead, IsDroppedAsIfNeverTyped) {
 INSTANTIATE_TEST_SUITE_P(EveryFlush, TypedAhead, ::testing::ValuesIn(kAheadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Twenty keys typed ahead in a turn: up and down by turns, so only where the buffer cuts them
+// does the cursor end a row above where it stood.
+TEST(TypedAhead, KeysPastTheBuffersFifteenNeverAct) {
+    const auto start = Play(EvenGame());
+    std::string ahead = "ahead";
+    for (int i = 0; i < 10; ++i) ahead += " W Z";
+    const auto run = Play(EvenGame() + ahead + "\n");
+    EXPECT_EQ(run->game.Scene, "BlackTurn");
+    EXPECT_EQ(run->game.CursorX, start->game.CursorX);
+    EXPECT_EQ(run->game.CursorY, start->game.CursorY - 10) << "the sixteenth key, a Z, acted";
+}
+
 // The prompt after a claim empties the buffer again, so the claim's own flush shows only when
 // the fill is watched by itself.
 TEST(TypedAhead, AClaimDropsTheKeysTypedWhileItRan) {

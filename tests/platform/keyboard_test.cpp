@@ -39,6 +39,17 @@ TEST(KeyBuffer, HoldsFifteenKeysAsThePcDid) {
     EXPECT_EQ(KeysTaken(platform), 15);
 }
 
+// Keys a script types ahead fill the same buffer as the window's keys, and are lost past it
+// as the window loses them.
+TEST(KeyBuffer, KeysTypedAheadByAScriptHoldFifteenToo) {
+    for (const auto& [typed, kept] : {std::pair{1, 1}, {15, 15}, {16, 15}, {20, 15}, {40, 15}}) {
+        std::string script = "ahead";
+        for (int i = 0; i < typed; ++i) script += " a";
+        HeadlessPlatform platform(ParseScript(script + "\n"));
+        EXPECT_EQ(KeysTaken(platform), kept) << typed << " typed ahead";
+    }
+}
+
 TEST(KeyBuffer, ARepeatIsKeptOnlyInAnEmptyBuffer) {
     HeadlessPlatform platform({});
     platform.KeyDown(LetterA());
