@@ -41,6 +41,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -91,68 +92,73 @@ keymap::KeyPress Press(Bytes& bytes, std::uint8_t op) {
     return press;
 }
 
-ScriptKey PressKey(const keymap::KeyPress& press, std::string typed = {}) {
-    ScriptKey key;
-    key.press = press;
-    key.typed = std::move(typed);
-    return key;
+// One thing the keyboard or the window does, given to the platform as its backend would.
+struct Event {
+    enum class Kind { Press, GameKey, Hold, Wait, Close, Ahead };
+    Kind kind = Kind::Press;
+    keymap::KeyPress press{};
+    std::string typed{};  // what the press types
+    Key key{};            // a key as the game takes it
+    double seconds = 0;
+};
+
+Event PressEvent(const keymap::KeyPress& press, std::string typed, Event::Kind kind = Event::Kind::Press) {
+    Event event;
+    event.kind = kind;
+    event.press = press;
+    event.typed = std::move(typed);
+    return event;
 }
 
-ScriptKey GameKey(Bytes& bytes, std::uint8_t op) {
-    ScriptKey key;
+Event KeyEvent(Bytes& bytes, std::uint8_t op, Event::Kind kind) {
+    Event event;
+    event.kind = kind;
     const char c = static_cast<char>(bytes.Next());
-    key.text = (op & 0x08) ? keys::Extended(c) : Key(1, c);
-    return key;
+    event.key = (op & 0x08) ? keys::Extended(c) : Key(1, c);
+    return event;
 }
 
-ScriptCommand One(ScriptCommand::Kind kind, std::vector<ScriptKey> keys = {}, double seconds = 0) {
-    ScriptCommand command;
-    command.kind = kind;
-    command.keys = std::move(keys);
-    command.seconds = seconds;
-    return command;
-}
-
-std::vector<ScriptCommand> Events(Bytes& bytes) {
-    using Kind = ScriptCommand::Kind;
-    std::vector<ScriptCommand> script;
-    while (!bytes.AtEnd() && script.size() < kMostEvents) {
+std::vector<Event> Events(Bytes& bytes) {
+    using Kind = Event::Kind;
+    std::vector<Event> events;
+    while (!bytes.AtEnd() && events.size() < kMostEvents) {
         const std::uint8_t op = bytes.Next();
         switch (op & 7) {
-            case 0: script.push_back(One(Kind::Keys, {PressKey(Press(bytes, op))})); break;
+            case 0: events.push_back(PressEvent(Press(bytes, op), {})); break;
             case 1: {
                 const keymap::KeyPress press = Press(bytes, op);
                 std::string text;
                 for (int n = bytes.Next() % 32; n > 0; --n) text.push_back(static_cast<char>(bytes.Next()));
-                script.push_back(One(Kind::Keys, {PressKey(press, text)}));
+                events.push_back(PressEvent(press, text));
                 break;
             }
-            case 2: {
-                const keymap::KeyPress press = Press(bytes, op);
-                std::string text;
-                utf8::Append(text, press.label);
-                script.push_back(One(Kind::Keys, {PressKey(press, text)}));
-                break;
-            }
-            case 3: script.push_back(One(Kind::Keys, {GameKey(bytes, op)})); break;
+            case 2:
             case 4: {
                 const keymap::KeyPress press = Press(bytes, op);
                 std::string text;
                 utf8::Append(text, press.label);
-                script.push_back(One(Kind::Hold, {PressKey(press, text)}, bytes.Next() / 64.0));
+                events.push_back(PressEvent(press, text, (op & 7) == 4 ? Kind::Hold : Kind::Press));
+                if ((op & 7) == 4) events.back().seconds = bytes.Next() / 64.0;
                 break;
             }
-            case 5: script.push_back(One(Kind::Wait, {}, bytes.Next() / 64.0)); break;
+            case 3: events.push_back(KeyEvent(bytes, op, Kind::GameKey)); break;
+            case 5: {
+                Event wait;
+                wait.kind = Kind::Wait;
+                wait.seconds = bytes.Next() / 64.0;
+                events.push_back(wait);
+                break;
+            }
             case 6: {
-                ScriptKey close;
-                close.close = true;
-                script.push_back(One(Kind::Keys, {close}));
+                Event close;
+                close.kind = Kind::Close;
+                events.push_back(close);
                 break;
             }
-            case 7: script.push_back(One(Kind::Ahead, {GameKey(bytes, op)})); break;
+            case 7: events.push_back(KeyEvent(bytes, op, Kind::Ahead)); break;
         }
     }
-    return script;
+    return events;
 }
 
 // What a typed line may hold.
@@ -169,7 +175,7 @@ void CheckLine(std::string_view line, std::string_view what) {
 // may change only in its row from where the line starts.
 class WatchingPlatform : public HeadlessPlatform {
 public:
-    explicit WatchingPlatform(std::vector<ScriptCommand> events, const Game* game = nullptr)
+    explicit WatchingPlatform(std::vector<Event> events, const Game* game = nullptr)
         : HeadlessPlatform({}), events_(std::move(events)), game_(game) {}
 
     Key PollKey() override {
@@ -201,17 +207,39 @@ protected:
     }
 
 private:
-    // The events go to the script one at a time, as it is used up. While the quit question
-    // stands, a second click on the close button is left out: the platform would then say a
-    // key is waiting that never comes (a quit it does not answer while it asks), and the
-    // question's poll would turn forever with the script never read on.
+    // The events come one at a time, each once the game has taken what came before and the
+    // script's waits are over: as a backend reports them, through the one key translation
+    // and the platform's key buffer. A held key repeats as the keyboard repeats it.
     void Feed() {
-        while (ScriptUsedUp() && nextEvent_ < events_.size()) {
-            ScriptCommand& event = events_[nextEvent_++];
-            const bool close = event.kind == ScriptCommand::Kind::Keys && event.keys.front().close;
-            if (close && depth_ > 1) continue;
-            AppendScript({std::move(event)});
+        Repeat();
+        while (ScriptUsedUp() && !KeyWaiting() && nextEvent_ < events_.size()) {
+            const Event& event = events_[nextEvent_++];
+            switch (event.kind) {
+                case Event::Kind::Press: Send(event.press, event.typed); break;
+                case Event::Kind::GameKey:
+                case Event::Kind::Ahead: BufferKey(event.key, false); break;
+                case Event::Kind::Close: AskQuit(); break;
+                case Event::Kind::Hold:
+                    held_ = event;
+                    heldUntil_ = Now() + event.seconds;
+                    nextRepeat_ = Now() + kRepeatDelay;
+                    Send(event.press, event.typed);
+                    [[fallthrough]];
+                case Event::Kind::Wait: AppendScript(ParseScript("wait " + std::to_string(event.seconds) + "\n")); break;
+            }
         }
+    }
+    void Send(keymap::KeyPress press, const std::string& typed, bool repeat = false) {
+        press.repeat = press.repeat || repeat;
+        KeyDown(press);
+        TextTyped(typed);
+    }
+    // The repeats of the held key that are due by now (a skip of virtual time bunches them).
+    void Repeat() {
+        if (!held_) return;
+        for (; nextRepeat_ <= Now() && nextRepeat_ < heldUntil_; nextRepeat_ += kRepeatInterval)
+            Send(held_->press, held_->typed, true);
+        if (Now() >= heldUntil_) held_.reset();
     }
 
     struct Line {
@@ -252,8 +280,10 @@ private:
         }
     }
 
-    std::vector<ScriptCommand> events_;
+    std::vector<Event> events_;
     std::size_t nextEvent_ = 0;
+    std::optional<Event> held_;
+    double heldUntil_ = 0, nextRepeat_ = 0;
     const Game* game_;
     std::vector<Line> lines_;
     std::string seen_[4];

@@ -48,7 +48,7 @@ dict=$(realpath "fuzz/$name.dict")
 parallel=()
 ((jobs > 1)) && parallel=(-jobs="$jobs" -workers="$jobs")
 status=0
-(cd "$work/out" && "$fuzzer" -max_total_time="$seconds" -max_len=65536 -len_control=0 -timeout=20 \
+(cd "$work/out" && "$fuzzer" -artifact_prefix="$work/out/" -max_total_time="$seconds" -max_len=65536 -len_control=0 -timeout=20 \
     -rss_limit_mb=4096 -dict="$dict" -print_final_stats=1 "${parallel[@]}" ../corpus >fuzz.log 2>&1) ||
     status=$?
 shopt -s nullglob

@@ -7,8 +7,9 @@
 #                             against GNU Go; the Debian package, its contents and its Depends;
 #                             then the same tests but the window and the page again under
 #                             AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
-#                             a minute of fuzzing the record reader and half a minute the SGF
-#                             reader with clang's libFuzzer
+#                             a minute of fuzzing the record reader, half a minute the SGF
+#                             reader and a quarter of a minute each the engines' answers, the
+#                             driver's scripts, the keyboard and the tunes, with clang's libFuzzer
 #   scripts/test.sh --quick   the loop between two changes: the unit tests and a few dozen
 #                             random games; no window, no sanitizers, no fuzzing
 #
@@ -50,3 +51,8 @@ KALMIRO_RANDOM_GAMES=$(((games + 9) / 10)) ctest --test-dir build-asan --output-
 export KALMIRO_FUZZ_REQUIRED=1 KALMIRO_WERROR=ON
 bash scripts/fuzz.sh "${KALMIRO_FUZZ_SECONDS:-60}" "$((jobs < 2 ? jobs : 2))"
 bash scripts/fuzz.sh "${KALMIRO_SGF_FUZZ_SECONDS:-30}" "$((jobs < 2 ? jobs : 2))" sgf
+# Every other input from outside: the engines' answers, the driver's scripts, the keyboard with
+# its typed lines, the tunes.
+for target in engine script keys notes; do
+    bash scripts/fuzz.sh "${KALMIRO_OTHER_FUZZ_SECONDS:-15}" "$((jobs < 2 ? jobs : 2))" "$target"
+done

@@ -156,7 +156,9 @@ constexpr unsigned char kUnshownGlyph = 127;
 void Platform::TextTyped(std::string_view text) {
     if (!entering_ || staleRepeat_) return;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = std::max<std::size_t>(1, utf8::Length(static_cast<unsigned char>(text[i])));
+        std::size_t length = std::max<std::size_t>(1, utf8::Length(static_cast<unsigned char>(text[i])));
+        // A character cut short, or misspelt, is one refused byte: what follows it still types.
+        if (utf8::OneCharacter(text.substr(i, length)) == 0) length = 1;
         const std::string_view c = text.substr(i, length);
         i += length;
         // Control characters come as keys (Enter, Backspace), never as text.

@@ -181,7 +181,9 @@ protected:
     // A line is being typed (on) or no longer (off): a backend turns its text events on.
     virtual void TextEntry(bool /*on*/) {}
     // The key buffer every backend fills through KeyDown and TextTyped.
-    bool KeyWaiting() const { return !keyBuffer_.empty() || quitAsked_; }
+    // A second click while the question stands waits for nothing: it is no key, and the
+    // question it would ask is the one already on the screen.
+    bool KeyWaiting() const { return !keyBuffer_.empty() || (quitAsked_ && !askingQuit_); }
     // The oldest key, "" when none; a quit asked for is answered first.
     Key NextKey();
     // A quit asked for is answered now (the keys typed stay in the buffer).

@@ -199,6 +199,20 @@ TEST(CloseButton, NoPutsTheScreenBackAndPlayGoesOnYesEnds) {
     }
 }
 
+TEST(CloseButton, ASecondClickWhileTheQuestionStandsAsksNothingNew) {
+    // The question's own poll takes the click and goes on waiting for Y or N; it used to turn
+    // for ever, the click counted as a key that never came.
+    for (const Moment& moment : Moments()) {
+        if (!moment.asks) continue;
+        auto before = Play(moment.script);
+        auto no = Play(moment.script + "close\nclose\nkeys N\n");
+        EXPECT_TRUE(no->platform.ScriptUsedUp()) << moment.what;
+        EXPECT_EQ(no->game.Scene, before->game.Scene) << moment.what;
+        auto yes = Play(moment.script + "close\nclose\nkeys Y\nkeys 4\n");
+        EXPECT_FALSE(yes->platform.ScriptUsedUp()) << moment.what << ": ends";
+    }
+}
+
 TEST(CloseButton, OnlyCapitalsAnswer) {
     auto run = Play(EvenGame() + "close\nkeys y n\n");
     EXPECT_EQ(run->game.Scene, "QuitQuestion");

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "headless/headless.h"
 #include "platform/keymap.h"
@@ -101,19 +102,32 @@ TEST(Utf8, ReadsOnlyWellFormedCharacters) {
 
 // A typed line takes only well-formed characters: what a backend hands over that is not one
 // never reaches a file name.
-TEST(LineEntry, AFileNameTakesNoMisspeltCharacter) {
-    ScriptCommand typing;
-    for (const char* text : {"a", "\xE0\x81\x81", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                             "\xF0\x80\x81\x81", "\x80", "\xC3\xBC", "\xF4\x8F\xBF\xBF", "b"}) {
-        ScriptKey key;
-        key.press = keymap::KeyPress{keymap::usage::Letter('a'), 'a'};
-        key.typed = text;
-        typing.keys.push_back(key);
+// A keyboard that types each text with a press of its own, as a backend reports them, before
+// the line's first poll; then Enter.
+class TypingPlatform : public HeadlessPlatform {
+public:
+    explicit TypingPlatform(std::vector<std::string> texts)
+        : HeadlessPlatform(ParseScript("keys ENTER\n")), texts_(std::move(texts)) {}
+    Key PollKey() override {
+        for (; next_ < texts_.size(); ++next_) {
+            KeyDown(keymap::KeyPress{keymap::usage::Letter('a'), 'a'});
+            TextTyped(texts_[next_]);
+        }
+        return HeadlessPlatform::PollKey();
     }
-    typing.keys.push_back(ParseKeyToken("ENTER"));
-    HeadlessPlatform platform({typing});
+
+private:
+    std::vector<std::string> texts_;
+    std::size_t next_ = 0;
+};
+
+TEST(LineEntry, AFileNameTakesNoMisspeltCharacter) {
+    // Each misspelt byte is refused alone: a character after one cut short still types.
+    TypingPlatform platform({"a", "\xE0\x81\x81", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                             "\xF0\x80\x81\x81", "\x80", "\xC3\xBC", "\xF4\x8F\xBF\xBF", "\xC3" "c",
+                             "\xE2\x82" "d", "b"});
     const std::string typed = platform.PromptedEntry("File? ", nullptr, Platform::Entry::FileName);
-    EXPECT_EQ(typed, "a\xC3\xBC\xF4\x8F\xBF\xBF" "b");
+    EXPECT_EQ(typed, "a\xC3\xBC\xF4\x8F\xBF\xBF" "cdb");
 }
 
 TEST(Stopwatch, CountsWholeSecondsFromTheTextSet) {
