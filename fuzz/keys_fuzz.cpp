@@ -50,6 +50,7 @@
 
 #include "game/flow.h"
 #include "headless/headless.h"
+#include "own_folder.h"
 #include "platform/keymap.h"
 #include "platform/utf8.h"
 
@@ -324,21 +325,8 @@ void TypeOneLine(Bytes& bytes, std::uint8_t mode) {
     }
 }
 
-// The game's own folder, made once and emptied after each input.
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        const char* base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string name = std::string(base) + "/kkeys.XXXXXX";
-        if (!::mkdtemp(name.data())) Fault("cannot make a folder for the game's files");
-        return std::filesystem::path(name);
-    }();
-    static const int removedAtExit = std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(Folder(), ignored);
-    });
-    (void)removedAtExit;
-    return folder;
-}
+// The game's own folder, emptied after each input.
+const std::filesystem::path& Folder() { return fuzz::OwnFolder("kkeys"); }
 
 void PlayTheGame(Bytes& bytes) {
     const std::filesystem::path here = std::filesystem::current_path();

@@ -23,6 +23,7 @@
 
 #include "game/flow.h"
 #include "headless/session.h"
+#include "own_folder.h"
 #include "robust/invariants.h"
 
 namespace kalmiro {
@@ -37,22 +38,7 @@ void LeaveOwnFolder();
     std::abort();
 }
 
-// The run's own folder, made once and taken away at the end.
-const std::filesystem::path& OwnFolder() {
-    static const std::filesystem::path folder = [] {
-        const char* base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-        std::string name = std::string(base) + "/kalmiro-script-fuzz-XXXXXX";
-        if (!::mkdtemp(name.data())) Fault("cannot make a folder of its own");
-        return std::filesystem::path(name);
-    }();
-    // Registered once the folder stands, so it runs before the name goes.
-    static const int removedAtExit = std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(OwnFolder(), ignored);
-    });
-    (void)removedAtExit;
-    return folder;
-}
+const std::filesystem::path& OwnFolder() { return fuzz::OwnFolder("kalmiro-script-fuzz"); }
 
 // The run goes in the folder of its own, and comes back out for the fuzzer's own files.
 std::filesystem::path startedIn;
