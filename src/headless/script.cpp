@@ -129,12 +129,7 @@ ScriptKey ParsePressToken(std::string_view token, Keyboard& keyboard) {
     constexpr std::string_view kShift = "Shift+";
     const bool shift = token.substr(0, kShift.size()) == kShift;
     if (shift) token.remove_prefix(kShift.size());
-    int place = 0;
-    try {
-        place = keymap::UsageOfCode(token);
-    } catch (const std::out_of_range&) {
-        // A function key's number too large to be a number at all: no such key either.
-    }
+    const int place = keymap::UsageOfCode(token);
     if (place == 0) throw std::invalid_argument("unknown key place \"" + std::string(token) + "\"");
     // The keyboard's own lock keys change what it types from here on.
     if (place == keymap::usage::kCapsLock) keyboard.capsLock = !keyboard.capsLock;

@@ -1,7 +1,9 @@
 #include "platform/keymap.h"
 
 #include <array>
+#include <charconv>
 #include <string>
+#include <system_error>
 
 namespace kalmiro::keymap {
 
@@ -153,8 +155,10 @@ int UsageOfCode(std::string_view code) {
     if (code.size() == 7 && code.substr(0, 6) == "Numpad" && code[6] >= '0' && code[6] <= '9')
         return code[6] == '0' ? usage::kNumpad0 : usage::kNumpad1 + code[6] - '1';
     if (code.size() >= 2 && code[0] == 'F' && code.substr(1).find_first_not_of("0123456789") == std::string_view::npos) {
-        const int f = std::stoi(std::string(code.substr(1)));
-        if (f >= 1 && f <= 12) return usage::kF1 + f - 1;
+        // A number too large for an int names no key either: it is refused, never thrown.
+        int f = 0;
+        const auto [end, error] = std::from_chars(code.data() + 1, code.data() + code.size(), f);
+        if (error == std::errc() && end == code.data() + code.size() && f >= 1 && f <= 12) return usage::kF1 + f - 1;
     }
     for (const UsKey& key : kUsKeys)
         if (key.code == code) return key.usage;

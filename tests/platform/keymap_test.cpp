@@ -97,6 +97,9 @@ TEST(Keymap, KeyboardEventCodesNameThePlaces) {
     EXPECT_EQ(UsageOfCode("IntlBackslash"), kIntlBackslash);
     EXPECT_EQ(UsageOfCode("NoSuchKey"), 0);
     EXPECT_EQ(UsageOfCode("F13"), 0);
+    // A number past an int's names no key; it used to throw out of the key translation.
+    EXPECT_EQ(UsageOfCode("F99999999999"), 0);
+    EXPECT_EQ(UsageOfCode("F0"), 0);
     // Every place with a name reads back to it.
     int named = 0;
     for (int place = 1; place < 0x100; ++place) {
