@@ -106,79 +106,59 @@ void ReadValues(Reader& reader, Property& property, std::vector<std::string>& va
     property.values = {values.data() + first, values.size() - first};
 }
 
-// The names given so far in one node, as places in the store of properties: an open table
-// kept at most half full, each slot with the name's hash, so that a node of very many
-// properties is read in time in proportion to it and a name is compared only with its likes.
-class NamesSeen {
-public:
-    explicit NamesSeen(const std::vector<Property>& properties) : properties_(properties) {}
-
-    // Adds the name of the property at `index`; false when the node has it already.
-    bool Add(std::size_t index) {
-        if (2 * (count_ + 1) > slots_.size()) Grow();
-        if (!Place({index, std::hash<std::string_view>{}(properties_[index].ident)})) return false;
-        ++count_;
-        return true;
-    }
-
-private:
-    struct Slot {
-        std::size_t index;
-        std::size_t hash;
-    };
-    static constexpr std::size_t kFree = static_cast<std::size_t>(-1);
-
-    bool Place(Slot slot) {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = slot.hash & mask;; at = (at + 1) & mask) {
-            if (slots_[at].index == kFree) {
-                slots_[at] = slot;
-                return true;
-            }
-            if (slots_[at].hash == slot.hash && properties_[slots_[at].index].ident == properties_[slot.index].ident)
-                return false;
-        }
-    }
-
-    void Grow() {
-        std::vector<Slot> old(std::max<std::size_t>(8, 2 * slots_.size()), Slot{kFree, 0});
-        old.swap(slots_);
-        for (const Slot& slot : old)
-            if (slot.index != kFree) Place(slot);
-    }
-
-    const std::vector<Property>& properties_;
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
-};
+// The first property from `first` on whose name the node has given before, else npos. The
+// names are sorted, not hashed: no choice of names, however crafted, makes a node of very many
+// properties cost more than a sort of them.
+std::size_t FirstRepeat(const std::vector<Property>& properties, std::size_t first) {
+    std::vector<std::size_t> order(properties.size() - first);
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = first + i;
+    std::sort(order.begin(), order.end(), [&properties](std::size_t a, std::size_t b) {
+        const int c = properties[a].ident.compare(properties[b].ident);
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::size_t repeat = std::string::npos;
+    for (std::size_t i = 1; i < order.size(); ++i)
+        if (properties[order[i]].ident == properties[order[i - 1]].ident) repeat = std::min(repeat, order[i]);
+    return repeat;
+}
 
 // The properties of a node go to the end of the store, one after another.
 void ReadProperties(Reader& reader, Node& node, std::vector<Property>& properties, std::vector<std::string>& values) {
     const std::size_t first = properties.size();
-    NamesSeen names(properties);
-    for (;;) {
-        reader.SkipSpace();
-        if (reader.AtEnd() || !IsLetter(reader.Peek())) break;
-        Property property;
-        property.where = reader.Here();
-        const std::size_t start = reader.Pos();
-        while (!reader.AtEnd() && IsLetter(reader.Peek())) {
-            if (IsUpper(reader.Peek())) property.ident += reader.Peek();
-            reader.Advance();
+    // A name given twice is said where it is given the second time, before anything wrong
+    // that comes after it in the node.
+    const auto refuseARepeat = [&properties, first] {
+        const std::size_t repeat = FirstRepeat(properties, first);
+        if (repeat != std::string::npos)
+            throw Error("property " + properties[repeat].ident + " is given twice in one node", properties[repeat].where);
+    };
+    try {
+        for (;;) {
+            reader.SkipSpace();
+            if (reader.AtEnd() || !IsLetter(reader.Peek())) break;
+            Property property;
+            property.where = reader.Here();
+            const std::size_t start = reader.Pos();
+            while (!reader.AtEnd() && IsLetter(reader.Peek())) {
+                if (IsUpper(reader.Peek())) property.ident += reader.Peek();
+                reader.Advance();
+            }
+            if (property.ident.empty())
+                throw Error("property name '" + std::string(reader.Slice(start)) + "' has no capital letter",
+                            property.where);
+            reader.SkipSpace();
+            if (reader.AtEnd() || reader.Peek() != '[')
+                throw Error("property " + property.ident + " has no value: '[' expected" +
+                                (reader.AtEnd() ? " before the end of the file" : ", found " + Shown(reader.Peek())),
+                            reader.Here());
+            ReadValues(reader, property, values);
+            properties.push_back(std::move(property));
         }
-        if (property.ident.empty())
-            throw Error("property name '" + std::string(reader.Slice(start)) + "' has no capital letter",
-                        property.where);
-        reader.SkipSpace();
-        if (reader.AtEnd() || reader.Peek() != '[')
-            throw Error("property " + property.ident + " has no value: '[' expected" +
-                            (reader.AtEnd() ? " before the end of the file" : ", found " + Shown(reader.Peek())),
-                        reader.Here());
-        ReadValues(reader, property, values);
-        properties.push_back(std::move(property));
-        if (!names.Add(properties.size() - 1))
-            throw Error("property " + properties.back().ident + " is given twice in one node", properties.back().where);
+    } catch (const Error&) {
+        refuseARepeat();
+        throw;
     }
+    refuseARepeat();
     node.properties = {properties.data() + first, properties.size() - first};
 }
 

@@ -89,6 +89,9 @@ TEST(SgfReader, NamesWhatIsWrongAndWhere) {
         {"(;b[aa])", 1, 3, "property name 'b' has no capital letter"},
         {"(;B[aa]B[bb])", 1, 8, "property B is given twice in one node"},
         {"(;B[aa]AddBlack[bb]AB[cc])", 1, 20, "property AB is given twice"},
+        // The first name given again is said, before what is wrong after it in the node.
+        {"(;W[aa]B[bb]C[x]B[cc]W[dd]X[", 1, 17, "property B is given twice"},
+        {"(;W[aa]B[bb]C[x]B[cc]W[dd]X[)", 1, 17, "property B is given twice"},
         {"()", 1, 2, "empty game tree"},
         {"(B[aa])", 1, 2, "unexpected 'B'"},
         {"((;B[aa]))", 1, 2, "a game tree must start with a node"},
