@@ -275,8 +275,8 @@ TEST(WholeGame, ScreenRecordAndBoardAgreeAfterEveryMove) {
         EXPECT_EQ(Cursor(game), CellOrigin(p));
         EXPECT_EQ(WalkMarksLeft(game), "");
         ASSERT_EQ(ScreenMismatches(game, table.platform.screen()), "");
-        EXPECT_EQ(TextRow(table.platform.screen(), 7).substr(3, 3), Platform::FormatNumber("###", captured[kWhite]));
-        EXPECT_EQ(TextRow(table.platform.screen(), 7).substr(35, 3), Platform::FormatNumber("###", captured[kBlack]));
+        EXPECT_EQ(TextRow(table.platform.screen(), 7).substr(3, 3), InThreeColumns(captured[kWhite]));
+        EXPECT_EQ(TextRow(table.platform.screen(), 7).substr(35, 3), InThreeColumns(captured[kBlack]));
     }
 }
 

@@ -176,14 +176,15 @@ TEST_F(Replay, TheResultIsShownAsTheGameEnded) {
         std::array<int, 2> houses;
         int bannerColumn;
         const char* captured[2];  // row 7: white stones taken by Black, black stones taken by White
+        const char* figures[4];   // the counting's: Black's and White's houses, their totals
     };
     const Case cases[] = {
-        {"BB", "BLACK's Bool-Gye Seung !!!....          ", {7, 9.5f}, {3, 2}, 1, {"  0", "  0"}},
-        {"WB", "WHITE's Bool-Gye Seung !!!....          ", {0, 0}, {0, 0}, 33, {"  0", "  0"}},
-        {"BT", "BLACK's Time-Over Pae !!!....           ", {0, 0}, {0, 0}, 33, {"  0", "  0"}},
-        {"WT", "WHITE's Time-Over Pae !!!....           ", {0, 0}, {0, 0}, 1, {"  0", "  0"}},
-        {"BC", "BLACK's  4.5 Jib SEUNG !!!....", {20, 15.5f}, {12, 7}, 1, {"  8", "  3"}},
-        {"WC", "WHITE's  9.5 JIB SEUNG !!!....", {2, 11.5f}, {2, 4}, 33, {"  0", "  2"}},
+        {"BB", "BLACK's Bool-Gye Seung !!!....          ", {7, 9.5f}, {3, 2}, 1, {"  0", "  0"}, {"  3", "  2", "  7", "  9.5"}},
+        {"WB", "WHITE's Bool-Gye Seung !!!....          ", {0, 0}, {0, 0}, 33, {"  0", "  0"}, {"  0", "  0", "  0", "  0.0"}},
+        {"BT", "BLACK's Time-Over Pae !!!....           ", {0, 0}, {0, 0}, 33, {"  0", "  0"}, {"  0", "  0", "  0", "  0.0"}},
+        {"WT", "WHITE's Time-Over Pae !!!....           ", {0, 0}, {0, 0}, 1, {"  0", "  0"}, {"  0", "  0", "  0", "  0.0"}},
+        {"BC", "BLACK's  4.5 Jib SEUNG !!!....", {20, 15.5f}, {12, 7}, 1, {"  8", "  3"}, {" 12", "  7", " 20", " 15.5"}},
+        {"WC", "WHITE's  9.5 JIB SEUNG !!!....", {2, 11.5f}, {2, 4}, 33, {"  0", "  2"}, {"  2", "  4", "  2", " 11.5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -211,11 +212,11 @@ TEST_F(Replay, TheResultIsShownAsTheGameEnded) {
             EXPECT_EQ(Text(screen, row, first, last - first + 1), counted ? text : std::string(text.size(), ' '))
                 << "row " << row << " column " << first;
         };
-        figure(8, 1, 6, "BL:" + Platform::FormatNumber("###", c.houses[kBlack]));
-        figure(8, 33, 38, "WH:" + Platform::FormatNumber("###", c.houses[kWhite]));
+        figure(8, 1, 6, std::string("BL:") + c.figures[0]);
+        figure(8, 33, 38, std::string("WH:") + c.figures[1]);
         figure(9, 38, 40, "5.5");
-        figure(10, 4, 6, Platform::FormatNumber("###", c.totals[kBlack]));
-        figure(11, 36, 40, Platform::FormatNumber("###.#", c.totals[kWhite]));
+        figure(10, 4, 6, c.figures[2]);
+        figure(11, 36, 40, c.figures[3]);
         EXPECT_EQ(screen.Pixel(25, 68), counted ? 3 : 0);  // the sum lines
         EXPECT_EQ(screen.Pixel(300, 76), counted ? 3 : 0);
     }

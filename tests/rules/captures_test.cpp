@@ -49,7 +49,7 @@ TEST_P(CaptureSearch, RemovesExactlyTheGroupsWithoutLiberty) {
     // Removed stones leave the empty point with its grid; the count shows in the panel.
     EXPECT_EQ(ScreenMismatches(table.game, table.platform.screen()), "");
     EXPECT_EQ(TextRow(table.platform.screen(), 7).substr(taken == kWhite ? 3 : 35, 3),
-              Platform::FormatNumber("###", static_cast<double>(c.removed.size())));
+              InThreeColumns(static_cast<int>(c.removed.size())));
     EXPECT_EQ(Count(table.platform, "tone 80 1"), static_cast<int>(c.removed.size()));
 }
 

@@ -26,6 +26,13 @@ std::string TextRow(const Screen& screen, int row);
 // `width` characters of a text row from `column` on (both from 1).
 std::string Text(const Screen& screen, int row, int column, int width);
 
+// A count as a panel writes it, right-aligned in three columns ("  7", " 42"), written out
+// here rather than by the number forms the game's screens are made with.
+inline std::string InThreeColumns(int count) {
+    const std::string digits = std::to_string(count);
+    return std::string(digits.size() < 3 ? 3 - digits.size() : 0, ' ') + digits;
+}
+
 // The 9x9 cell at a cell origin, as colour numbers.
 Image CellPicture(const Screen& screen, Cell cell);
 
