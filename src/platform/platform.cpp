@@ -185,12 +185,16 @@ void Platform::AnswerQuit() {
         if (!quitQuestion_) throw StopRun{0};
         askingQuit_ = true;
         bool end = false;
+        // The stopwatch stands still while the program asks its own question: after "N" the
+        // mover's clock reads what it read at the click, to the fraction of its second.
+        const double askedAt = Now();
         try {
             end = quitQuestion_();
         } catch (...) {
             askingQuit_ = false;
             throw;
         }
+        clockSetAt_ += Now() - askedAt;
         askingQuit_ = false;
         quitAsked_ = false;  // a second click while the question stood asked nothing new
         if (end) throw StopRun{0};

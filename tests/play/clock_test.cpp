@@ -225,5 +225,30 @@ TEST(Clocks, TheTuneAndTheCapturesAreChargedToNobody) {
     EXPECT_EQ(Text(table.platform.screen(), 21, 33, 8), "00:00:01");
 }
 
+// ---- The close button's question -----------------------------------------------------------------
+
+TEST(Clocks, StandStillWhileTheCloseButtonsQuestionIsAsked) {
+    // A minute and more at "Quit and lose this game? (Y/N)", then "N": the mover's clock goes on
+    // from what it read at the click, as if the question had never been asked, in normal time
+    // and in the overtime minute alike, to the loss on time.
+    for (const char* limit : {"01:00:00", "00:00:00"}) {
+        const std::string start = EvenGame("BLACK", "WHITE", limit) + "wait 30.5\n";
+        for (const char* thinking : {"", "wait 0.2\n", "wait 12.3\n", "wait 28.9\n", "wait 29.8\n", "wait 31\n"}) {
+            SCOPED_TRACE(std::string(limit) + ", then " + thinking);
+            auto asked = Play(start + "close\nwait 64\nkeys N\n" + thinking);
+            auto never = Play(start + thinking);
+            EXPECT_EQ(asked->game.Scene, never->game.Scene);
+            EXPECT_EQ(asked->game.PlayerClock, never->game.PlayerClock);
+            EXPECT_EQ(asked->game.OvertimeFlag, never->game.OvertimeFlag);
+            EXPECT_EQ(Text(asked->platform.screen(), 21, 1, 8), Text(never->platform.screen(), 21, 1, 8));
+        }
+    }
+    // The last case is past the minute: lost on time in overtime, still Black's turn in normal time.
+    auto lost = Play(EvenGame("BLACK", "WHITE", "00:00:00") + "wait 30.5\nclose\nwait 64\nkeys N\nwait 31\n");
+    EXPECT_NE(lost->game.Scene, "BlackTurn");
+    auto goesOn = Play(EvenGame("BLACK", "WHITE", "01:00:00") + "wait 30.5\nclose\nwait 64\nkeys N\nwait 31\n");
+    EXPECT_EQ(goesOn->game.Scene, "BlackTurn");
+}
+
 }  // namespace
 }  // namespace kalmiro::test
