@@ -4,5 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+# Only what playing needs: the tests, fuzzers and benchmarks wait for scripts/test.sh.
+cmake --build build -j"$(nproc)" --target kalmiro
 exec ./build/kalmiro "$@"
