@@ -136,6 +136,16 @@ int RunHeadless(const Options& options) {
     }
 }
 
+// A value that is not a number says so, before a range check would call it out of range.
+const CLI::Validator kNumber(
+    [](std::string& text) {
+        double value = 0;
+        std::istringstream in(text);
+        return in >> value && in.peek() == std::char_traits<char>::eof() ? std::string()
+                                                                           : text + " is not a number";
+    },
+    "", "NUMBER");
+
 }  // namespace
 
 // The help lists each option with its argument's name only: which options go together is said
@@ -185,6 +195,7 @@ int main(int argc, char** argv) {
     SdlOptions window;
     app.add_option("--scale", window.scale, "Window pixels per screen pixel, 1 to 16 (default: the largest that fits)")
         ->type_name("N")
+        ->check(kNumber)
         ->check(CLI::Range(1, 16))
         ->excludes(headless);
     app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (default: a window; Alt+Enter toggles)")->excludes(headless);
@@ -200,6 +211,7 @@ int main(int argc, char** argv) {
                    "Where a game of two engines saves its GIBO record; when it cannot, the program ends with status 1")
         ->type_name("FILE");
     app.add_option("--engine-time-out", options.engineTimeOut, "Seconds an engine may take for one answer")
+        ->check(kNumber)
         ->check(CLI::Range(0.1, 86400.0))
         ->capture_default_str();
     auto* toSgf = app.add_option("--to-sgf", options.toSgf,
@@ -215,8 +227,10 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        return code == 0 ? 0 : 2;
+        // --help and --version print as asked; a mistake is said as every other message is.
+        if (e.get_exit_code() == 0) return app.exit(e);
+        std::cerr << "kalmiro: " << e.what() << "\nRun with --help for more information.\n";
+        return 2;
     }
     options.engineGiven = {blackOption->count() > 0, whiteOption->count() > 0};
     if (std::string error = EngineSettings(options); !error.empty()) {

@@ -50,6 +50,17 @@ cmp -s fixed1.log fixed2.log || fail "without --seed the banner's tones should r
 cmp -s seed7.log seed8.log && fail "another --seed should give other tones"
 cmp -s fixed1.log seed7.log && fail "--seed should change the tones"
 
+# A mistake on the command line is said as every other message is, and a value that is not a
+# number says so.
+for args in '--nope' '--engine-time-out soon' '--engine-time-out 0.01' '--headless --seed x' '--headless --scale 2'; do
+  "$kalmiro" $args 2> err.txt
+  code=$?
+  [ $code -eq 2 ] || fail "'$args' should exit 2, got $code"
+  [[ $(head -1 err.txt) == "kalmiro: "* ]] || fail "'$args' should be said as 'kalmiro: ...': $(cat err.txt)"
+done
+"$kalmiro" --engine-time-out soon 2> err.txt
+grep -q '^kalmiro: --engine-time-out: soon is not a number$' err.txt || fail "a word for a number should say so: $(cat err.txt)"
+
 "$kalmiro" --headless --script missing.txt 2> err.txt
 [ $? -eq 2 ] && [ -s err.txt ] || fail "a missing script should give a message and exit 2"
 # A script that cannot be read, or is larger than a script may be, is refused saying why;
