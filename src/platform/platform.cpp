@@ -245,6 +245,16 @@ std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char
             continue;
         }
         if (!IsTypedCharacter(key)) continue;  // Escape, Tab, keys without a character
+        // A letter with an accent the font lacks is written as its base letter: "Jörg" is Jorg.
+        if (const std::string_view base = utf8::BaseLetters(utf8::OneCharacter(key));
+            kind == Entry::Text && key.size() > 1 && !base.empty() &&
+            std::all_of(base.begin(), base.end(), [accept](char c) { return !accept || accept(c); }) &&
+            bytes + base.size() <= kEntryLimit) {
+            for (const char c : base) typed.emplace_back(1, c);
+            bytes += base.size();
+            show(true);
+            continue;
+        }
         if (!EntryTakes(key, accept, kind) || bytes + key.size() > kEntryLimit) {
             Beep();
             continue;

@@ -111,7 +111,7 @@ public:
     // Writes the prompt at the text position, echoes the typed characters, Backspace takes one
     // back, Enter ends the entry. It takes the text as typed (the real Shift and Caps Lock, the
     // layout's own characters), not through the emulated locks. Only characters the screen's
-    // font shows are taken; `accept` may refuse more (a name never takes a comma). A file name
+    // font shows are taken (in a text, a Latin letter with an accent as its base letter); `accept` may refuse more (a name never takes a comma). A file name
     // also takes any other character a file name may hold (shown as a box). A refused
     // character beeps, and so does one past kEntryLimit bytes. A line longer than the room
     // left in its row scrolls, so its end stays in view; it never leaves its row. Polls with

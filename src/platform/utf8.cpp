@@ -48,6 +48,32 @@ char32_t OneCharacter(std::string_view text) {
     return characters && characters->size() == 1 ? characters->front() : 0;
 }
 
+std::string_view BaseLetters(char32_t c) {
+    // Latin-1's letters from U+00C0 and Latin Extended-A's to U+017F, one base letter each;
+    // '?' marks a letter of two (below) or a sign that is no letter.
+    static constexpr std::string_view kLatin1 = "AAAAAA?CEEEEIIIIDNOOOOO?OUUUUY??aaaaaa?ceeeeiiiidnooooo?ouuuuy?y";
+    static constexpr std::string_view kExtendedA =
+        "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIi??JjKkkLlLlLlLlLlNnNnNnnNnOoOoOo??RrRrRrSsSsSsSsTtTtTt"
+        "UuUuUuUuUuUuWwYyYZzZzZzs";
+    static_assert(kLatin1.size() == 0x40 && kExtendedA.size() == 0x80);
+    switch (c) {
+        case 0xC6: return "AE";
+        case 0xDE: return "TH";
+        case 0xDF: return "ss";
+        case 0xE6: return "ae";
+        case 0xFE: return "th";
+        case 0x132: return "IJ";
+        case 0x133: return "ij";
+        case 0x152: return "OE";
+        case 0x153: return "oe";
+        default: break;
+    }
+    std::string_view letter;
+    if (c >= 0xC0 && c < 0x100) letter = kLatin1.substr(c - 0xC0, 1);
+    if (c >= 0x100 && c < 0x180) letter = kExtendedA.substr(c - 0x100, 1);
+    return letter == "?" ? std::string_view() : letter;
+}
+
 void Append(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));

@@ -88,9 +88,10 @@ TEST(HeldKey, AKeyHeldInALineRepeatsThere) {
 
 TEST(TypedLine, TakesTheLayoutsCharactersAndRefusesWhatTheFontLacks) {
     auto run = Play(
-        "layout de\npress Digit1\nwrite \"Müller\"\npress Enter\nwrite \"Lee\"\npress Enter\n"
+        "layout de\npress Digit1\nwrite \"Mü§r\"\npress Enter\nwrite \"Lee\"\npress Enter\n"
         "write \"00:30:00\"\npress Enter\n");
-    EXPECT_EQ(run->game.Name[kBlack], "Mller");
+    // The letter with an accent is written as its base letter; the sign, which has none, beeps.
+    EXPECT_EQ(run->game.Name[kBlack], "Mur");
     EXPECT_EQ(run->game.TimeLimit, "00:30:00");
     EXPECT_EQ(Beeps(run->platform), 1);
 }

@@ -130,6 +130,33 @@ TEST(LineEntry, AFileNameTakesNoMisspeltCharacter) {
     EXPECT_EQ(typed, "a\xC3\xBC\xF4\x8F\xBF\xBF" "cdb");
 }
 
+TEST(LineEntry, ATextWritesALetterWithAnAccentAsItsBaseLetter) {
+    bool (*const noComma)(char) = [](char c) { return c != ','; };
+    struct Case {
+        std::vector<std::string> typed;
+        Platform::Entry kind;
+        const char* line;
+        int beeps;
+    };
+    const Case cases[] = {
+        {{"J", "\xC3\xB6", "r", "g"}, Platform::Entry::Text, "Jorg", 0},              // o-umlaut
+        {{"\xC3\x89", "m", "i", "l", "e"}, Platform::Entry::Text, "Emile", 0},         // E-acute
+        {{"S", "t", "r", "a", "\xC3\x9F", "e"}, Platform::Entry::Text, "Strasse", 0},  // sharp s
+        {{"\xC5\x81", "\xC3\xB3", "d", "\xC5\xBA"}, Platform::Entry::Text, "Lodz", 0},
+        {{"\xC3\x86", "\xC5\x93"}, Platform::Entry::Text, "AEoe", 0},
+        // What has no base letter is refused with a beep, as before.
+        {{"K", "\xE2\x82\xAC", "\xC3\x97", "\xE9\x87\x91"}, Platform::Entry::Text, "K", 3},
+        // A file name keeps the character itself.
+        {{"j", "\xC3\xB6", "r", "g"}, Platform::Entry::FileName, "j\xC3\xB6rg", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TypingPlatform platform(c.typed);
+        EXPECT_EQ(platform.PromptedEntry("Name? ", c.kind == Platform::Entry::Text ? noComma : nullptr, c.kind), c.line);
+        EXPECT_EQ(Beeps(platform), c.beeps);
+    }
+}
+
 TEST(Stopwatch, CountsWholeSecondsFromTheTextSet) {
     HeadlessPlatform platform({});
     platform.SetClock("00:00:58");

@@ -5,7 +5,7 @@
 # name, and one of 255 bytes scrolls in its field, is saved and loaded back. Where the X server
 # takes the layouts: German, the steering keys keep their places (the key labelled Y steers
 # down) while the questions take the key labelled Y for yes, a typed line takes the layout's
-# ":" and refuses the font's missing "ü"; French (AZERTY), Shift+3 and Shift+1 reach the menu
+# ":" and writes the font's missing "ü" as its base letter; French (AZERTY), Shift+3 and Shift+1 reach the menu
 # and the key labelled A starts the automatic replay. Usage: window_keyboard_test.sh KALMIRO
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -133,7 +133,7 @@ shot started.png
 SCRIPT
 (cd headless && "$kalmiro" --headless --script ../german.txt --dump-state german.json &&
     "$kalmiro" --headless --script ../french.txt) || fail "the headless runs failed"
-grep -q '"BlackName": "Mller"' headless/german.json || fail "the headless name kept a character the font lacks"
+grep -q '"BlackName": "Mulle"' headless/german.json || fail "the headless name did not write ü as u"
 grep -q '"TimeLimit": "00:30:00"' headless/german.json || fail "the headless time limit is not as typed"
 
 cd window
