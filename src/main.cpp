@@ -38,6 +38,11 @@ std::string EngineSettings(Options& options) {
     options.engines.timeOut = options.engineTimeOut;
     options.engines.saveFile = options.save;
     options.engines.log = &std::cerr;
+    // Only a game of two engines is saved by itself; with a person at the keyboard the person
+    // answers the save question, and a name given here would be silently of no use.
+    if (!options.save.empty() && !(options.engineGiven[kBlack] && options.engineGiven[kWhite]))
+        return "--save: only a game of two engines saves itself (give both --black and --white); "
+               "a person saves at the game's own question";
     // The name is typed into the game's own file-name prompt: it must be one the prompt takes.
     if (!options.save.empty())
         if (std::string why = Platform::EntryRefusal(options.save, nullptr, Platform::Entry::FileName); !why.empty())

@@ -311,6 +311,14 @@ TEST_F(EngineRuns, ANameThePromptCannotTakeIsRefusedBeforeTheGame) {
         EXPECT_EQ(Kalmiro(Engines("die 4") + " --save '" + name + "'"), 2);
         EXPECT_EQ(test::ReadFile("err.txt").rfind("kalmiro: --save: ", 0), 0u) << test::ReadFile("err.txt");
     }
+    // Without two engines nobody would save by that name: it is refused, not left unused.
+    for (const std::string& sides : {std::string("--headless --script /dev/null"),
+                                     "--headless --engine-time-out 2 --black '" + kFake + " plays'"}) {
+        SCOPED_TRACE(sides);
+        EXPECT_EQ(Kalmiro(sides + " --save game.gib"), 2);
+        EXPECT_EQ(test::ReadFile("err.txt").rfind("kalmiro: --save: only a game of two engines", 0), 0u)
+            << test::ReadFile("err.txt");
+    }
 }
 
 TEST_F(EngineRuns, SigtermEndsAGameOfEnginesWithStatusZeroAndEndsTheEngines) {
