@@ -242,10 +242,10 @@ bool EnginePlayer::Recover(Seat& seat) {
     return Reload(seat);
 }
 
-void EnginePlayer::Note(const std::string& line, const std::string& detail) {
+void EnginePlayer::Note(const std::string& line, const std::string& detail, const std::string& shown) {
     notes_.push_back(line);
     if (options_.log) *options_.log << "kalmiro: " << line << (detail.empty() ? "" : " (" + detail + ")") << "\n";
-    pendingNote_ = line;
+    pendingNote_ = shown.empty() ? line : shown;
 }
 
 // The note goes on row 25 once play and counting are over, so no cell it covers is drawn again.
@@ -272,7 +272,15 @@ void EnginePlayer::GiveUp(Side side, const std::string& why) {
     seat.broken = true;
     seat.resigned = true;
     seat.engine->Stop();
-    Note(std::string(kSides[side].title) + " engine resigns: " + why, JoinedWords(seat.engine->Words()));
+    const std::string line = std::string(kSides[side].title) + " engine resigns: " + why;
+    std::string detail = JoinedWords(seat.engine->Words()), shown;
+    // Black is asked first whether to abandon the game: a person playing Black must answer
+    // "N" for White's engine to be asked and resign; "Y" would lose the game it gave up.
+    if (side == kWhite && !seats_[kBlack].engine) {
+        detail += "; BLACK answers N to the question, then WHITE resigns";
+        shown = "WHITE engine resigns: BLACK, answer N";
+    }
+    Note(line, detail, shown);
     Press({std::string(1, keys::kEscape)});
 }
 

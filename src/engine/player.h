@@ -91,7 +91,8 @@ private:
     bool Reload(Seat& seat);
     bool Recover(Seat& seat);
     void GiveUp(Side side, const std::string& why);
-    void Note(const std::string& line, const std::string& detail);
+    // A note on standard error (with `detail`) and on row 25 (`shown`, or the line itself).
+    void Note(const std::string& line, const std::string& detail, const std::string& shown = "");
     void ShowPendingNote();
     void StartThinking(Side side);
     void Answered(Side side, const Answer& answer);

@@ -153,8 +153,11 @@ TEST_F(FakeEngines, AnEngineThatCannotGoOnResignsWithANoteAndTheGameIsKept) {
         EXPECT_EQ(game.Scene, "MenuReturn");
         EXPECT_EQ(game.ResultCode, "BB");
         EXPECT_EQ(run.player->Notes(), std::vector<std::string>{c.note});
-        EXPECT_EQ(test::TextRow(run.session->platform.screen(), 25), test::Row(c.note));
+        // Black, a person, is asked first: the note says to answer N, so that White resigns.
+        EXPECT_EQ(test::TextRow(run.session->platform.screen(), 25), test::Row("WHITE engine resigns: BLACK, answer N"));
         EXPECT_NE(run.log.str().find(std::string("kalmiro: ") + c.note), std::string::npos) << run.log.str();
+        EXPECT_NE(run.log.str().find("; BLACK answers N to the question, then WHITE resigns)"), std::string::npos)
+            << run.log.str();
         const auto saved = ReadGibo(test::ReadFile("kept.gib"), nullptr);
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->Name[kWhite].substr(0, 4), "Fake");
