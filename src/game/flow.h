@@ -42,9 +42,10 @@ void RunGame(Game& game, Platform& platform);
 void RunFrom(Procedure first, Game& game, Platform& platform);
 
 // The window's close button while `running` runs: asks "Quit and lose this game? (Y/N)" during
-// a game and gives true on "Y", the screen put back on "N"; ends at once elsewhere. Set for
+// a game ("Quit without saving? (Y/N)" at its save question) and gives true on "Y", the screen
+// put back on "N"; ends at once elsewhere. Set for
 // as long as this lives.
-bool AskToQuit(Game& game, Platform& platform);
+bool AskToQuit(Game& game, Platform& platform, Procedure running);
 class QuitQuestionDuring {
 public:
     QuitQuestionDuring(Game& game, Platform& platform, const Procedure& running);

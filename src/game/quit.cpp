@@ -1,7 +1,7 @@
 // The window's close button. At the menu, in a replay and at the way back to the menu nothing
 // is lost, and the program ends at once; while a game is on (its set-up done, until its save
 // question is answered) the players are asked first, on the message line, as the game asks
-// its own questions. "N" puts the message line and the band under it back as they were.
+// its own questions: whether to lose the game, or, once its result stands, its record. "N" puts the message line and the band under it back as they were.
 
 #include "board/board.h"
 #include "end/end.h"
@@ -34,14 +34,16 @@ bool LosesAGame(Procedure running) {
 
 }  // namespace
 
-bool AskToQuit(Game& game, Platform& platform) {
+bool AskToQuit(Game& game, Platform& platform, Procedure running) {
     const Image saved = platform.CaptureImage(0, 0, Screen::kWidth - 1, kSavedBottom);
     const int row = platform.TextRow(), column = platform.TextColumn();
     const bool capsLock = platform.CapsLock(), numLock = platform.NumLock();
     const std::string scene = game.Scene;
     game.Scene = "QuitQuestion";
     platform.Beep();
-    WriteAt(platform, 1, 1, "Quit and lose this game? (Y/N)          ");
+    // At the save question the result stands: only the record is at stake.
+    const bool saving = running == Procedure::SavePrompt || running == Procedure::SaveRecord;
+    WriteAt(platform, 1, 1, saving ? "Quit without saving? (Y/N)              " : "Quit and lose this game? (Y/N)          ");
     platform.FlushKeys();
     if (AnswersYes(platform)) return true;
     // Exclusive-or with what is there clears the rows; with the copy, they are as before.
@@ -55,7 +57,7 @@ bool AskToQuit(Game& game, Platform& platform) {
 
 QuitQuestionDuring::QuitQuestionDuring(Game& game, Platform& platform, const Procedure& running)
     : platform_(platform) {
-    platform.SetQuitQuestion([&game, &platform, &running] { return !LosesAGame(running) || AskToQuit(game, platform); });
+    platform.SetQuitQuestion([&game, &platform, &running] { return !LosesAGame(running) || AskToQuit(game, platform, running); });
 }
 
 QuitQuestionDuring::~QuitQuestionDuring() { platform_.SetQuitQuestion({}); }

@@ -153,6 +153,8 @@ struct Moment {
     const char* what;
     std::string script;
     bool asks;
+    // What is at stake: the game, or, once its result stands, only its record.
+    const char* question = "Quit and lose this game? (Y/N)          ";
 };
 
 std::vector<Moment> Moments() {
@@ -164,8 +166,9 @@ std::vector<Moment> Moments() {
         {"White's turn", game, true},
         {"the end-of-game dialogue", game + "keys ESC\n", true},
         {"the counting", game + "keys ESC N N\n", true},
-        {"the save question", game + "keys ESC Y\n", true},
-        {"a file name being typed", game + "keys ESC Y Y\ntype \"kim\"\n", true},
+        {"the save question", game + "keys ESC Y\n", true, "Quit without saving? (Y/N)              "},
+        {"a file name being typed", game + "keys ESC Y Y\ntype \"kim\"\n", true,
+         "Quit without saving? (Y/N)              "},
         {"press any key to go to the menu", game + "keys ESC Y N\n", false},
         {"a file name to load", "keys 3\ntype \"ki\"\n", false},
     };
@@ -176,7 +179,7 @@ TEST(CloseButton, AsksOnlyWhileAGameIsOn) {
         auto run = Play(moment.script + "close\nkeys 4\n");
         if (moment.asks) {
             EXPECT_EQ(run->game.Scene, "QuitQuestion") << moment.what;
-            EXPECT_EQ(TextRow(run->platform.screen(), 1), "Quit and lose this game? (Y/N)          ") << moment.what;
+            EXPECT_EQ(TextRow(run->platform.screen(), 1), moment.question) << moment.what;
         } else {
             EXPECT_FALSE(run->platform.ScriptUsedUp()) << moment.what << ": ends at once";
             EXPECT_NE(run->game.Scene, "QuitQuestion") << moment.what;
