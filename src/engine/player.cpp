@@ -170,6 +170,7 @@ std::string EnginePlayer::Start() {
 bool EnginePlayer::Prepare(Seat& seat) {
     seat.told.clear();
     seat.undoable = 0;
+    seat.toldLimit.clear();
     return seat.engine->Ask("boardsize 19").ok() && seat.engine->Ask("clear_board").ok() &&
            (seat.engine->Ask("komi 5.5"), seat.engine->Running());
 }
@@ -449,12 +450,31 @@ void EnginePlayer::Begin(const Situation& s, double now) {
     }
 }
 
+// An engine that manages its time is told the game's: the limit, then a minute a move for one
+// stone each, and before every move what is left of its side's time, so it never loses on time
+// for not knowing the clock. One that does not know the commands refuses them, and plays on.
+void EnginePlayer::TellTheClock(Seat& seat, Side side) {
+    const long limit = Platform::ClockSeconds(game_.TimeLimit).value_or(0);
+    if (seat.toldLimit != game_.TimeLimit) {
+        seat.engine->Ask("time_settings " + std::to_string(limit) + " " + std::to_string(kOvertimeSeconds) + " 1");
+        seat.toldLimit = game_.TimeLimit;
+    }
+    const long used = Platform::ClockSeconds(game_.PlayerClock[side]).value_or(0);
+    // The limit reached is overtime even before the turn's first pass has said so.
+    const bool overtime = game_.OvertimeFlag[side] == 1 || used >= limit;
+    const long left = overtime ? (game_.OvertimeFlag[side] == 1 ? kOvertimeSeconds - used : kOvertimeSeconds)
+                               : limit - used;
+    seat.engine->Ask(std::string("time_left ") + kSides[side].colour + " " + std::to_string(std::max(0L, left)) +
+                     (overtime ? " 1" : " 0"));
+}
+
 void EnginePlayer::StartThinking(Side side) {
     Seat& seat = seats_[side];
     thinking_ = false;
     while (attempts_ < kMaxAttempts) {
         ++attempts_;
-        if (Sync(seat) && seat.engine->Send(std::string("genmove ") + kSides[side].colour)) {
+        if (Sync(seat) && (TellTheClock(seat, side), seat.engine->Running()) &&
+            seat.engine->Send(std::string("genmove ") + kSides[side].colour)) {
             thinking_ = true;
             return;
         }

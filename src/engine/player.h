@@ -70,6 +70,7 @@ private:
         bool restartedNow = false;  // in this decision: one restart a turn
         bool resigned = false;
         bool broken = false;  // gave up following this game
+        std::string toldLimit;  // the time limit the engine was told, "" for none yet
     };
 
     enum class Kind { None, Menu, Setup, Turn, Question, Counting, SaveQuestion, SaveName, FileFailure, MenuReturn };
@@ -95,6 +96,7 @@ private:
     void Note(const std::string& line, const std::string& detail, const std::string& shown = "");
     void ShowPendingNote();
     void StartThinking(Side side);
+    void TellTheClock(Seat& seat, Side side);
     void Answered(Side side, const Answer& answer);
 
     Game& game_;

@@ -50,6 +50,8 @@ using ByPlayer = std::array<T, 2>;
 constexpr int kRecordLines = 500;  // entry lines of a record file
 constexpr float kEndMarker = 99.9f;
 inline const std::string kZeroClock = "00:00:00";
+// Past the time limit every move of a player has this long.
+constexpr long kOvertimeSeconds = 60;
 
 struct Game {
     // Board and pictures

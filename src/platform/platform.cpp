@@ -286,11 +286,7 @@ std::string Platform::EntryRefusal(std::string_view line, bool (*accept)(char), 
 
 // ---- Time ---------------------------------------------------------------------------------
 
-namespace {
-// "h:m:s" with one or two digits a field (the minutes and seconds may be left out, as a
-// time-of-day setting allows); nothing else is a clock setting. The hours run to 99, as the
-// display shows them: a player's clock may pass a day and must go on from there.
-std::optional<long> ParseClock(std::string_view text) {
+std::optional<long> Platform::ClockSeconds(std::string_view text) {
     long fields[3] = {0, 0, 0};
     int field = 0;
     size_t i = 0;
@@ -311,10 +307,9 @@ std::optional<long> ParseClock(std::string_view text) {
     if (fields[1] > 59 || fields[2] > 59) return std::nullopt;
     return fields[0] * 3600 + fields[1] * 60 + fields[2];
 }
-}  // namespace
 
 void Platform::SetClock(std::string_view text) {
-    clockBase_ = ParseClock(text).value_or(0);
+    clockBase_ = ClockSeconds(text).value_or(0);
     clockSetAt_ = Now();
     lastReading_ = clockBase_;
 }

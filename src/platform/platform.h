@@ -139,6 +139,10 @@ public:
     // sets 00:00:00); a reading is that plus the whole seconds since, and never skips a second:
     // after a stall it catches up one second per reading.
     void SetClock(std::string_view text);
+    // The seconds of a clock setting: "h:m:s" with one or two digits a field (the minutes and
+    // seconds may be left out, as a time-of-day setting allows), hours to 99, as the display
+    // shows them; nothing else is one.
+    static std::optional<long> ClockSeconds(std::string_view text);
     std::string ReadClock();
     // How many readings were taken, and the Now() from which the next reading differs from the
     // last (already past while catching up): what a waiting backend sleeps until.

@@ -217,6 +217,44 @@ TEST_F(FakeEngines, ABrokenEngineIsRestartedOnceInATurnThenResigns) {
     }
 }
 
+// An engine is told the clock: the limit with a minute a move for one stone past it, and before
+// every move what is left of its side's time.
+TEST_F(FakeEngines, AnEngineIsToldTheTimeLimitAndWhatIsLeftBeforeEveryMove) {
+    struct Case {
+        const char* limit;
+        const char* settings;
+        const char* firstLeft;
+        const char* stones;  // of every time_left: main time, or one stone of the overtime minute
+    };
+    for (const Case& c : {Case{"00:30:00", "time_settings 1800 60 1", "time_left white 1800 0", " 0"},
+                          Case{"", "time_settings 0 60 1", "time_left white 60 1", " 1"}}) {
+        SCOPED_TRACE(c.limit);
+        std::filesystem::remove("engine.log");
+        EngineGame run("keys 1\nline \"BLACK\"\nline \"" + std::string(c.limit) +
+                           "\"\nkeys SPACE\nwait 2\nkeys S SPACE\nwait 2\nkeys S SPACE\nwait 1\n",
+                       "", kFake + " plays 0 engine.log", "", 5);
+        ASSERT_EQ(run.started, "");
+        run.session->Run();
+        std::vector<std::string> told;
+        for (const std::string& line : LogLines("engine.log"))
+            if (line.rfind("time_", 0) == 0) told.push_back(line);
+        ASSERT_EQ(told.size(), 4u) << test::ReadFile("engine.log");
+        EXPECT_EQ(told[0], c.settings);
+        EXPECT_EQ(told[1], c.firstLeft);
+        // What is left never grows in normal time; in overtime each move has its minute again.
+        long before = std::stol(told[1].substr(16));
+        for (const std::string& line : {told[2], told[3]}) {
+            EXPECT_EQ(line.rfind("time_left white ", 0), 0u) << line;
+            EXPECT_EQ(line.substr(line.size() - 2), c.stones) << line;
+            const long left = std::stol(line.substr(16));
+            EXPECT_LE(left, before) << line;
+            EXPECT_GE(left, before - 2) << line;  // it takes White moments, not seconds, to move
+            if (std::string(c.stones) == " 0") before = left;
+        }
+        EXPECT_EQ(Count(LogLines("engine.log"), "genmove"), 3);
+    }
+}
+
 // An engine that answers more than it was asked: the extra answers are dropped, and the game
 // goes on as with an engine that answers once.
 TEST_F(FakeEngines, AnswersNobodyAskedForAreDropped) {

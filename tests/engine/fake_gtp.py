@@ -15,7 +15,8 @@ fake_gtp.py MODE [N [LOG]]
   endless  answers genmove with an answer that never ends, as fast as it can
   slow N   waits N seconds before its first answer
 With LOG, it first starts a program of its own that holds its output for a minute, and writes
-"start PID" (that program's) to LOG, then "genmove" there for every genmove asked.
+"start PID" (that program's) to LOG, then "genmove" there for every genmove asked, and every
+time_settings and time_left as it came.
 It does not capture: it only needs free points, and captures only free more of them.
 """
 import re
@@ -117,6 +118,9 @@ for line in sys.stdin:
         if mode == "unasked":
             sys.stdout.write("= " + free[0] + "\n\n")
             sys.stdout.flush()
+    elif command in ("time_settings", "time_left"):
+        note(" ".join(words))
+        answer()
     elif command in ("final_status_list",):
         answer("")
     elif command == "final_score":
