@@ -449,6 +449,7 @@ std::optional<std::string> Platform::ReadWholeFile(const std::string& name, std:
         return std::nullopt;
     };
     if (name.empty()) return fail("no file name");
+    FileWanted(name);
     // Looked at before opening, so no device is opened at all; and again once open, without
     // waiting for a writer, in case the name was given to something else meanwhile.
     struct stat status;

@@ -199,6 +199,8 @@ protected:
     KeySource* ActiveKeySource() { return keySource_ && keySource_->Active() ? keySource_ : nullptr; }
     // Told of every file replaced whole, once it is in place: a page keeps it in its storage.
     virtual void FileReplaced(const std::string& /*name*/, std::string_view /*contents*/) const {}
+    // Told before a file is read: a page first takes in what its other tabs have kept since.
+    virtual void FileWanted(const std::string& /*name*/) const {}
 
     // How a backend that sleeps while the game waits knows for how long. A poll right after an
     // empty one, with nothing done in between (no wait, no sound, the same screen), belongs to

@@ -9,7 +9,8 @@
 // page runs on real time); while the title and a turn wait, the polls and frames of five
 // seconds and the tab's CPU beside a blank page's; the saved file equals the driver's; the page reloaded, the
 // game loaded by its name and replayed to its end; F12's picture; a GIBO dropped on the page and
-// an SGF opened by the file picker, each then loaded by its name.
+// an SGF opened by the file picker, each then loaded by its name; two tabs saving at once, each
+// keeping the other's files, and a new tab finding them all.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -242,6 +243,64 @@ async function waitForFile(file) {
   return fs.existsSync(file);
 }
 
+// ---- Two tabs of one browser: one folder of files ------------------------------------------
+
+// A game begun and resigned at once, saved as `name`, then back to the menu.
+const saveScript = (players, name) =>
+  `keys 1\nline "${players[0]}"\nline "${players[1]}"\nline "00:30:00"\nkeys ESC Y Y\nline "${name}"\nkeys SPACE\n`;
+// Each name loaded at menu 3 and compared with the driver's screen, then back to the menu.
+const loadScript = (names) => names.map((n) => `keys 3\nline "${n}"\nshot tabs-${n}.ppm\nkeys ESC\n`).join('');
+const kTabA = ['KIM', 'LEE'], kTabB = ['PAK', 'CHO'];
+
+function writeScript(name, text) {
+  const file = path.join(work, name);
+  fs.writeFileSync(file, text);
+  return file;
+}
+
+// Two tabs, both open before either saves, each save a game: neither save may take away or
+// change what the other tab saved, and a name saved in both holds the later save. A tab finds
+// the other's files when it loads one, and so does a new tab.
+async function twoTabs(browser, url) {
+  const scripts = {
+    aaa: writeScript('tabs-a1.txt', saveScript(kTabA, 'AAA.GIB')),
+    bbb: writeScript('tabs-b1.txt', saveScript(kTabB, 'BBB.GIB')),
+    sameA: writeScript('tabs-a2.txt', saveScript(kTabA, 'SAME.GIB')),
+    sameB: writeScript('tabs-b2.txt', saveScript(kTabB, 'SAME.GIB')),
+    loadOther: writeScript('tabs-a3.txt', loadScript(['BBB.GIB', 'SAME.GIB'])),
+    loadAll: writeScript('tabs-c.txt', loadScript(['AAA.GIB', 'BBB.GIB', 'SAME.GIB'])),
+  };
+  // The driver saves the same games in one folder, in the same order, and loads them.
+  for (const s of ['aaa', 'bbb', 'sameA', 'sameB', 'loadAll']) driver(scripts[s]);
+
+  const errors = [];
+  const open = async (what) => {
+    const tab = await browser.newPage();
+    tab.on('pageerror', (e) => errors.push(`${what}: ${e.message}`));
+    await tab.goto(url);
+    await waitForKeyWait(tab, 0, `the start of ${what}`);
+    return tab;
+  };
+  const run = async (tab, script) => {
+    await tab.bringToFront();
+    await play(tab, parseScript(script), null);
+    await tab.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+  };
+  const a = await open('tab A');
+  const b = await open('tab B');
+  console.log('two tabs: A saves AAA.GIB, B BBB.GIB, A then B SAME.GIB; A loads BBB.GIB and SAME.GIB');
+  await run(a, scripts.aaa);
+  await run(b, scripts.bbb);
+  await run(a, scripts.sameA);
+  await run(b, scripts.sameB);
+  await run(a, scripts.loadOther);
+  console.log('two tabs: a new tab loads AAA.GIB, BBB.GIB and SAME.GIB');
+  const c = await open('a new tab');
+  await run(c, scripts.loadAll);
+  for (const tab of [a, b, c]) await tab.close();
+  check(errors.length === 0, `no errors in the two tabs or the new one${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
 async function main() {
   // The driver's pictures: the title, the game and its replay in one folder, as the page plays them.
   fs.writeFileSync(path.join(work, 'title.txt'), '# the title, waiting for the first key\n');
@@ -381,6 +440,8 @@ async function main() {
     }
 
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+
+    await twoTabs(browser, url);
   } finally {
     await browser.close();
     server.close();

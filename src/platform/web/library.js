@@ -3,7 +3,7 @@
 // except the event handlers, which only queue what happened and wake a waiting game.
 
 mergeInto(LibraryManager.library, {
-  $KalmiroWeb__deps: ['$FS', '$IDBFS', 'malloc'],
+  $KalmiroWeb__deps: ['$FS', '$IDBFS', '$PATH_FS', 'malloc'],
   $KalmiroWeb__postset: 'addOnPreRun(KalmiroWeb.mountStorage);',
   $KalmiroWeb: {
     folder: '/kalmiro',  // the game's files: kept in IndexedDB across reloads
@@ -19,6 +19,9 @@ mergeInto(LibraryManager.library, {
     quietTimer: 0,
     pictures: 0,
     savedUrl: null,      // the bytes behind the status line's download of the last game saved
+    // The stored folder's changes, one after another: a read-in never starts before a file
+    // this tab kept is in the store. (A promise, made at the first: the library keeps no object.)
+    storing: null,
 
     mountStorage: function () {
       FS.mkdir(KalmiroWeb.folder);
@@ -27,6 +30,74 @@ mergeInto(LibraryManager.library, {
       FS.syncfs(true, function (error) {
         if (error) KalmiroWeb.say('The page cannot keep files here: ' + error);
         removeRunDependency('kalmiro-storage');
+      });
+    },
+
+    inStorage: function (step) {
+      KalmiroWeb.storing = (KalmiroWeb.storing || Promise.resolve()).then(function () {
+        return new Promise(function (done) { step(done); });
+      });
+    },
+
+    // Where a file is in the stored folder, or null for one outside it (in /tmp, say).
+    placeOf: function (name) {
+      var path = PATH_FS.resolve(name);
+      try { path = FS.lookupPath(path, { follow: true }).path; } catch (e) { /* not here (yet) */ }
+      return path.indexOf(KalmiroWeb.folder + '/') === 0 ? path : null;
+    },
+
+    // Other tabs of the page share the store, each with its own copy of the folder: so a file
+    // is put in alone, as IDBFS keeps it (under its path: time, mode, bytes), and never the whole
+    // folder, which would take away or undo what another tab kept meanwhile. Its time is after
+    // the stored one's, so every tab's read-in sees it is new.
+    entryOf: function (path, bytes) {
+      var stat = FS.stat(path);
+      return { timestamp: stat.mtime, mode: stat.mode, contents: bytes };
+    },
+
+    keep: function (path, entry, done) {
+      var written = entry.timestamp.getTime();
+      IDBFS.getDB(KalmiroWeb.folder, function (error, db) {
+        if (error) return done(error);
+        var transaction;
+        try {
+          transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+        } catch (e) {
+          return done(e);
+        }
+        var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+        store.get(path).onsuccess = function (e) {
+          var old = e.target.result;
+          if (old && old.timestamp.getTime() >= entry.timestamp.getTime())
+            entry.timestamp = new Date(old.timestamp.getTime() + 1);
+          store.put(entry, path);
+        };
+        transaction.oncomplete = function () {
+          // This tab's copy carries the stored time, so its own read-in leaves it be.
+          try {
+            if (FS.stat(path).mtime.getTime() === written)
+              FS.utime(path, entry.timestamp.getTime(), entry.timestamp.getTime());
+          } catch (e) { /* gone meanwhile */ }
+          done(null);
+        };
+        transaction.onabort = function () { done(transaction.error || 'the store refused it'); };
+      });
+    },
+
+    // What other tabs kept since, into this tab's folder: files new or newer in the store
+    // replace this tab's; one only here (a keep that failed) stays, where FS.syncfs(true) would
+    // take it away.
+    readIn: function (done) {
+      var mount = FS.lookupPath(KalmiroWeb.folder).node.mount;
+      IDBFS.getLocalSet(mount, function (error, local) {
+        if (error) return done(error);
+        IDBFS.getRemoteSet(mount, function (error, remote) {
+          if (error) return done(error);
+          Object.keys(local.entries).forEach(function (path) {
+            if (!remote.entries[path]) remote.entries[path] = local.entries[path];
+          });
+          IDBFS.reconcile(remote, local, done);
+        });
       });
     },
 
@@ -223,12 +294,19 @@ mergeInto(LibraryManager.library, {
     name = UTF8ToString(name);
     var bytes = HEAPU8.slice(data, data + size);
     var base = name.replace(/^.*[\/\\]/, '');
-    var page = KalmiroWeb.page();
-    page.syncing = (page.syncing || 0) + 1;
-    FS.syncfs(false, function (error) {
-      --page.syncing;
-      if (error) KalmiroWeb.say(base + ' is not kept in the page: ' + error);
-    });
+    var path = KalmiroWeb.placeOf(name);
+    if (path) {
+      var page = KalmiroWeb.page();
+      page.syncing = (page.syncing || 0) + 1;
+      var entry = KalmiroWeb.entryOf(path, bytes);  // as saved now, not as a later save leaves it
+      KalmiroWeb.inStorage(function (done) {
+        KalmiroWeb.keep(path, entry, function (error) {
+          --page.syncing;
+          if (error) KalmiroWeb.say(base + ' is not kept in the page: ' + error);
+          done();
+        });
+      });
+    }
     var line = document.getElementById('status');
     if (!line) return;
     line.textContent = base + ' saved in the page. ';
@@ -239,6 +317,30 @@ mergeInto(LibraryManager.library, {
     link.textContent = 'Download ' + base;
     link.id = 'saved';
     line.appendChild(link);
+  },
+
+  // Before the game reads a file of the folder: Asyncify sleeps until what other tabs kept
+  // since is read in (and this tab's own keeping is done).
+  kalmiro_web_refresh__deps: ['$KalmiroWeb'],
+  kalmiro_web_refresh: function (name) {
+    if (!KalmiroWeb.placeOf(UTF8ToString(name))) return;
+    return Asyncify.handleSleep(function (wakeUp) {
+      KalmiroWeb.inStorage(function (done) {
+        KalmiroWeb.readIn(function (error) {
+          if (error) KalmiroWeb.say('The files other tabs kept are not read in: ' + error);
+          done();
+          wakeUp();
+        });
+      });
+    });
+  },
+
+  // With Asyncify, emscripten's fsync writes the tab's whole copy of an IDBFS folder over the
+  // store (IDBFS has no one-file sync), undoing what other tabs kept meanwhile. A save's fsync
+  // has nothing to do here: the file, once in place, is kept by itself (kalmiro_web_stored).
+  fd_sync__sig: 'ii',
+  fd_sync: function (fd) {
+    return FS.getStream(fd) ? 0 : {{{ cDefine('EBADF') }}};
   },
 
   kalmiro_web_message__deps: ['$KalmiroWeb'],

@@ -32,6 +32,7 @@ void kalmiro_web_wait_event(double milliseconds);  // Asyncify: until an event o
 char* kalmiro_web_next_event();                     // malloc'ed, or null when none is waiting
 void kalmiro_web_tone(double hertz, double seconds);
 void kalmiro_web_stored(const char* name, const char* data, int size);
+void kalmiro_web_refresh(const char* name);  // Asyncify: until the page's storage is read in
 void kalmiro_web_message(const char* text);
 void kalmiro_web_state(const char* what);
 void kalmiro_web_locks(int capsLock, int numLock);
@@ -111,6 +112,7 @@ protected:
     void FileReplaced(const std::string& name, std::string_view contents) const override {
         kalmiro_web_stored(name.c_str(), contents.data(), static_cast<int>(contents.size()));
     }
+    void FileWanted(const std::string& name) const override { kalmiro_web_refresh(name.c_str()); }
 
 private:
     void Present() {
