@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         "  C            take back the opponent's last move\n"
         "  ESC          end play; end a counting phase; leave a replay\n"
         "  Y N          answer the questions;  A  automatic replay, any key stops it\n"
-        "  F11          sound on or off;  F12  screenshot kalmiro-NNNN.png;  Alt+Enter  full screen");
+        "  F11          full screen (so does Alt+Enter);  F9  sound on or off;  F12  screenshot kalmiro-NNNN.png");
     Options options;
     app.set_version_flag("--version", std::string("kalmiro ") + KALMIRO_VERSION);
     auto* headless = app.add_flag("--headless", options.headless,
@@ -203,9 +203,9 @@ int main(int argc, char** argv) {
         ->check(kNumber)
         ->check(CLI::Range(1, 16))
         ->excludes(headless);
-    app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (default: a window; Alt+Enter toggles)")->excludes(headless);
+    app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (default: a window; F11 or Alt+Enter toggles)")->excludes(headless);
     app.add_flag("--aspect", window.aspect, "Show the screen at 4:3, as the old monitors did (default: square pixels)")->excludes(headless);
-    app.add_flag("--mute", window.mute, "Start with the sound off (default: on; F11 toggles)")->excludes(headless);
+    app.add_flag("--mute", window.mute, "Start with the sound off (default: on; F9 toggles)")->excludes(headless);
 #endif
     auto* blackOption = app.add_option("--black", options.black,
                    "Black is played by the GTP engine this command starts (e.g. \"gnugo --mode gtp\")")

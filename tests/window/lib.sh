@@ -77,7 +77,7 @@ window_test_setup() {
 start() {
     "$kalmiro" "$@" >>output.txt 2>&1 &
     pid=$!
-    id=$(timeout 10 xdotool search --sync --name '^KALMIRO$' 2>/dev/null | head -n 1)
+    id=$(timeout 10 xdotool search --sync --name '^KALMIRO( - sound off)?$' 2>/dev/null | head -n 1)
     [[ -n $id ]] || fail "no window for: $*"
     sleep 0.5
 }
@@ -131,6 +131,16 @@ typeline() {
     type_text "$1"
     xdotool key --window "$id" Return
     sleep 0.3
+}
+
+# title_is TEXT: the window's title becomes TEXT within five seconds.
+title_is() {
+    local title
+    for _ in $(seq 50); do
+        title=$(xdotool getwindowname "$id" 2>/dev/null) && [[ $title == "$1" ]] && return 0
+        sleep 0.1
+    done
+    fail "the title says \"$title\", not \"$1\""
 }
 
 # close_button: the window's close button, as a window manager presses it.

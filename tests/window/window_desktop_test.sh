@@ -4,8 +4,10 @@
 #   fit [OPTIONS]  the framed window fits the desktop's usable area, at the largest whole scale
 #                  that does (a --scale too big is lowered, with a note on stderr);
 #   shape          --aspect gives a 4:3 window at every scale, the window cannot be made smaller
-#                  than one picture, and it has an icon.
-# Usage: window_desktop_test.sh PATH_TO_KALMIRO fit|shape [OPTIONS]
+#                  than one picture, and it has an icon;
+#   fullscreen     F11 fills the screen with the largest whole picture, centred, and gives the
+#                  window back where it was; so do Alt+Enter and a start with --fullscreen.
+# Usage: window_desktop_test.sh PATH_TO_KALMIRO fit|shape|fullscreen [OPTIONS]
 set -u
 source "$(dirname "$0")/lib.sh"
 for tool in fluxbox xprop xwininfo; do
@@ -65,6 +67,45 @@ shape)
     geometry
     ((w >= 320 && h >= 200)) || fail "the window was made ${w}x${h}"
     xprop -id "$id" _NET_WM_ICON | grep -q "Icon (44 x 44)" || fail "the window has no icon"
+    stop
+    ;;
+fullscreen)
+    : >empty
+    "$kalmiro" --headless --script empty --screenshot title.png || fail "the headless run for the reference failed"
+    read -r sw sh < <(xwininfo -root | sed -n 's/.*\(Width\|Height\): *//p' | tr '\n' ' ')
+    # is_full yes|no: the window fills the screen, or is back at $window.
+    is_full() {
+        for _ in $(seq 50); do
+            geometry
+            if [[ $1 == yes ]]; then ((x == 0 && y == 0 && w == sw && h == sh)) && return 0
+            else [[ "$w $h $x $y" == "$window" ]] && return 0; fi
+            sleep 0.1
+        done
+        fail "full screen $1 expected, the window is ${w}x${h}+${x}+${y} (before: $window)"
+    }
+    # The largest whole picture the screen holds, centred on black.
+    fills() {
+        local scale=$((sw / 320 < sh / 200 ? sw / 320 : sh / 200))
+        shows title.png $(((sw - 320 * scale) / 2)) $(((sh - 200 * scale) / 2)) $((320 * scale)) $((200 * scale))
+    }
+    start --scale 2
+    geometry
+    window="$w $h $x $y"
+    for key in F11 alt+Return; do
+        xdotool key --window "$id" "$key"
+        is_full yes
+        fills
+        xdotool key --window "$id" "$key"
+        is_full no
+        shows title.png 0 0 640 400
+    done
+    stop
+    start --scale 2 --fullscreen
+    is_full yes
+    fills
+    xdotool key --window "$id" F11
+    for _ in $(seq 50); do geometry; ((w < sw)) && break; sleep 0.1; done
+    ((w < sw && h < sh)) || fail "F11 after --fullscreen left the window ${w}x${h}"
     stop
     ;;
 *) fail "no case ${args[0]}" ;;

@@ -1,9 +1,10 @@
 #!/bin/bash
 # The window's own options and keys under a virtual X server: --scale and --aspect set the
 # window's size, a resized window keeps the picture whole and centred, F12 saves the screen as
-# the next free kalmiro-NNNN.png without the game seeing the key and says so in the title, the
-# speaker is open only while it sounds, --mute and --fullscreen start, and with no display the
-# program exits 1. Usage: window_options_test.sh PATH_TO_KALMIRO
+# the next free kalmiro-NNNN.png without the game seeing the key and says so in the title, F9
+# turns the sound off and on and the title and stderr say so (--mute starts with it off, the
+# title saying so), the speaker is open only while it sounds, --fullscreen starts, and with no
+# display the program exits 1. Usage: window_options_test.sh PATH_TO_KALMIRO
 set -u
 source "$(dirname "$0")/lib.sh"
 window_test_setup "$@"
@@ -16,9 +17,24 @@ size_is() {  # size_is W H
     [[ $WIDTH == "$1" && $HEIGHT == "$2" ]] || fail "window is ${WIDTH}x${HEIGHT}, expected $1x$2"
 }
 
-# Square pixels at scale 2, then the 4:3 picture: 320x240 a scale.
+# told_sound N STATE: stderr's last line says "kalmiro: sound STATE", its N-th such line.
+told_sound() {
+    [[ $(grep -c '^kalmiro: sound o' output.txt) == "$1" && $(tail -n 1 output.txt) == "kalmiro: sound $2" ]] ||
+        fail "after F9 stderr should end with its line $1 \"kalmiro: sound $2\": $(cat output.txt)"
+}
+
+# Square pixels at scale 2, then the 4:3 picture: 320x240 a scale. --mute: the title says so
+# from the start, and F9 turns the sound on and off again, the game never seeing the key.
 start --scale 2 --mute
 size_is 640 400
+title_is "KALMIRO - sound off"
+[[ ! -s output.txt ]] || fail "--mute told something on stderr: $(cat output.txt)"
+xdotool key --window "$id" F9
+title_is "KALMIRO"
+told_sound 1 on
+xdotool key --window "$id" F9
+title_is "KALMIRO - sound off"
+told_sound 2 off
 shows title.png 0 0 640 400
 stop
 start --scale 3 --aspect
@@ -41,7 +57,16 @@ for n in 0002 0003; do
     [[ -f kalmiro-$n.png ]] || fail "F12 did not write kalmiro-$n.png"
     [[ $(compare -metric AE "kalmiro-$n.png" title.png null: 2>&1) == 0 ]] || fail "kalmiro-$n.png is not the screen"
 done
-xdotool key --window "$id" F11 F11
+# With the sound off a screenshot's note has the title for a moment, then "sound off" is back.
+xdotool key --window "$id" F9
+title_is "KALMIRO - sound off"
+told_sound 3 off
+xdotool key --window "$id" F12
+title_is "KALMIRO - screenshot ./kalmiro-0004.png"
+title_is "KALMIRO - sound off"
+xdotool key --window "$id" F9
+title_is "KALMIRO"
+told_sound 4 on
 stop
 
 # The speaker is open only while there is sound: closed after its silence, opened again for a

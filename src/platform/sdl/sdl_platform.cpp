@@ -66,6 +66,7 @@ private:
     void Handle(const SDL_Event& event);
     void OnKeyDown(const SDL_KeyboardEvent& key);
     void SaveScreenshot();
+    void Mute(bool muted);
     void Present();
     void WaitForSilence();
 
@@ -99,7 +100,7 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
     }
     // After the renderer, if any, which may make the window anew for its kind of drawing.
     KnowWindow(video_->Window());
-    speaker_.SetMuted(options.mute);
+    Mute(options.mute);
     SDL_StopTextInput();  // text only while a line is typed; an input method would get in the way
     Present();
     // SDL learns the keyboard's lock state when the window gains focus; give the window
@@ -189,18 +190,19 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const Uint16 mod = key.keysym.mod;
     const auto raw = TakeRawKeyText();
-    if ((mod & KMOD_ALT) && (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER)) {
-        if (!key.repeat) video_->ToggleFullscreen();
-        return;
-    }
-    // F11 and F12 belong to the window, never to the game.
-    if (code == SDL_SCANCODE_F11 || code == SDL_SCANCODE_F12) {
+    // F9, F11 and F12 belong to the window, never to the game: no line is typed with them and
+    // no question answered. F11 is full screen as on every desktop, and so is Alt+Enter.
+    const bool fullscreenKey = code == SDL_SCANCODE_F11 || ((mod & KMOD_ALT) && (code == SDL_SCANCODE_RETURN ||
+                                                                                  code == SDL_SCANCODE_KP_ENTER));
+    if (fullscreenKey || code == SDL_SCANCODE_F9 || code == SDL_SCANCODE_F12) {
         if (key.repeat) return;
-        if (code == SDL_SCANCODE_F11) {
-            speaker_.SetMuted(!speaker_.Muted());
-        } else {
+        if (fullscreenKey)
+            video_->ToggleFullscreen();
+        else if (code == SDL_SCANCODE_F9) {
+            Mute(!speaker_.Muted());
+            std::fprintf(stderr, "kalmiro: sound %s\n", speaker_.Muted() ? "off" : "on");
+        } else
             SaveScreenshot();
-        }
         return;
     }
     // Ctrl, Alt and GUI chords mean nothing to the game (and Alt+Tab must not type a Tab).
@@ -220,6 +222,12 @@ void SdlPlatform::SaveScreenshot() {
     const std::string note = error.empty() ? "screenshot " + name : "no screenshot: " + error;
     std::fprintf(stderr, "kalmiro: %s\n", note.c_str());
     video_->ShowNote(note, Now());
+}
+
+// The sound off stays in the title, so that a silent game is never taken for a broken speaker.
+void SdlPlatform::Mute(bool muted) {
+    speaker_.SetMuted(muted);
+    video_->SetTitleMark(muted ? "sound off" : "");
 }
 
 Key SdlPlatform::PollKey() {

@@ -272,7 +272,12 @@ void SdlVideo::ShowNote(const std::string& note, double now) {
 
 void SdlVideo::EndNoteIfDue(double now) {
     if (now < noteEnds_) return;
-    SDL_SetWindowTitle(window_, kTitle);
+    SetTitleMark(mark_);
+}
+
+void SdlVideo::SetTitleMark(const std::string& mark) {
+    mark_ = mark;
+    SDL_SetWindowTitle(window_, mark.empty() ? kTitle : (std::string(kTitle) + " - " + mark).c_str());
     noteEnds_ = kNever;
 }
 

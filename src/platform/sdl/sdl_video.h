@@ -36,6 +36,9 @@ public:
     void ToggleFullscreen();
     // A few words in the title for a moment (never in the picture): until NoteEndsAt().
     void ShowNote(const std::string& note, double now);
+    // A state the title shows for as long as it holds ("sound off"; empty: the plain title),
+    // at once and again after every note.
+    void SetTitleMark(const std::string& mark);
     double NoteEndsAt() const { return noteEnds_; }
     void EndNoteIfDue(double now);
 
@@ -64,6 +67,7 @@ private:
     bool aspect_ = false;
     int requestedScale_ = 0;
     double noteEnds_ = std::numeric_limits<double>::infinity();  // no note in the title
+    std::string mark_;
 };
 
 }  // namespace kalmiro
