@@ -6,7 +6,9 @@
 # outside ends with status 0 and one line of explanation, while the X server refusing a
 # request about another window (a drag's source that has gone) ends nothing. A key held on an
 # occupied point beeps only as fast as the game takes it: a handful of beeps after it is let
-# go, not a queue of them. Usage: window_close_test.sh KALMIRO
+# go, not a queue of them. The clocks stand still while the close button's question is asked:
+# after seconds at it, "N" gives back the clock row the click left. Usage:
+# window_close_test.sh KALMIRO
 set -u
 source "$(dirname "$0")/lib.sh"
 window_test_setup "$@"
@@ -69,6 +71,46 @@ press n
 sleep 0.3
 import -window "$id" after.png
 [[ $(compare -metric AE before.png after.png null: 2>&1) == 0 ]] || fail "\"N\" did not put the screen back as it was"
+close_button
+stop y
+
+# The clock row (text row 20) as the headless driver draws it, a second apart from half a second
+# into Black's first turn: seconds.png's row K reads K seconds.
+{
+    printf 'keys 1\nline "Kim"\nline "Lee"\nline "00:30:00"\nwait 0.5\n'
+    for k in $(seq 0 40); do printf 'shot clock-%d.png\nwait 1\n' "$k"; done
+} >clock.txt
+"$kalmiro" --headless --script clock.txt || fail "the headless run for the clocks failed"
+for k in $(seq 0 40); do convert "clock-$k.png" -crop 320x8+0+160 +repage "clock-$k.png"; done
+# clock: sets seconds to the reading of the window's clock row (scale 2).
+clock() {
+    local k
+    for _ in $(seq 30); do
+        if import -window "$id" window.png 2>/dev/null &&
+            convert window.png -alpha off -crop 640x16+0+320 +repage -filter point -resize 320x8\! clock.png; then
+            for k in $(seq 0 40); do
+                [[ $(compare -metric AE clock.png "clock-$k.png" null: 2>&1) == 0 ]] && { seconds=$k; return 0; }
+            done
+        fi
+        sleep 0.1
+    done
+    fail "the window's clock row reads none of the first 40 seconds"
+}
+start --scale 2
+new_game
+sleep 1
+close_button
+row1_shows asking.png
+clock
+asked=$seconds
+sleep 3
+clock
+((seconds == asked)) || fail "the clock ran on from $asked to $seconds s while the question was asked"
+press n
+clock
+echo "clock at the click: $asked s; after three seconds at the question and N: $seconds s"
+# The clock goes on from where it stood: at most its next second has come since "N".
+((seconds == asked || seconds == asked + 1)) || fail "after N the clock reads $seconds s, not the $asked s of the click"
 close_button
 stop y
 
