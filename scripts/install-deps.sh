@@ -8,8 +8,8 @@ packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev li
 # The web page needs emscripten.
 [ "${1:-}" = "--web" ] && packages=(cmake make python3 emscripten)
 # --tests adds what only the tests use: the fuzzer's clang, GNU Go, a window manager to frame
-# the window, emscripten and a browser for the page.
-[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo fluxbox emscripten chromium)
+# the window, emscripten and a browser for the page, lintian and man to judge the package.
+[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo fluxbox emscripten chromium lintian man-db)
 # A Node.js from elsewhere brings its own npm (and conflicts with Debian's): only the command counts.
 [ "${1:-}" = "--tests" ] && ! command -v npm >/dev/null && packages+=(npm)
 missing=()
