@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package dist/kalmiro_VERSION_amd64.deb (CPack's DEB generator; its Depends
 # found by dpkg-shlibdeps): the program in /usr/games, its manual page, the desktop entry, the
-# icon, the copyright and the changelog, with packaging/'s lintian overrides. Builds in build-package/, or in the build folder given (the tests pass theirs, so
-# nothing is compiled twice). Prints the package's name. Usage: scripts/package.sh [BUILD]
+# icon, the copyright and the changelog, with packaging/'s lintian overrides. Builds in
+# build-package/, or in the build folder given (the tests pass theirs, so nothing is compiled
+# twice). Prints the package's name. Usage: scripts/package.sh [BUILD]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh >/dev/null
