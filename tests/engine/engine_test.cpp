@@ -217,27 +217,31 @@ TEST_F(FakeEngines, ABrokenEngineIsRestartedOnceInATurnThenResigns) {
     }
 }
 
-// An engine is told the clock: the limit with a minute a move for one stone past it, and before
-// every move what is left of its side's time.
+// An engine is told the clock: the limit with a minute a move for one stone past it (as Canadian
+// overtime where its commands list kgs-time_settings), and before every move what is left of its
+// side's time.
 TEST_F(FakeEngines, AnEngineIsToldTheTimeLimitAndWhatIsLeftBeforeEveryMove) {
     struct Case {
+        const char* mode;
         const char* limit;
         const char* settings;
         const char* firstLeft;
         const char* stones;  // of every time_left: main time, or one stone of the overtime minute
     };
-    for (const Case& c : {Case{"00:30:00", "time_settings 1800 60 1", "time_left white 1800 0", " 0"},
-                          Case{"", "time_settings 0 60 1", "time_left white 60 1", " 1"}}) {
-        SCOPED_TRACE(c.limit);
+    for (const Case& c : {Case{"plays", "00:30:00", "time_settings 1800 60 1", "time_left white 1800 0", " 0"},
+                          Case{"plays", "", "time_settings 0 60 1", "time_left white 60 1", " 1"},
+                          Case{"kgs", "00:30:00", "kgs-time_settings canadian 1800 60 1", "time_left white 1800 0", " 0"},
+                          Case{"kgs", "", "kgs-time_settings canadian 0 60 1", "time_left white 60 1", " 1"}}) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.limit);
         std::filesystem::remove("engine.log");
         EngineGame run("keys 1\nline \"BLACK\"\nline \"" + std::string(c.limit) +
                            "\"\nkeys SPACE\nwait 2\nkeys S SPACE\nwait 2\nkeys S SPACE\nwait 1\n",
-                       "", kFake + " plays 0 engine.log", "", 5);
+                       "", kFake + " " + c.mode + " 0 engine.log", "", 5);
         ASSERT_EQ(run.started, "");
         run.session->Run();
         std::vector<std::string> told;
         for (const std::string& line : LogLines("engine.log"))
-            if (line.rfind("time_", 0) == 0) told.push_back(line);
+            if (line.rfind("time_", 0) == 0 || line.rfind("kgs-time_", 0) == 0) told.push_back(line);
         ASSERT_EQ(told.size(), 4u) << test::ReadFile("engine.log");
         EXPECT_EQ(told[0], c.settings);
         EXPECT_EQ(told[1], c.firstLeft);
