@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "board/board.h"
+#include "engine/gtp.h"
 #include "engine/player.h"
 #include "record/entry.h"
 #include "record/gibo.h"
@@ -45,8 +48,10 @@ std::vector<std::string> Words(const std::string& line) { return *SplitCommandWo
 
 // A headless game with engines on the sides given a command; the rest are the script's keys.
 struct EngineGame {
+    // `adjust` sets what else the options hold.
     EngineGame(const std::string& script, const std::string& black, const std::string& white,
-               const std::string& save = "", double timeOut = 30)
+               const std::string& save = "", double timeOut = 30,
+               const std::function<void(PlayerOptions&)>& adjust = nullptr)
         : session(std::make_unique<HeadlessSession>(script)) {
         PlayerOptions options;
         if (!black.empty()) options.commands[kBlack] = Words(black);
@@ -54,6 +59,7 @@ struct EngineGame {
         options.timeOut = timeOut;
         options.saveFile = save;
         options.log = &log;
+        if (adjust) adjust(options);
         player = std::make_unique<EnginePlayer>(session->game, session->platform, options);
         started = player->Start();
     }
@@ -592,6 +598,133 @@ TEST_F(WithGnuGo, TwoEnginesPlayToTheCountingAndTheRecordReplaysToTheSamePositio
     auto replay = test::Play("keys 3\nline \"engines.gib\"\nkeys A\nwait 1000\n");
     EXPECT_EQ(replay->game.Scene, "MenuReturn");
     EXPECT_EQ(StonesOnScreen(replay->game, replay->platform.screen()), Stones(end->board));
+}
+
+// What an engine program is told and what it answers, in order, as a conversation.
+class Recorded : public engine::Connection {
+public:
+    explicit Recorded(std::string& talk) : talk_(talk) {}
+    std::string Start(const std::vector<std::string>& words) override { return pipes_->Start(words); }
+    bool Running() const override { return pipes_->Running(); }
+    bool Write(std::string_view text) override {
+        talk_ += "> " + std::string(text);
+        return pipes_->Write(text);
+    }
+    ChildProcess::Read ReadSome(std::string& into, double seconds) override {
+        const std::size_t had = into.size();
+        const auto read = pipes_->ReadSome(into, seconds);
+        talk_ += into.substr(had);
+        return read;
+    }
+    void Stop() override { pipes_->Stop(); }
+
+private:
+    std::string& talk_;
+    std::unique_ptr<engine::Connection> pipes_ = engine::ProgramConnection();
+};
+
+// The commands a conversation holds that begin with `prefix`, each with its answer's first
+// character ('=' taken, '?' refused, ' ' none).
+std::vector<std::pair<std::string, char>> Told(const std::string& talk, const std::string& prefix) {
+    std::map<std::string, char> answers;
+    std::istringstream lines(talk);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && (line[0] == '=' || line[0] == '?'))
+            answers[line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1)] =
+                line[0];
+    std::vector<std::pair<std::string, char>> told;
+    lines = std::istringstream(talk);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("> ", 0) != 0) continue;
+        const auto space = line.find(' ', 2);
+        const std::string id = line.substr(2, space - 2), command = line.substr(space + 1);
+        if (command.rfind(prefix, 0) == 0) told.emplace_back(command, answers.count(id) ? answers[id] : ' ');
+    }
+    return told;
+}
+
+// Counts the stones each side places once in its overtime, and ends the run once both have
+// placed `enough` there; a loss on time ("BT", "WT") is kept.
+class Overtime : public KeySource {
+public:
+    Overtime(KeySource& engines, const Game& game, int enough) : engines_(engines), game_(game), enough_(enough) {}
+    bool Active() override {
+        for (; seen_ < game_.MoveCount; ++seen_) {
+            const float entry = game_.MoveRecord[seen_ + 1];
+            if (entry == kEndMarker || IsRemoval(entry)) continue;
+            const Side mover = PlacedColour(entry);
+            if (game_.OvertimeFlag[mover] == 1) ++placed[mover];
+        }
+        if (game_.ResultCode == "BT" || game_.ResultCode == "WT") lostOnTime = true;
+        if (placed[kBlack] >= enough_ && placed[kWhite] >= enough_) throw StopRun{0};
+        return engines_.Active();
+    }
+    Key NextKey(double now, double wait) override { return engines_.NextKey(now, wait); }
+    std::array<int, 2> placed{};
+    bool lostOnTime = false;
+
+private:
+    KeySource& engines_;
+    const Game& game_;
+    const int enough_;
+    int seen_ = 0;
+};
+
+// GNU Go under a one-minute time limit, told the clock, uses up its minute and plays on in
+// overtime, a minute a move, without ever losing on time. With --autolevel it plays as fast as
+// the clock it is told asks. Its hand is slowed to half a second a key, so the minute is used up
+// in a few dozen moves of virtual time, not in a whole game of real thinking.
+TEST_F(WithGnuGo, ToldAOneMinuteLimitGnuGoPlaysOnInOvertimeAndNeverLosesOnTime) {
+    std::array<std::string, 2> talk;
+    const std::string manager = " --never-resign --autolevel --max-level 1";
+    EngineGame run("", GnuGo(4, manager), GnuGo(5, manager), "", 30,
+                   [&](PlayerOptions& options) {
+                       options.timeLimit = "00:01:00";
+                       options.stepSeconds = 0.5;
+                       options.connect = [&](Side side) { return std::make_unique<Recorded>(talk[side]); };
+                   });
+    ASSERT_EQ(run.started, "");
+    Overtime overtime(*run.player, run.session->game, 10);
+    run.session->platform.SetKeySource(&overtime);
+    run.session->Run();
+    const Game& game = run.session->game;
+    EXPECT_FALSE(overtime.lostOnTime);
+    EXPECT_EQ(game.TimeLimit, "00:01:00");
+    EXPECT_TRUE(run.player->Notes().empty()) << run.log.str();
+    for (Side side : {kBlack, kWhite}) {
+        SCOPED_TRACE(side == kBlack ? "black" : "white");
+        const std::string colour = side == kBlack ? "black" : "white";
+        EXPECT_GE(overtime.placed[side], 10) << "the run ended in " << game.Scene << " " << game.ResultCode;
+        // GNU Go took the limit and every time left it was told; the last ones were of its
+        // overtime's minute, for one stone.
+        const auto settings = Told(talk[side], "time_settings");
+        EXPECT_EQ(settings, (std::vector<std::pair<std::string, char>>{{"time_settings 60 60 1", '='}}));
+        const auto left = Told(talk[side], "time_left");
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left.front().first, "time_left " + colour + " 60 0");
+        // What is left of the minute shrinks; then every move has a fresh minute for one stone.
+        long before = 60;
+        int inOvertime = 0;
+        for (const auto& [command, answer] : left) {
+            ASSERT_EQ(command.rfind("time_left " + colour + " ", 0), 0u) << command;
+            EXPECT_EQ(answer, '=') << command;
+            std::istringstream words(command.substr(command.rfind(colour) + colour.size()));
+            long seconds = -1, stones = -1;
+            words >> seconds >> stones;
+            if (stones == 1) {
+                ++inOvertime;
+                EXPECT_GT(seconds, 50) << command;
+                EXPECT_LE(seconds, 60) << command;
+            } else {
+                EXPECT_EQ(stones, 0) << command;
+                EXPECT_EQ(inOvertime, 0) << command << ": main time again after overtime";
+                EXPECT_LE(seconds, before) << command;
+                before = seconds;
+            }
+        }
+        // The stone that began the overtime was asked for in the main time.
+        EXPECT_GE(inOvertime, overtime.placed[side] - 1);
+    }
 }
 
 }  // namespace
