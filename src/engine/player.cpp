@@ -361,7 +361,8 @@ void EnginePlayer::Press(std::vector<Key> keys) {
     for (auto& key : keys) queue_.push_back(std::move(key));
 }
 
-// A character a key, as a keyboard types them: "é" is one key of two bytes.
+// A character a key, as a keyboard types them: "é" is one key of two bytes. They go at the
+// pace of the cursor's steps, so a person sees the answer being typed.
 void EnginePlayer::Type(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = std::max<std::size_t>(1, utf8::Length(static_cast<unsigned char>(text[i])));
@@ -388,7 +389,12 @@ Key EnginePlayer::NextKey(double now, double wait) {
     Key key = queue_.front();
     queue_.pop_front();
     due_ = now + options_.stepSeconds;
-    if (queue_.empty()) pressed_ = true;
+    if (queue_.empty()) {
+        pressed_ = true;
+        // The engine's answer wins at its own prompt: what a person typed meanwhile was meant
+        // for it, and would otherwise land in the next prompt (a name as the time limit).
+        if (s.kind == Kind::Setup) platform_.FlushKeys();
+    }
     return key;
 }
 

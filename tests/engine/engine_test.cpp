@@ -265,6 +265,76 @@ TEST_F(FakeEngines, AnEngineIsToldTheTimeLimitAndWhatIsLeftBeforeEveryMove) {
     }
 }
 
+// Watches the entry on `row` while the engines press keys: every new text it shows, at its
+// virtual time. When the engine has pressed `after` keys, a person types `typed`, as into the
+// window, while the engine is still typing.
+class PromptWatch : public KeySource {
+public:
+    PromptWatch(KeySource& engines, Platform& platform, int row, int after, std::string typed)
+        : engines_(engines), platform_(platform), row_(row), after_(after), typed_(std::move(typed)) {}
+    bool Active() override {
+        if (platform_.TextRow() == row_) {
+            // What follows the prompt's "(xxxxx) ", without the entry's cursor.
+            std::string text = test::TextRow(platform_.screen(), row_);
+            text = text.substr(text.find(") ") + 2);
+            while (!text.empty() && (text.back() == ' ' || text.back() == '_')) text.pop_back();
+            if (shown.empty() || shown.back().text != text) shown.push_back({platform_.Now(), text});
+        }
+        return engines_.Active();
+    }
+    Key NextKey(double now, double wait) override {
+        Key key = engines_.NextKey(now, wait);
+        if (!key.empty() && ++pressed_ == after_) platform_.TextTyped(typed_);
+        return key;
+    }
+    struct Shown {
+        double time;
+        std::string text;
+    };
+    std::vector<Shown> shown;
+
+private:
+    KeySource& engines_;
+    Platform& platform_;
+    const int row_, after_;
+    const std::string typed_;
+    int pressed_ = 0;
+};
+
+// An engine types its name a character a step, at the pace of its cursor, so the person sees it
+// typed; and what the person types meanwhile is dropped with the engine's Enter: the engine's
+// answer wins at its own prompt, and nothing the person typed for it lands in the next one.
+TEST_F(FakeEngines, AnEngineTypesItsNameACharacterAStepAndAPersonsKeysMeanwhileAreDropped) {
+    struct Case {
+        Side engine;
+        const char* script;  // the person's keys: the other name, the time limit
+        int row;             // of the engine's name prompt
+        std::array<const char*, 2> names;
+    };
+    for (const Case& c : {Case{kWhite, "keys 1\nline \"BLACK\"\nline \"00:30:00\"\n", 11, {"BLACK", "Fakep"}},
+                          Case{kBlack, "keys 1\nline \"WHITE\"\nline \"00:30:00\"\n", 8, {"Fakep", "WHITE"}}}) {
+        SCOPED_TRACE(c.row);
+        const std::string fake = kFake + " plays";
+        EngineGame run(c.script, c.engine == kBlack ? fake : "", c.engine == kWhite ? fake : "");
+        ASSERT_EQ(run.started, "");
+        const double step = PlayerOptions().stepSeconds;
+        PromptWatch watch(*run.player, run.session->platform, c.row, 2, "Gnu");
+        run.session->platform.SetKeySource(&watch);
+        run.session->Run();
+        const Game& game = run.session->game;
+        // The game began: the person's turn waits (after the engine's first stone, for White).
+        EXPECT_EQ(game.Scene, c.engine == kWhite ? "BlackTurn" : "WhiteTurn");
+        EXPECT_EQ(game.Name, (std::array<std::string, 2>{c.names[0], c.names[1]}));
+        EXPECT_EQ(game.TimeLimit, "00:30:00");
+        // The prompt empty, then a character more at each step: "Fa" is seen before "Fakep".
+        std::vector<std::string> texts;
+        for (const auto& moment : watch.shown) texts.push_back(moment.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{"", "F", "Fa", "Fak", "Fake", "Fakep"}));
+        for (std::size_t i = 1; i < watch.shown.size(); ++i)
+            EXPECT_GE(watch.shown[i].time - watch.shown[i - 1].time, step - 1e-9) << watch.shown[i].text;
+    }
+}
+
 // An engine that answers more than it was asked: the extra answers are dropped, and the game
 // goes on as with an engine that answers once.
 TEST_F(FakeEngines, AnswersNobodyAskedForAreDropped) {
