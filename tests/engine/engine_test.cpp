@@ -236,7 +236,8 @@ TEST_F(FakeEngines, AnEngineIsToldTheTimeLimitAndWhatIsLeftBeforeEveryMove) {
     };
     for (const Case& c : {Case{"plays", "00:30:00", "time_settings 1800 60 1", "time_left white 1800 0", " 0"},
                           Case{"plays", "", "time_settings 0 60 1", "time_left white 60 1", " 1"},
-                          Case{"kgs", "00:30:00", "kgs-time_settings canadian 1800 60 1", "time_left white 1800 0", " 0"},
+                          Case{"kgs", "00:30:00", "kgs-time_settings canadian 1800 60 1", "time_left white 1800 0",
+                               " 0"},
                           Case{"kgs", "", "kgs-time_settings canadian 0 60 1", "time_left white 60 1", " 1"}}) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.limit);
         std::filesystem::remove("engine.log");
