@@ -30,8 +30,7 @@ int PointOfVertex(std::string_view vertex) {
 }
 
 namespace {
-// An engine as a program on the other end of two pipes.
-class ProgramConnection : public Connection {
+class Pipes : public Connection {
 public:
     std::string Start(const std::vector<std::string>& words) override { return process_.Start(words); }
     bool Running() const override { return process_.Running(); }
@@ -44,10 +43,12 @@ private:
 };
 }  // namespace
 
+std::unique_ptr<Connection> ProgramConnection() { return std::make_unique<Pipes>(); }
+
 GtpEngine::GtpEngine(std::vector<std::string> words, double timeOut, std::unique_ptr<Connection> connection)
     : words_(std::move(words)),
       timeOut_(timeOut),
-      connection_(connection ? std::move(connection) : std::make_unique<ProgramConnection>()) {}
+      connection_(connection ? std::move(connection) : ProgramConnection()) {}
 
 std::string GtpEngine::Start() {
     pending_.clear();

@@ -35,6 +35,10 @@ public:
     virtual void Stop() = 0;
 };
 
+// An engine as a program on the other end of two pipes: what a GtpEngine talks to unless told
+// otherwise.
+std::unique_ptr<Connection> ProgramConnection();
+
 class GtpEngine {
 public:
     // An answer longer than this comes from an engine that has lost its way.

@@ -166,13 +166,23 @@ std::string EnginePlayer::Start() {
     return "";
 }
 
-// A fresh engine set for this game: the board, the komi, no stones.
+// A fresh engine set for this game: the board, the komi, no stones; and whether it takes the
+// overtime by its kind (kgs-time_settings), which it says in its list of commands.
 bool EnginePlayer::Prepare(Seat& seat) {
     seat.told.clear();
     seat.undoable = 0;
     seat.toldLimit.clear();
-    return seat.engine->Ask("boardsize 19").ok() && seat.engine->Ask("clear_board").ok() &&
-           (seat.engine->Ask("komi 5.5"), seat.engine->Running());
+    if (!seat.engine->Ask("boardsize 19").ok() || !seat.engine->Ask("clear_board").ok()) return false;
+    seat.engine->Ask("komi 5.5");
+    const Answer commands = seat.engine->Ask("list_commands");
+    std::istringstream lines(commands.ok() ? commands.text : "");
+    seat.canadian = false;
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find_first_not_of(" \t"), last = line.find_last_not_of(" \t");
+        if (first != std::string::npos && line.substr(first, last - first + 1) == "kgs-time_settings")
+            seat.canadian = true;
+    }
+    return seat.engine->Running();
 }
 
 // Tells the engine what changed since it last heard: stones taken back are undone, the stones
@@ -351,7 +361,8 @@ void EnginePlayer::Press(std::vector<Key> keys) {
     for (auto& key : keys) queue_.push_back(std::move(key));
 }
 
-// A character a key, as a keyboard types them: "é" is one key of two bytes.
+// A character a key, as a keyboard types them: "é" is one key of two bytes. They go at the
+// pace of the cursor's steps, so a person sees the answer being typed.
 void EnginePlayer::Type(const std::string& text) {
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t length = std::max<std::size_t>(1, utf8::Length(static_cast<unsigned char>(text[i])));
@@ -378,7 +389,12 @@ Key EnginePlayer::NextKey(double now, double wait) {
     Key key = queue_.front();
     queue_.pop_front();
     due_ = now + options_.stepSeconds;
-    if (queue_.empty()) pressed_ = true;
+    if (queue_.empty()) {
+        pressed_ = true;
+        // The engine's answer wins at its own prompt: what a person typed meanwhile was meant
+        // for it, and would otherwise land in the next prompt (a name as the time limit).
+        if (s.kind == Kind::Setup) platform_.FlushKeys();
+    }
     return key;
 }
 
@@ -451,12 +467,14 @@ void EnginePlayer::Begin(const Situation& s, double now) {
 }
 
 // An engine that manages its time is told the game's: the limit, then a minute a move for one
-// stone each, and before every move what is left of its side's time, so it never loses on time
-// for not knowing the clock. One that does not know the commands refuses them, and plays on.
+// stone each (Canadian overtime, by name where the engine takes it so), and before every move
+// what is left of its side's time, so it never loses on time for not knowing the clock. One that
+// does not know the commands refuses them, and plays on.
 void EnginePlayer::TellTheClock(Seat& seat, Side side) {
     const long limit = Platform::ClockSeconds(game_.TimeLimit).value_or(0);
     if (seat.toldLimit != game_.TimeLimit) {
-        seat.engine->Ask("time_settings " + std::to_string(limit) + " " + std::to_string(kOvertimeSeconds) + " 1");
+        seat.engine->Ask(std::string(seat.canadian ? "kgs-time_settings canadian " : "time_settings ") +
+                         std::to_string(limit) + " " + std::to_string(kOvertimeSeconds) + " 1");
         seat.toldLimit = game_.TimeLimit;
     }
     const long used = Platform::ClockSeconds(game_.PlayerClock[side]).value_or(0);

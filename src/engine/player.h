@@ -71,6 +71,7 @@ private:
         bool resigned = false;
         bool broken = false;  // gave up following this game
         std::string toldLimit;  // the time limit the engine was told, "" for none yet
+        bool canadian = false;  // it lists kgs-time_settings, which names the overtime's kind
     };
 
     enum class Kind { None, Menu, Setup, Turn, Question, Counting, SaveQuestion, SaveName, FileFailure, MenuReturn };

@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "board/board.h"
+#include "engine/gtp.h"
 #include "engine/player.h"
 #include "record/entry.h"
 #include "record/gibo.h"
@@ -45,8 +48,10 @@ std::vector<std::string> Words(const std::string& line) { return *SplitCommandWo
 
 // A headless game with engines on the sides given a command; the rest are the script's keys.
 struct EngineGame {
+    // `adjust` sets what else the options hold.
     EngineGame(const std::string& script, const std::string& black, const std::string& white,
-               const std::string& save = "", double timeOut = 30)
+               const std::string& save = "", double timeOut = 30,
+               const std::function<void(PlayerOptions&)>& adjust = nullptr)
         : session(std::make_unique<HeadlessSession>(script)) {
         PlayerOptions options;
         if (!black.empty()) options.commands[kBlack] = Words(black);
@@ -54,6 +59,7 @@ struct EngineGame {
         options.timeOut = timeOut;
         options.saveFile = save;
         options.log = &log;
+        if (adjust) adjust(options);
         player = std::make_unique<EnginePlayer>(session->game, session->platform, options);
         started = player->Start();
     }
@@ -217,27 +223,32 @@ TEST_F(FakeEngines, ABrokenEngineIsRestartedOnceInATurnThenResigns) {
     }
 }
 
-// An engine is told the clock: the limit with a minute a move for one stone past it, and before
-// every move what is left of its side's time.
+// An engine is told the clock: the limit with a minute a move for one stone past it (as Canadian
+// overtime where its commands list kgs-time_settings), and before every move what is left of its
+// side's time.
 TEST_F(FakeEngines, AnEngineIsToldTheTimeLimitAndWhatIsLeftBeforeEveryMove) {
     struct Case {
+        const char* mode;
         const char* limit;
         const char* settings;
         const char* firstLeft;
         const char* stones;  // of every time_left: main time, or one stone of the overtime minute
     };
-    for (const Case& c : {Case{"00:30:00", "time_settings 1800 60 1", "time_left white 1800 0", " 0"},
-                          Case{"", "time_settings 0 60 1", "time_left white 60 1", " 1"}}) {
-        SCOPED_TRACE(c.limit);
+    for (const Case& c : {Case{"plays", "00:30:00", "time_settings 1800 60 1", "time_left white 1800 0", " 0"},
+                          Case{"plays", "", "time_settings 0 60 1", "time_left white 60 1", " 1"},
+                          Case{"kgs", "00:30:00", "kgs-time_settings canadian 1800 60 1", "time_left white 1800 0",
+                               " 0"},
+                          Case{"kgs", "", "kgs-time_settings canadian 0 60 1", "time_left white 60 1", " 1"}}) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.limit);
         std::filesystem::remove("engine.log");
         EngineGame run("keys 1\nline \"BLACK\"\nline \"" + std::string(c.limit) +
                            "\"\nkeys SPACE\nwait 2\nkeys S SPACE\nwait 2\nkeys S SPACE\nwait 1\n",
-                       "", kFake + " plays 0 engine.log", "", 5);
+                       "", kFake + " " + c.mode + " 0 engine.log", "", 5);
         ASSERT_EQ(run.started, "");
         run.session->Run();
         std::vector<std::string> told;
         for (const std::string& line : LogLines("engine.log"))
-            if (line.rfind("time_", 0) == 0) told.push_back(line);
+            if (line.rfind("time_", 0) == 0 || line.rfind("kgs-time_", 0) == 0) told.push_back(line);
         ASSERT_EQ(told.size(), 4u) << test::ReadFile("engine.log");
         EXPECT_EQ(told[0], c.settings);
         EXPECT_EQ(told[1], c.firstLeft);
@@ -252,6 +263,76 @@ TEST_F(FakeEngines, AnEngineIsToldTheTimeLimitAndWhatIsLeftBeforeEveryMove) {
             if (std::string(c.stones) == " 0") before = left;
         }
         EXPECT_EQ(Count(LogLines("engine.log"), "genmove"), 3);
+    }
+}
+
+// Watches the entry on `row` while the engines press keys: every new text it shows, at its
+// virtual time. When the engine has pressed `after` keys, a person types `typed`, as into the
+// window, while the engine is still typing.
+class PromptWatch : public KeySource {
+public:
+    PromptWatch(KeySource& engines, Platform& platform, int row, int after, std::string typed)
+        : engines_(engines), platform_(platform), row_(row), after_(after), typed_(std::move(typed)) {}
+    bool Active() override {
+        if (platform_.TextRow() == row_) {
+            // What follows the prompt's "(xxxxx) ", without the entry's cursor.
+            std::string text = test::TextRow(platform_.screen(), row_);
+            text = text.substr(text.find(") ") + 2);
+            while (!text.empty() && (text.back() == ' ' || text.back() == '_')) text.pop_back();
+            if (shown.empty() || shown.back().text != text) shown.push_back({platform_.Now(), text});
+        }
+        return engines_.Active();
+    }
+    Key NextKey(double now, double wait) override {
+        Key key = engines_.NextKey(now, wait);
+        if (!key.empty() && ++pressed_ == after_) platform_.TextTyped(typed_);
+        return key;
+    }
+    struct Shown {
+        double time;
+        std::string text;
+    };
+    std::vector<Shown> shown;
+
+private:
+    KeySource& engines_;
+    Platform& platform_;
+    const int row_, after_;
+    const std::string typed_;
+    int pressed_ = 0;
+};
+
+// An engine types its name a character a step, at the pace of its cursor, so the person sees it
+// typed; and what the person types meanwhile is dropped with the engine's Enter: the engine's
+// answer wins at its own prompt, and nothing the person typed for it lands in the next one.
+TEST_F(FakeEngines, AnEngineTypesItsNameACharacterAStepAndAPersonsKeysMeanwhileAreDropped) {
+    struct Case {
+        Side engine;
+        const char* script;  // the person's keys: the other name, the time limit
+        int row;             // of the engine's name prompt
+        std::array<const char*, 2> names;
+    };
+    for (const Case& c : {Case{kWhite, "keys 1\nline \"BLACK\"\nline \"00:30:00\"\n", 11, {"BLACK", "Fakep"}},
+                          Case{kBlack, "keys 1\nline \"WHITE\"\nline \"00:30:00\"\n", 8, {"Fakep", "WHITE"}}}) {
+        SCOPED_TRACE(c.row);
+        const std::string fake = kFake + " plays";
+        EngineGame run(c.script, c.engine == kBlack ? fake : "", c.engine == kWhite ? fake : "");
+        ASSERT_EQ(run.started, "");
+        const double step = PlayerOptions().stepSeconds;
+        PromptWatch watch(*run.player, run.session->platform, c.row, 2, "Gnu");
+        run.session->platform.SetKeySource(&watch);
+        run.session->Run();
+        const Game& game = run.session->game;
+        // The game began: the person's turn waits (after the engine's first stone, for White).
+        EXPECT_EQ(game.Scene, c.engine == kWhite ? "BlackTurn" : "WhiteTurn");
+        EXPECT_EQ(game.Name, (std::array<std::string, 2>{c.names[0], c.names[1]}));
+        EXPECT_EQ(game.TimeLimit, "00:30:00");
+        // The prompt empty, then a character more at each step: "Fa" is seen before "Fakep".
+        std::vector<std::string> texts;
+        for (const auto& moment : watch.shown) texts.push_back(moment.text);
+        EXPECT_EQ(texts, (std::vector<std::string>{"", "F", "Fa", "Fak", "Fake", "Fakep"}));
+        for (std::size_t i = 1; i < watch.shown.size(); ++i)
+            EXPECT_GE(watch.shown[i].time - watch.shown[i - 1].time, step - 1e-9) << watch.shown[i].text;
     }
 }
 
@@ -588,6 +669,133 @@ TEST_F(WithGnuGo, TwoEnginesPlayToTheCountingAndTheRecordReplaysToTheSamePositio
     auto replay = test::Play("keys 3\nline \"engines.gib\"\nkeys A\nwait 1000\n");
     EXPECT_EQ(replay->game.Scene, "MenuReturn");
     EXPECT_EQ(StonesOnScreen(replay->game, replay->platform.screen()), Stones(end->board));
+}
+
+// What an engine program is told and what it answers, in order, as a conversation.
+class Recorded : public engine::Connection {
+public:
+    explicit Recorded(std::string& talk) : talk_(talk) {}
+    std::string Start(const std::vector<std::string>& words) override { return pipes_->Start(words); }
+    bool Running() const override { return pipes_->Running(); }
+    bool Write(std::string_view text) override {
+        talk_ += "> " + std::string(text);
+        return pipes_->Write(text);
+    }
+    ChildProcess::Read ReadSome(std::string& into, double seconds) override {
+        const std::size_t had = into.size();
+        const auto read = pipes_->ReadSome(into, seconds);
+        talk_ += into.substr(had);
+        return read;
+    }
+    void Stop() override { pipes_->Stop(); }
+
+private:
+    std::string& talk_;
+    std::unique_ptr<engine::Connection> pipes_ = engine::ProgramConnection();
+};
+
+// The commands a conversation holds that begin with `prefix`, each with its answer's first
+// character ('=' taken, '?' refused, ' ' none).
+std::vector<std::pair<std::string, char>> Told(const std::string& talk, const std::string& prefix) {
+    std::map<std::string, char> answers;
+    std::istringstream lines(talk);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && (line[0] == '=' || line[0] == '?'))
+            answers[line.substr(1, line.find(' ') == std::string::npos ? std::string::npos : line.find(' ') - 1)] =
+                line[0];
+    std::vector<std::pair<std::string, char>> told;
+    lines = std::istringstream(talk);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("> ", 0) != 0) continue;
+        const auto space = line.find(' ', 2);
+        const std::string id = line.substr(2, space - 2), command = line.substr(space + 1);
+        if (command.rfind(prefix, 0) == 0) told.emplace_back(command, answers.count(id) ? answers[id] : ' ');
+    }
+    return told;
+}
+
+// Counts the stones each side places once in its overtime, and ends the run once both have
+// placed `enough` there; a loss on time ("BT", "WT") is kept.
+class Overtime : public KeySource {
+public:
+    Overtime(KeySource& engines, const Game& game, int enough) : engines_(engines), game_(game), enough_(enough) {}
+    bool Active() override {
+        for (; seen_ < game_.MoveCount; ++seen_) {
+            const float entry = game_.MoveRecord[seen_ + 1];
+            if (entry == kEndMarker || IsRemoval(entry)) continue;
+            const Side mover = PlacedColour(entry);
+            if (game_.OvertimeFlag[mover] == 1) ++placed[mover];
+        }
+        if (game_.ResultCode == "BT" || game_.ResultCode == "WT") lostOnTime = true;
+        if (placed[kBlack] >= enough_ && placed[kWhite] >= enough_) throw StopRun{0};
+        return engines_.Active();
+    }
+    Key NextKey(double now, double wait) override { return engines_.NextKey(now, wait); }
+    std::array<int, 2> placed{};
+    bool lostOnTime = false;
+
+private:
+    KeySource& engines_;
+    const Game& game_;
+    const int enough_;
+    int seen_ = 0;
+};
+
+// GNU Go under a one-minute time limit, told the clock, uses up its minute and plays on in
+// overtime, a minute a move, without ever losing on time. With --autolevel it plays as fast as
+// the clock it is told asks. Its hand is slowed to half a second a key, so the minute is used up
+// in a few dozen moves of virtual time, not in a whole game of real thinking.
+TEST_F(WithGnuGo, ToldAOneMinuteLimitGnuGoPlaysOnInOvertimeAndNeverLosesOnTime) {
+    std::array<std::string, 2> talk;
+    const std::string manager = " --never-resign --autolevel --max-level 1";
+    EngineGame run("", GnuGo(4, manager), GnuGo(5, manager), "", 30,
+                   [&](PlayerOptions& options) {
+                       options.timeLimit = "00:01:00";
+                       options.stepSeconds = 0.5;
+                       options.connect = [&](Side side) { return std::make_unique<Recorded>(talk[side]); };
+                   });
+    ASSERT_EQ(run.started, "");
+    Overtime overtime(*run.player, run.session->game, 10);
+    run.session->platform.SetKeySource(&overtime);
+    run.session->Run();
+    const Game& game = run.session->game;
+    EXPECT_FALSE(overtime.lostOnTime);
+    EXPECT_EQ(game.TimeLimit, "00:01:00");
+    EXPECT_TRUE(run.player->Notes().empty()) << run.log.str();
+    for (Side side : {kBlack, kWhite}) {
+        SCOPED_TRACE(side == kBlack ? "black" : "white");
+        const std::string colour = side == kBlack ? "black" : "white";
+        EXPECT_GE(overtime.placed[side], 10) << "the run ended in " << game.Scene << " " << game.ResultCode;
+        // GNU Go took the limit and every time left it was told; the last ones were of its
+        // overtime's minute, for one stone.
+        const auto settings = Told(talk[side], "time_settings");
+        EXPECT_EQ(settings, (std::vector<std::pair<std::string, char>>{{"time_settings 60 60 1", '='}}));
+        const auto left = Told(talk[side], "time_left");
+        ASSERT_FALSE(left.empty());
+        EXPECT_EQ(left.front().first, "time_left " + colour + " 60 0");
+        // What is left of the minute shrinks; then every move has a fresh minute for one stone.
+        long before = 60;
+        int inOvertime = 0;
+        for (const auto& [command, answer] : left) {
+            ASSERT_EQ(command.rfind("time_left " + colour + " ", 0), 0u) << command;
+            EXPECT_EQ(answer, '=') << command;
+            std::istringstream words(command.substr(command.rfind(colour) + colour.size()));
+            long seconds = -1, stones = -1;
+            words >> seconds >> stones;
+            if (stones == 1) {
+                ++inOvertime;
+                EXPECT_GT(seconds, 50) << command;
+                EXPECT_LE(seconds, 60) << command;
+            } else {
+                EXPECT_EQ(stones, 0) << command;
+                EXPECT_EQ(inOvertime, 0) << command << ": main time again after overtime";
+                EXPECT_LE(seconds, before) << command;
+                before = seconds;
+            }
+        }
+        // The stone that began the overtime was asked for in the main time.
+        EXPECT_GE(inOvertime, overtime.placed[side] - 1);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 fake_gtp.py MODE [N [LOG]]
   plays    answers every command; genmove takes the first free point from the top left
+  kgs      as plays, but lists kgs-time_settings among its commands, and takes it
   die N    as plays, but ends without a word at a genmove once N stones are on its board
   refuse   refuses every play and every loadsgf, as an engine does a move it finds illegal
   position refuses every play, but takes the position from loadsgf
@@ -16,7 +17,7 @@ fake_gtp.py MODE [N [LOG]]
   slow N   waits N seconds before its first answer
 With LOG, it first starts a program of its own that holds its output for a minute, and writes
 "start PID" (that program's) to LOG, then "genmove" there for every genmove asked, and every
-time_settings and time_left as it came.
+time_settings, kgs-time_settings and time_left as it came.
 It does not capture: it only needs free points, and captures only free more of them.
 """
 import re
@@ -118,9 +119,14 @@ for line in sys.stdin:
         if mode == "unasked":
             sys.stdout.write("= " + free[0] + "\n\n")
             sys.stdout.flush()
-    elif command in ("time_settings", "time_left"):
+    elif command in ("time_settings", "time_left") or (command == "kgs-time_settings" and mode == "kgs"):
         note(" ".join(words))
         answer()
+    elif command == "list_commands":
+        known = ["boardsize", "clear_board", "final_score", "final_status_list", "genmove", "komi",
+                 "list_commands", "loadsgf", "name", "play", "protocol_version", "quit", "time_left",
+                 "time_settings", "undo", "version"]
+        answer("\n".join(known + (["kgs-time_settings"] if mode == "kgs" else [])))
     elif command in ("final_status_list",):
         answer("")
     elif command == "final_score":
