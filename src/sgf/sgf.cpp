@@ -289,6 +289,40 @@ Collection Parse(std::string_view text) {
     return collection;
 }
 
+Collection MakeGame(const std::vector<MadeNode>& line) {
+    Collection collection;
+    std::size_t properties = 0, values = 0;
+    for (const MadeNode& made : line) {
+        properties += made.properties.size();
+        for (const MadeProperty& property : made.properties) values += property.values.size();
+    }
+    // Made once at their size, so the views into them stay where they point.
+    collection.properties_.reserve(properties);
+    collection.values_.reserve(values);
+    collection.nodes.reserve(line.size());
+    for (const MadeNode& made : line) {
+        const int index = static_cast<int>(collection.nodes.size());
+        Node node;
+        node.where = made.where;
+        node.parent = index - 1;
+        if (index > 0) collection.nodes.back().firstChild = index;
+        const std::size_t first = collection.properties_.size();
+        for (const MadeProperty& madeProperty : made.properties) {
+            Property property;
+            property.ident = madeProperty.ident;
+            property.where = madeProperty.where;
+            const std::size_t firstValue = collection.values_.size();
+            collection.values_.insert(collection.values_.end(), madeProperty.values.begin(), madeProperty.values.end());
+            property.values = {collection.values_.data() + firstValue, madeProperty.values.size()};
+            collection.properties_.push_back(std::move(property));
+        }
+        node.properties = {collection.properties_.data() + first, made.properties.size()};
+        collection.nodes.push_back(node);
+    }
+    if (!collection.nodes.empty()) collection.games.push_back(0);
+    return collection;
+}
+
 std::string SimpleText(std::string_view raw) {
     std::string out;
     AppendText(raw, false, out);
