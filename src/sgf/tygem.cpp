@@ -22,6 +22,7 @@ namespace {
 constexpr std::array<const char*, 2> kColourName = {"Black", "White"};
 constexpr std::array<const char*, 2> kSideLetter = {"B", "W"};
 constexpr int kMostHandicap = 9;
+constexpr double kLargestFigure = 1000;  // beyond any komi or margin, and well within a float
 
 // ---- CP949 text ---------------------------------------------------------------------------------
 // The header is Korean Windows text (CP949, the superset of EUC-KR); a newer writer's UTF-8 is
@@ -238,7 +239,8 @@ std::optional<std::string> ResultOfWords(const std::string& words) {
     const std::string number = text.substr(digits, end - digits);
     double points = 0;
     const auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), points);
-    if (error != std::errc() || stop != number.data() + number.size()) return std::nullopt;
+    // Far beyond any margin on the board: no form of a result.
+    if (error != std::errc() || stop != number.data() + number.size() || points > kLargestFigure) return std::nullopt;
     if (text.compare(end == std::string::npos ? text.size() : end, std::string("집반").size(), "집반") == 0)
         points += 0.5;
     return w + "+" + Figure(points);
@@ -270,7 +272,8 @@ std::optional<std::string> KomiText(const std::string& text) {
     if (text.find('.') != std::string::npos) {
         double komi = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), komi);
-        if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        if (error != std::errc() || end != text.data() + text.size() || std::fabs(komi) > kLargestFigure)
+            return std::nullopt;
         return Figure(komi);
     }
     const auto whole = WholeNumber(text);
