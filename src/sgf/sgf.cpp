@@ -289,38 +289,42 @@ Collection Parse(std::string_view text) {
     return collection;
 }
 
-Collection MakeGame(const std::vector<MadeNode>& line) {
-    Collection collection;
-    std::size_t properties = 0, values = 0;
-    for (const MadeNode& made : line) {
-        properties += made.properties.size();
-        for (const MadeProperty& property : made.properties) values += property.values.size();
+void GameMaker::AddNode(Where where) {
+    std::vector<Node>& nodes = collection_.nodes;
+    const int index = static_cast<int>(nodes.size());
+    if (index > 0) nodes.back().firstChild = index;
+    nodes.emplace_back();
+    nodes.back().where = where;
+    nodes.back().parent = index - 1;
+    nodes.back().properties = {collection_.properties_.data() + collection_.properties_.size(), 0};
+    if (index == 0) collection_.games.push_back(0);
+}
+
+void GameMaker::AddProperty(std::string ident, const std::vector<std::string>& values, Where where) {
+    const std::size_t first = collection_.values_.size();
+    collection_.values_.insert(collection_.values_.end(), values.begin(), values.end());
+    Property property;
+    property.ident = std::move(ident);
+    property.where = where;
+    property.values = {collection_.values_.data() + first, values.size()};
+    collection_.properties_.push_back(std::move(property));
+    Node& node = collection_.nodes.back();
+    node.properties = {node.properties.data(), node.properties.size() + 1};
+}
+
+Collection GameMaker::Take() {
+    // The stores moved as they grew: the views are set again from their lengths, as a file's are.
+    std::size_t value = 0;
+    for (Property& property : collection_.properties_) {
+        property.values = {collection_.values_.data() + value, property.values.size()};
+        value += property.values.size();
     }
-    // Made once at their size, so the views into them stay where they point.
-    collection.properties_.reserve(properties);
-    collection.values_.reserve(values);
-    collection.nodes.reserve(line.size());
-    for (const MadeNode& made : line) {
-        const int index = static_cast<int>(collection.nodes.size());
-        Node node;
-        node.where = made.where;
-        node.parent = index - 1;
-        if (index > 0) collection.nodes.back().firstChild = index;
-        const std::size_t first = collection.properties_.size();
-        for (const MadeProperty& madeProperty : made.properties) {
-            Property property;
-            property.ident = madeProperty.ident;
-            property.where = madeProperty.where;
-            const std::size_t firstValue = collection.values_.size();
-            collection.values_.insert(collection.values_.end(), madeProperty.values.begin(), madeProperty.values.end());
-            property.values = {collection.values_.data() + firstValue, madeProperty.values.size()};
-            collection.properties_.push_back(std::move(property));
-        }
-        node.properties = {collection.properties_.data() + first, made.properties.size()};
-        collection.nodes.push_back(node);
+    std::size_t property = 0;
+    for (Node& node : collection_.nodes) {
+        node.properties = {collection_.properties_.data() + property, node.properties.size()};
+        property += node.properties.size();
     }
-    if (!collection.nodes.empty()) collection.games.push_back(0);
-    return collection;
+    return std::move(collection_);
 }
 
 std::string SimpleText(std::string_view raw) {

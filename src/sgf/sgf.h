@@ -43,18 +43,6 @@ struct Node {
     const Property* Find(std::string_view ident) const;
 };
 
-// A node of a game that a reader of another format makes, for the conversion an SGF game
-// takes: values as SGF writes them (escaped), places those of the other file.
-struct MadeProperty {
-    std::string ident;
-    std::vector<std::string> values;
-    Where where;
-};
-struct MadeNode {
-    std::vector<MadeProperty> properties;
-    Where where;
-};
-
 // Nodes are kept flat, linked by index, so neither reading nor freeing a deeply nested file
 // recurses. Properties and values stand in stores of their own, each made once at its size,
 // so a large file costs a few times its size, however it is made. The nodes' views point into
@@ -76,7 +64,7 @@ public:
 
 private:
     friend Collection Parse(std::string_view text);
-    friend Collection MakeGame(const std::vector<MadeNode>& line);
+    friend class GameMaker;
     std::vector<Property> properties_;  // node by node, in file order
     std::vector<std::string> values_;   // property by property, in file order
 };
@@ -86,9 +74,21 @@ private:
 // letters ("AddBlack") are read by their upper-case letters ("AB"), as FF[4] asks.
 Collection Parse(std::string_view text);
 
-// A collection of one game without variations, its nodes in the order given; `line` holds
-// one node at least.
-Collection MakeGame(const std::vector<MadeNode>& line);
+// A game that a reader of another format makes, node by node, for the conversion an SGF game
+// takes: one line without variations, values as SGF writes them (escaped), places those of the
+// other file.
+class GameMaker {
+public:
+    // The next node of the line.
+    void AddNode(Where where);
+    // A property of the last node.
+    void AddProperty(std::string ident, const std::vector<std::string>& values, Where where);
+    // The collection of the one game; at least one node must have been added.
+    Collection Take();
+
+private:
+    Collection collection_;
+};
 
 // Value types. SimpleText: escapes resolved, every line break and white space one blank.
 // Text: escapes resolved, soft line breaks (a backslash before the break) removed, line breaks

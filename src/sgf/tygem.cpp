@@ -91,6 +91,8 @@ struct Line {
 
 std::vector<Line> LinesOf(std::string_view text) {
     std::vector<Line> lines;
+    // Made once at its size: a file of empty lines costs no more than its lines.
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t offset = 0;
     for (int number = 1; offset <= text.size(); ++number) {
         const std::size_t end = std::min(text.find('\n', offset), text.size());
@@ -317,9 +319,10 @@ public:
                 throw Error("unexpected text outside the header (\\HS ... \\HE) and the moves (\\GS ... \\GE)",
                             Start(lines_[i]));
         }
-        if (i == lines_.size()) throw Error("no moves in the file: a Tygem record has them between \\GS and \\GE", end_);
+        if (i == lines_.size())
+            throw Error("no moves in the file: a Tygem record has them between \\GS and \\GE", end_);
         ReadMoves(i);
-        return MakeGame(Nodes());
+        return Game();
     }
 
 private:
@@ -360,7 +363,8 @@ private:
                 moves_.push_back(move);
             } else {
                 if (skipped_++ == 0)
-                    Warn("the line \"" + Printable(line.text) + "\" is no move (INI, STO or SKI): skipped", Start(line));
+                    Warn("the line \"" + Printable(line.text) + "\" is no move (INI, STO or SKI): skipped",
+                         Start(line));
                 lastSkipped_ = Start(line);
             }
         }
@@ -420,11 +424,12 @@ private:
         return found == header_.end() || found->second.value.empty() ? nullptr : &found->second;
     }
 
-    void Add(MadeNode& node, std::string ident, std::string value, Where where) {
-        node.properties.push_back({std::move(ident), {Escape(value)}, where});
+    // A property of the root, its text as SGF writes it.
+    void Add(std::string ident, const std::string& value, Where where) {
+        game_.AddProperty(std::move(ident), {Escape(value)}, where);
     }
 
-    void Names(MadeNode& root) {
+    void Names() {
         static constexpr std::array<const char*, 2> kSide = {"BLACK", "WHITE"};
         static constexpr std::array<const char*, 2> kUser = {"BUSERINFO", "WUSERINFO"};
         static constexpr std::array<const char*, 2> kId = {"BID", "WID"};
@@ -440,7 +445,7 @@ private:
             Where rankWhere;
             if (field) {
                 auto [name, inName] = NameAndRank(field->value);
-                Add(root, side == kBlack ? "PB" : "PW", name, field->where);
+                Add(side == kBlack ? "PB" : "PW", name, field->where);
                 rank = inName;
                 rankWhere = field->where;
             }
@@ -452,31 +457,31 @@ private:
                 }
             }
             if (!rank.empty()) {
-                Add(root, side == kBlack ? "BR" : "WR", rank, rankWhere);
+                Add(side == kBlack ? "BR" : "WR", rank, rankWhere);
                 Warn(std::string(kColourName[side]) + "'s rank \"" + rank + "\" is not kept: a record holds names only",
                      rankWhere);
             }
         }
     }
 
-    void Result(MadeNode& root) {
+    void Result() {
         const Field* words = Find("GAMERESULT");
         if (words)
-            if (const auto result = ResultOfWords(words->value)) return Add(root, "RE", *result, words->where);
+            if (const auto result = ResultOfWords(words->value)) return Add("RE", *result, words->where);
         if (const Field* main = Find("GAMEINFOMAIN")) {
             if (const auto code = SubField(main->value, "GRLT")) {
                 if (const auto result = ResultOfCode(*code, SubField(main->value, "ZIPSU")))
-                    return Add(root, "RE", *result, main->where);
+                    return Add("RE", *result, main->where);
                 if (!words)
                     Warn("the result GRLT:" + *code + " is of no kind known here: the game is taken as without one",
                          main->where);
             }
         }
         // Kept as it is, so that the record's message says what it was.
-        if (words) Add(root, "RE", words->value, words->where);
+        if (words) Add("RE", words->value, words->where);
     }
 
-    void Komi(MadeNode& root) {
+    void Komi() {
         const Field* komi = nullptr;
         std::optional<Field> inMain;
         for (const char* key : {"GAMEGONGJE", "GAMEDUM", "GAMEKOMI"})
@@ -487,12 +492,12 @@ private:
                     komi = &inMain.emplace(Field{*value, main->where});
         if (!komi) return;
         if (const auto text = KomiText(komi->value))
-            Add(root, "KM", *text, komi->where);
+            Add("KM", *text, komi->where);
         else
             Warn("the komi \"" + komi->value + "\" is of no form known here: skipped", komi->where);
     }
 
-    void Handicap(MadeNode& root) {
+    void Handicap() {
         const Field* header = Find("GAMEHANDICAP");
         const auto said = header ? WholeNumber(header->value) : std::nullopt;
         if (header && (!said || *said < 0 || *said > kMostHandicap)) {
@@ -507,33 +512,34 @@ private:
         }
         if (handicap_.value_or(0) < 2) return;
         const std::vector<std::string> points = HandicapPoints(*handicap_);
-        root.properties.push_back({"HA", {std::to_string(*handicap_)}, handicapWhere_});
-        root.properties.push_back({"AB", points, handicapWhere_});
+        game_.AddProperty("HA", {std::to_string(*handicap_)}, handicapWhere_);
+        game_.AddProperty("AB", points, handicapWhere_);
         std::string list;
         for (const std::string& p : points) list += " " + p;
         Warn(std::to_string(*handicap_) + " handicap stones, on the usual points:" + list, handicapWhere_);
     }
 
-    std::vector<MadeNode> Nodes() {
-        MadeNode root;
-        root.where = lines_.front().At(0);
+    // The root with what the header says, then a node a move.
+    Collection Game() {
+        const Where top = lines_.front().At(0);
+        // The lines are read: a large file's are let go before its nodes are made.
+        std::vector<Line>().swap(lines_);
+        game_.AddNode(top);
         for (const auto& [ident, value] : {std::pair{"GM", "1"}, {"SZ", "19"}, {"CA", "UTF-8"}})
-            root.properties.push_back({ident, {value}, root.where});
-        Names(root);
-        Result(root);
-        Komi(root);
-        Handicap(root);
+            game_.AddProperty(ident, {value}, top);
+        Names();
+        Result();
+        Komi();
+        Handicap();
         if (skipped_ > 1)
             Warn("... and " + std::to_string(skipped_ - 1) + " more lines that are no move skipped, the last here",
                  lastSkipped_);
-        std::vector<MadeNode> nodes{std::move(root)};
         for (const Move& move : moves_) {
-            MadeNode node;
-            node.where = move.where;
-            node.properties.push_back({kSideLetter[move.side], {move.point ? PointText(*move.point) : ""}, move.where});
-            nodes.push_back(std::move(node));
+            game_.AddNode(move.where);
+            game_.AddProperty(kSideLetter[move.side], {move.point ? PointText(*move.point) : ""}, move.where);
         }
-        return nodes;
+        std::vector<Move>().swap(moves_);
+        return game_.Take();
     }
 
     struct Move {
@@ -550,6 +556,7 @@ private:
     std::optional<int> handicap_;
     Where handicapWhere_;
     std::vector<Move> moves_;
+    GameMaker game_;
     int skipped_ = 0;
     Where lastSkipped_;
 };

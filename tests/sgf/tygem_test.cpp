@@ -217,8 +217,10 @@ TEST_F(TygemProgram, RefusalsNameTheLineAndColumn) {
         const char* message;  // after "kalmiro: bad.gib:"
     };
     const Case kCases[] = {
-        {"\\HS\r\n\\[GAMEBLACKNAME=Kim\\]\r\n", "1:1: the header is not closed: \\HE missing before the end of the file"},
-        {"\\HS\r\n\\[GAMEBLACKNAME=Kim\\]\r\n\\GS\r\n\\GE\r\n", "3:1: the header is not closed: \\HE missing before \\GS"},
+        {"\\HS\r\n\\[GAMEBLACKNAME=Kim\\]\r\n",
+         "1:1: the header is not closed: \\HE missing before the end of the file"},
+        {"\\HS\r\n\\[GAMEBLACKNAME=Kim\\]\r\n\\GS\r\n\\GE\r\n",
+         "3:1: the header is not closed: \\HE missing before \\GS"},
         {"\\HS\r\n\\HE\r\n", "3:1: no moves in the file: a Tygem record has them between \\GS and \\GE"},
         {"\\HS\r\n\\HE\r\nSTO 0 1 1 3 3\r\n",
          "3:1: unexpected text outside the header (\\HS ... \\HE) and the moves (\\GS ... \\GE)"},
@@ -240,7 +242,9 @@ TEST_F(TygemProgram, RefusalsNameTheLineAndColumn) {
         WriteFile("bad.gib", c.text);
         const test::Ran ran = Run("--import bad.gib game.gib");
         EXPECT_EQ(ran.exitCode, 2);
-        EXPECT_EQ(ran.err.substr(ran.err.rfind("kalmiro: bad.gib:")), std::string("kalmiro: bad.gib:") + c.message + "\n");
+        // The refusal is the last line, after any warning.
+        EXPECT_EQ(ran.err.substr(ran.err.rfind("kalmiro: bad.gib:")),
+                  std::string("kalmiro: bad.gib:") + c.message + "\n");
         EXPECT_FALSE(std::filesystem::exists("game.gib"));
     }
     // A record of the game's own is not imported again.
