@@ -147,6 +147,11 @@ std::string Lower(std::string text) {
 
 std::string Figure(double value) { return Trimmed(Platform::NumberText(value)); }
 
+bool IsKeyboardCharacter(char c) { return c >= 32 && c < 127; }
+bool HasKeyboardLetter(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c > 32 && c < 127; });
+}
+
 // ---- The header ---------------------------------------------------------------------------------------
 
 struct Field {
@@ -437,17 +442,29 @@ private:
             const std::string key = std::string("GAME") + kSide[side];
             const Field* field = Find(key + "NAME");
             if (!field) field = Find(key + "NICK");
-            std::optional<Field> id;
-            if (const Field* user = Find(kUser[side]); !field && user)
+            std::optional<Field> account;
+            if (const Field* user = Find(kUser[side]))
                 if (auto value = SubField(user->value, kId[side]); value && !value->empty())
-                    field = &id.emplace(Field{*value, user->where});
+                    account = Field{*value, user->where};
             std::string rank;
             Where rankWhere;
-            if (field) {
-                auto [name, inName] = NameAndRank(field->value);
-                Add(side == kBlack ? "PB" : "PW", name, field->where);
+            auto [name, inName] = field ? NameAndRank(field->value) : std::pair<std::string, std::string>();
+            Where nameWhere = field ? field->where : Where{};
+            // A name in Hangul alone shows nothing on the screen; the account, in letters of the
+            // keyboard, is the name the players know from the server.
+            if (account && !HasKeyboardLetter(name) && HasKeyboardLetter(account->value) &&
+                std::all_of(account->value.begin(), account->value.end(), IsKeyboardCharacter)) {
+                if (!name.empty())
+                    Warn(std::string(kColourName[side]) + "'s name \"" + name +
+                             "\" has no letter the screen shows: the account \"" + account->value + "\" stands for it",
+                         nameWhere);
+                name = account->value;
+                nameWhere = account->where;
+            }
+            if (field || account) {
+                Add(side == kBlack ? "PB" : "PW", name, nameWhere);
                 rank = inName;
-                rankWhere = field->where;
+                rankWhere = field ? field->where : nameWhere;
             }
             if (const Field* level = Find(key + "LEVEL"); level && rank.empty()) {
                 // A level in words is a rank; a bare number is the server's own scale.

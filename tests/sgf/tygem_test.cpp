@@ -100,6 +100,14 @@ TEST(TygemHeader, NamesRanksResultAndKomiAsImported) {
         // A name from the nickname or the account when the name is empty; "Tobi Yama" cut.
         {{"GAMEBLACKNAME=", "GAMEBLACKNICK=Nick", "WUSERINFO=WID:lee77,WLV:27,", "GAMERESULT=B+R"},
          {"Nick", "lee77"}, "BB", 0, ""},
+        // A name in Hangul alone becomes the account's, which the screen can show.
+        {{"GAMEBLACKNAME=김수 (5단)", "BUSERINFO=BID:kimsu,BLV:22,", "GAMEWHITENAME=Lee 이", "WUSERINFO=WID:lee77,",
+          "GAMERESULT=B+R"},
+         {"kimsu", "Lee"}, "BB", 0,
+         "2:17 Black's name \"김수\" has no letter the screen shows: the account \"kimsu\" stands for it\n"
+         "2:17 Black's rank \"5d\" is not kept: a record holds names only\n"
+         "4:17 White's name \"Lee 이\" is kept as \"Lee\": a record holds five letters of the keyboard and no "
+         "comma\n"},
         {{"GAMEBLACKNAME=Tobi Yama", "GAMERESULT=B+R"}, {"Tobi", ""}, "BB", 0,
          "2:17 Black's name \"Tobi Yama\" is kept as \"Tobi\": a record holds five letters of the keyboard and no "
          "comma\n"},
