@@ -224,9 +224,10 @@ int main(int argc, char** argv) {
                       ->expected(1, 2)
                       ->type_name("GAME [OUT]")
                       ->excludes(headless);
-    app.add_option("--from-sgf", options.fromSgf, "Convert an SGF game to a GIBO record the replay shows")
+    app.add_option("--import,--from-sgf", options.fromSgf,
+                   "Convert an SGF game or a Tygem record (told by its content) to a GIBO record the replay shows")
         ->expected(1, 2)
-        ->type_name("GAME.sgf [OUT]")
+        ->type_name("GAME [OUT]")
         ->excludes(headless)
         ->excludes(toSgf);
     try {

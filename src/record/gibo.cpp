@@ -164,6 +164,16 @@ private:
 
 }  // namespace
 
+RecordKind KindOfRecord(std::string_view text) {
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    const auto start = text.find_first_not_of(" \t\r\n\v\f");
+    if (start == std::string_view::npos) return RecordKind::Gibo;
+    text.remove_prefix(start);
+    if (text.front() == '(') return RecordKind::Sgf;
+    if (text.starts_with("\\HS") || text.starts_with("\\GS")) return RecordKind::Tygem;
+    return RecordKind::Gibo;
+}
+
 std::string GiboNumber(double value) { return Platform::NumberText(value) + " "; }
 
 std::string WriteGibo(const Gibo& gibo) {
@@ -185,6 +195,12 @@ std::optional<Gibo> ReadGibo(std::string_view text, std::string* error) {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
+    // Said so that it fits the message row after "Can't Load: ".
+    switch (KindOfRecord(text)) {
+        case RecordKind::Sgf: return fail("an SGF record; import first");
+        case RecordKind::Tygem: return fail("a Tygem record; import first");
+        case RecordKind::Gibo: break;
+    }
     // Editors may save a UTF-8 file with a byte-order mark in front: it is no part of the header.
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     const auto lines = SplitLines(text);

@@ -26,6 +26,12 @@ struct Gibo {
     bool operator==(const Gibo&) const = default;
 };
 
+// What a file holds, told from its first characters after a byte-order mark and white space:
+// an SGF game starts with "(", a Tygem record with "\HS" (its header) or "\GS" (its moves).
+// Anything else is taken for a GIBO record.
+enum class RecordKind { Gibo, Sgf, Tygem };
+RecordKind KindOfRecord(std::string_view text);
+
 // A number as the file writes it: a blank in place of the sign, the digits, a blank (" 73.1 ").
 std::string GiboNumber(double value);
 
@@ -37,7 +43,8 @@ std::string WriteGibo(const Gibo& gibo);
 // header is an entry. The header is read as a hand-written one may come: blanks before a field
 // are skipped (a name keeps them), text after a number and a blank is skipped up to its comma,
 // and a name or message too long for its place is cut to fit.
-// Refuses, with `error` saying why in a few words: a file shorter than the header and 500
+// Refuses, with `error` saying why in a few words: a game of another kind (an SGF game or a
+// Tygem record, to be imported first), a file shorter than the header and 500
 // entries, a header that does not parse, a line that does not hold one number, and, before the
 // first end marker, an entry whose point lies off the board or a removal of a point where the
 // replay shows no stone of the colour taken.

@@ -5,6 +5,7 @@
 
 #include "headless/headless.h"
 #include "sgf/convert.h"
+#include "sgf/tygem.h"
 
 namespace kalmiro::sgf {
 
@@ -72,7 +73,7 @@ int ToSgfCommand(const std::vector<std::string>& files, std::ostream& out, std::
 
 int FromSgfCommand(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
     return Convert(files, out, err,
-                   [](const std::string& text, std::vector<Note>* notes) { return WriteGibo(SgfToGibo(text, notes)); });
+                   [](const std::string& text, std::vector<Note>* notes) { return WriteGibo(ImportToGibo(text, notes)); });
 }
 
 }  // namespace kalmiro::sgf

@@ -1,5 +1,6 @@
 #pragma once
-// The command-line conversions: "--to-sgf GAME [OUT]" and "--from-sgf GAME.sgf [OUT]".
+// The command-line conversions: "--to-sgf GAME [OUT]" and "--import GAME [OUT]" (also named
+// "--from-sgf"), which takes an SGF game or a Tygem record, told by its content.
 
 #include <ostream>
 #include <string>

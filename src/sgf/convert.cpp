@@ -431,11 +431,12 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
     return sgf + ")\n";
 }
 
-Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
+Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) { return SgfToGibo(Parse(text), noteList); }
+
+Gibo SgfToGibo(const Collection& sgf, std::vector<Note>* noteList) {
     Repeated passes{"pass dropped", "passes dropped"};
     Repeated koRetaken{"move retaking a ko at once, kept", "moves retaking a ko at once, kept"};
     Notes notes(noteList);
-    const Collection sgf = Parse(text);
     if (sgf.games.size() > 1)
         notes.Add("the file holds " + std::to_string(sgf.games.size()) + " games: only the first is converted",
                   sgf.nodes[sgf.games[1]].where);

@@ -29,5 +29,7 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* notes);
 // record cannot carry: another board, white or later setup stones, a move on a stone, a move
 // that would leave its own stones without a liberty.
 Gibo SgfToGibo(std::string_view text, std::vector<Note>* notes);
+// The same for a game already read: the first game of the collection.
+Gibo SgfToGibo(const Collection& sgf, std::vector<Note>* notes);
 
 }  // namespace kalmiro::sgf

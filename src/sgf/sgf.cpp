@@ -289,6 +289,44 @@ Collection Parse(std::string_view text) {
     return collection;
 }
 
+void GameMaker::AddNode(Where where) {
+    std::vector<Node>& nodes = collection_.nodes;
+    const int index = static_cast<int>(nodes.size());
+    if (index > 0) nodes.back().firstChild = index;
+    nodes.emplace_back();
+    nodes.back().where = where;
+    nodes.back().parent = index - 1;
+    nodes.back().properties = {collection_.properties_.data() + collection_.properties_.size(), 0};
+    if (index == 0) collection_.games.push_back(0);
+}
+
+void GameMaker::AddProperty(std::string ident, const std::vector<std::string>& values, Where where) {
+    const std::size_t first = collection_.values_.size();
+    collection_.values_.insert(collection_.values_.end(), values.begin(), values.end());
+    Property property;
+    property.ident = std::move(ident);
+    property.where = where;
+    property.values = {collection_.values_.data() + first, values.size()};
+    collection_.properties_.push_back(std::move(property));
+    Node& node = collection_.nodes.back();
+    node.properties = {node.properties.data(), node.properties.size() + 1};
+}
+
+Collection GameMaker::Take() {
+    // The stores moved as they grew: the views are set again from their lengths, as a file's are.
+    std::size_t value = 0;
+    for (Property& property : collection_.properties_) {
+        property.values = {collection_.values_.data() + value, property.values.size()};
+        value += property.values.size();
+    }
+    std::size_t property = 0;
+    for (Node& node : collection_.nodes) {
+        node.properties = {collection_.properties_.data() + property, node.properties.size()};
+        property += node.properties.size();
+    }
+    return std::move(collection_);
+}
+
 std::string SimpleText(std::string_view raw) {
     std::string out;
     AppendText(raw, false, out);

@@ -64,6 +64,7 @@ public:
 
 private:
     friend Collection Parse(std::string_view text);
+    friend class GameMaker;
     std::vector<Property> properties_;  // node by node, in file order
     std::vector<std::string> values_;   // property by property, in file order
 };
@@ -72,6 +73,22 @@ private:
 // property given twice in one node. Property identifiers of older files that hold lower-case
 // letters ("AddBlack") are read by their upper-case letters ("AB"), as FF[4] asks.
 Collection Parse(std::string_view text);
+
+// A game that a reader of another format makes, node by node, for the conversion an SGF game
+// takes: one line without variations, values as SGF writes them (escaped), places those of the
+// other file.
+class GameMaker {
+public:
+    // The next node of the line.
+    void AddNode(Where where);
+    // A property of the last node.
+    void AddProperty(std::string ident, const std::vector<std::string>& values, Where where);
+    // The collection of the one game; at least one node must have been added.
+    Collection Take();
+
+private:
+    Collection collection_;
+};
 
 // Value types. SimpleText: escapes resolved, every line break and white space one blank.
 // Text: escapes resolved, soft line breaks (a backslash before the break) removed, line breaks

@@ -116,6 +116,14 @@ TEST(GiboFile, RefusesWhatItCannotReplay) {
         {WithLine(2, kByteOrderMark + " 20.1 "), "bad number on line 2"},
         {WithLine(1, " 1 ,KIM," + kByteOrderMark + "LEE, 0 , 0 , 0 , 0 ,BB,BLACK's"), "bad header on line 1"},
         {kByteOrderMark, "the file is empty"},
+        // Games of other programs are told by their first characters, so the player learns
+        // what to do with them.
+        {"(;GM[1]FF[4];B[pd])", "an SGF record; import first"},
+        {kByteOrderMark + " \r\n\t(;B[pd])", "an SGF record; import first"},
+        {"\\HS\r\n\\[GAMEBLACKNAME=Kim\\]\r\n\\HE\r\n\\GS\r\nSTO 0 1 1 15 3\r\n\\GE\r\n",
+         "a Tygem record; import first"},
+        {"\r\n  \\GS\r\n\\GE\r\n", "a Tygem record; import first"},
+        {"\\Hs\r\n", "the file is too short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("case " + std::to_string(&c - cases));

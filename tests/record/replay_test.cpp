@@ -304,6 +304,8 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
     std::string badRemoval = test::DataFile("even_capture.gib");
     badRemoval.replace(badRemoval.find(" 1 \r\n"), 3, " 5 ");  // Black's move takes an empty point
     test::WriteFile("badremoval.gib", badRemoval);
+    test::WriteFile("tygem.gib", "\\HS\r\n\\[GAMEBLACKNAME=Kim\\]\r\n\\HE\r\n\\GS\r\nSTO 0 1 1 15 3\r\n\\GE\r\n");
+    test::WriteFile("game.sgf", "(;GM[1]FF[4]SZ[19];B[pd])\n");
     struct Case {
         const char* file;
         const char* message;
@@ -316,6 +318,8 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
         {"/dev/zero", "Can't Load: it is a device"},
         {"offboard.gib", "Can't Load: bad point on line 3"},
         {"badremoval.gib", "Can't Load: bad removal on line 9"},
+        {"tygem.gib", "Can't Load: a Tygem record; import first"},
+        {"game.sgf", "Can't Load: an SGF record; import first"},
     };
     const auto menu = test::Play("");
     for (const Case& c : cases) {

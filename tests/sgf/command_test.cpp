@@ -152,22 +152,6 @@ TEST_F(Program, RefusesWhatIsNoRecordAndAnOutputItCannotWrite) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"folder", "game.gib", "short.gib"}));
 }
 
-// A stone as the replay leaves it, the cursor on the last one shown.
-Image StonePicture(const Game& game, Side side, bool cursor) {
-    Image picture = StoneImage(game, side);
-    if (cursor)
-        for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] ^= game.CursorImage.pixels[i];
-    return picture;
-}
-
-Image EmptyPicture(int point) {
-    HeadlessPlatform fresh({});
-    Game game;
-    game.ReplayMode = 1;
-    DrawGameScreen(game, fresh);
-    return test::CellPicture(fresh.screen(), CellOrigin(point));
-}
-
 TEST_F(Program, AConvertedGameIsReplayedMoveByMoveToItsResult) {
     WriteFile("handicap.sgf", ReadFile(test::SgfData("handicap.sgf")));
     ASSERT_EQ(Run("--from-sgf handicap.sgf game.gib").exitCode, 0);
@@ -183,16 +167,8 @@ TEST_F(Program, AConvertedGameIsReplayedMoveByMoveToItsResult) {
     EXPECT_EQ(test::TextRow(screen, 1), "Press any key to Goto Menu              ");
     EXPECT_EQ(test::TextRow(screen, 5).substr(0, 8), "WINNER!!");
 
-    const std::string board = test::RecordBoard(gibo);
     const int last = PointAt(19, 17);  // B[qs], the last move, took two white stones
-    std::string mismatches;
-    for (int p = 1; p <= kPoints; ++p) {
-        const char stone = board[p - 1];
-        const Image want =
-            stone == '.' ? EmptyPicture(p) : StonePicture(game, stone == 'X' ? kBlack : kWhite, p == last);
-        if (test::CellPicture(screen, CellOrigin(p)) != want) mismatches += PointText(p) + " ";
-    }
-    EXPECT_EQ(mismatches, "");
+    EXPECT_EQ(test::ReplayMismatches(game, screen, test::RecordBoard(gibo), last), "");
     EXPECT_EQ(game.Captured, (std::array<int, 2>{0, 18}));  // the count's figures, as the replay shows them
 
     // The driver as a player runs it, with a screenshot to look at.

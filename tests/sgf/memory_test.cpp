@@ -13,6 +13,7 @@
 
 #include "sgf/convert.h"
 #include "sgf/sgf.h"
+#include "sgf/tygem.h"
 
 namespace {
 
@@ -95,6 +96,35 @@ TEST(SgfMemory, ALargeFileCostsAFewTimesItsSize) {
         EXPECT_LE(converting, kBytesPerByte * c.text.size());
         std::cout << c.what << ": " << reading / c.text.size() << " bytes a byte read, "
                   << converting / c.text.size() << " converted\n";
+    }
+}
+
+// Tygem's records of the same size, as dense as their lines can be: empty lines, lines of no
+// move, passes of three letters, header fields.
+TEST(TygemMemory, ALargeRecordCostsAFewTimesItsSize) {
+    constexpr std::size_t kLargest = (4 << 20) - 16;
+    constexpr std::size_t kBytesPerByte = 64;
+    auto filled = [&](const std::string& head, const std::string& each, const std::string& tail) {
+        std::string text = head;
+        while (text.size() + each.size() + tail.size() < kLargest) text += each;
+        return text + tail;
+    };
+    std::string fields = "\\HS\n";
+    for (int key = 0; fields.size() + 32 < kLargest; ++key) fields += "\\[K" + std::to_string(key) + "=\\]\n";
+    const std::pair<const char*, std::string> kCases[] = {
+        {"empty lines", filled("\\GS\n", "\n", "\\GE\n")},
+        {"lines of no move", filled("\\GS\n", "x\n", "\\GE\n")},
+        {"passes", filled("\\GS\n", "SKI\n", "\\GE\n")},
+        {"header fields", fields + "\\HE\n\\GS\n\\GE\n"},
+    };
+    for (const auto& [what, text] : kCases) {
+        SCOPED_TRACE(what);
+        const std::size_t reading = MostHeldBy([&] { ReadTygem(text, nullptr); });
+        EXPECT_LE(reading, kBytesPerByte * text.size());
+        const std::size_t converting = MostHeldBy([&] { TygemToGibo(text, nullptr); });
+        EXPECT_LE(converting, kBytesPerByte * text.size());
+        std::cout << what << ": " << reading / text.size() << " bytes a byte read, " << converting / text.size()
+                  << " converted\n";
     }
 }
 

@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "board/board.h"
 #include "record/gibo.h"
 #include "record/record.h"
+#include "sgf/sgf.h"
 #include "support/files.h"
 #include "support/support.h"
 
@@ -118,6 +120,35 @@ inline std::string GnuGoBoard(const std::string& sgfFile, std::string* complaint
         }
     }
     return board;
+}
+
+// A stone as the replay leaves it, the cursor on the last one shown.
+inline Image StonePicture(const Game& game, Side side, bool cursor) {
+    Image picture = StoneImage(game, side);
+    if (cursor)
+        for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] ^= game.CursorImage.pixels[i];
+    return picture;
+}
+
+inline Image EmptyPicture(int point) {
+    HeadlessPlatform fresh({});
+    Game game;
+    game.ReplayMode = 1;
+    DrawGameScreen(game, fresh);
+    return CellPicture(fresh.screen(), CellOrigin(point));
+}
+
+// The points where the replay's screen does not show `board` (RecordBoard's form), the cursor
+// on `last`; "" when every cell agrees.
+inline std::string ReplayMismatches(const Game& game, const Screen& screen, const std::string& board, int last) {
+    std::string mismatches;
+    for (int p = 1; p <= kPoints; ++p) {
+        const char stone = board[p - 1];
+        const Image want =
+            stone == '.' ? EmptyPicture(p) : StonePicture(game, stone == 'X' ? kBlack : kWhite, p == last);
+        if (CellPicture(screen, CellOrigin(p)) != want) mismatches += sgf::PointText(p) + " ";
+    }
+    return mismatches;
 }
 
 }  // namespace kalmiro::test

@@ -309,9 +309,13 @@ async function main() {
   driver(path.join(here, 'replay.txt'));
   const sgf = path.join(here, '..', 'data', 'sgf', 'handicap.sgf');
   execFileSync(kalmiro, ['--from-sgf', sgf, 'HANDICAP.GIB'], { cwd: work, stdio: 'inherit' });
+  // A Tygem record, named .gib as the game's own are: the page must tell it by its content.
+  const tygem = path.join(here, '..', 'data', 'tygem', 'handicap.gib');
+  execFileSync(kalmiro, ['--import', tygem, 'TYGEM.GIB'], { cwd: work, stdio: 'ignore' });
   fs.copyFileSync(path.join(work, 'KO.GIB'), path.join(work, 'DROPPED.GIB'));
   fs.writeFileSync(path.join(work, 'imports.txt'),
-    'keys 3\nline "DROPPED.GIB"\nshot dropped.ppm\nkeys ESC\nkeys 3\nline "HANDICAP.GIB"\nshot opened.ppm\n');
+    'keys 3\nline "DROPPED.GIB"\nshot dropped.ppm\nkeys ESC\nkeys 3\nline "HANDICAP.GIB"\nshot opened.ppm\n' +
+    'keys ESC\nkeys 3\nline "TYGEM.GIB"\nshot tygem.ppm\n');
   driver('imports.txt');
 
   const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm'].map((f) => {
@@ -381,6 +385,8 @@ async function main() {
     check(/^BAD\.SGF:1:\d+: .*GM\[2\]/.test(refused), `a refused SGF says why: ${refused}`);
     await drop('dropped.gib', dropped);
     await page.waitForFunction(() => /DROPPED\.GIB/.test(document.getElementById('status').textContent));
+    await drop('tygem.gib', fs.readFileSync(tygem, 'latin1'));
+    await page.waitForFunction(() => /TYGEM\.GIB/.test(document.getElementById('status').textContent));
     const picker = await page.$('#open');
     await picker.uploadFile(sgf);
     await page.waitForFunction(() => /HANDICAP\.GIB/.test(document.getElementById('status').textContent));

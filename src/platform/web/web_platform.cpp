@@ -23,6 +23,7 @@
 #include "platform/utf8.h"
 #include "record/gibo.h"
 #include "sgf/convert.h"
+#include "sgf/tygem.h"
 
 extern "C" {
 // library.js
@@ -168,8 +169,9 @@ private:
     }
 
     // A file the player opened from their disk, put by the page in /tmp under its own name:
-    // a GIBO is kept as it is, an SGF game becomes a GIBO record by the converter, then both
-    // are in the page's storage under the name the load asks for.
+    // a GIBO is kept as it is, an SGF game or a Tygem record (told by its content, as
+    // --import tells it: Tygem's are named .gib too) becomes a GIBO record by the converter,
+    // then both are in the page's storage under the name the load asks for.
     void Import(const std::string& name) {
         const std::string path = "/tmp/" + name;
         std::string failure;
@@ -181,9 +183,9 @@ private:
         }
         std::string record = *text;
         std::string target = name;
-        if (IsSgf(name)) {
+        if (IsSgf(name) || KindOfRecord(*text) != RecordKind::Gibo) {
             try {
-                record = WriteGibo(sgf::SgfToGibo(*text, nullptr));
+                record = WriteGibo(sgf::ImportToGibo(*text, nullptr));
             } catch (const sgf::Error& e) {
                 const std::string where = e.located ? ":" + std::to_string(e.where.line) + ":" +
                                                           std::to_string(e.where.column)

@@ -1,0 +1,36 @@
+// Any bytes as a Tygem record to import. The reader and the conversion must refuse them with a
+// reason and a place inside the text, or make a record that the game can load, with every
+// note placed inside the text, that goes to SGF with no complaint, that a strict judge of SGF
+// takes, and that comes back from that SGF unchanged; told by its content, the import takes a
+// Tygem record to the same record.
+//
+// Built with libFuzzer; built without it, the same program runs the files named on its command
+// line once each, which is how the test suite replays the seed corpus and every input that
+// once failed.
+
+#include <cstdint>
+#include <string>
+
+#include "import_checks.h"
+#include "sgf/tygem.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace kalmiro;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    Gibo gibo;
+    std::vector<sgf::Note> notes;
+    try {
+        gibo = sgf::TygemToGibo(text, &notes);
+    } catch (const sgf::Error& e) {
+        CheckNotes(notes, text);
+        CheckRefusal(e, text);
+        return 0;
+    } catch (const std::exception& e) {
+        Fault(std::string("an exception other than a refusal: ") + e.what());
+    }
+    CheckNotes(notes, text);
+    if (KindOfRecord(text) == RecordKind::Tygem && sgf::ImportToGibo(text, nullptr) != gibo)
+        Fault("the import told by content makes another record");
+    CheckImported(gibo);
+    return 0;
+}
