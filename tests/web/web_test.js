@@ -335,6 +335,14 @@ async function main() {
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
+    // The browser's leave-page question: noted, then let go or, to stay, refused.
+    const leaveAsked = [];
+    let stay = false;
+    page.on('dialog', (dialog) => {
+      if (dialog.type() !== 'beforeunload') return;
+      leaveAsked.push(dialog.type());
+      return stay ? dialog.dismiss() : dialog.accept();
+    });
     const downloads = await page.target().createCDPSession();
     await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: work });
 
@@ -344,9 +352,23 @@ async function main() {
     console.log(`start to the title: ${started.firstWait.toFixed(0)} ms after the page was asked for`);
     await compareShot(page, 'title.ppm');
     await measureIdle(browser, page, blank, 'title', false);
+    // At the title nothing is lost: the page goes unasked.
+    await page.keyboard.press('KeyX');  // a key the title ignores: the page has been touched
+    await page.reload();
+    await waitForKeyWait(page, 0, 'the start after a reload at the title');
+    check(leaveAsked.length === 0, `at the title the page goes without the leave-page question (${leaveAsked.length})`);
 
     await play(page, parseScript(path.join(here, 'game.txt')), kClockRows, async (shot) => {
       if (shot === 'setup.ppm') await measureIdle(browser, page, blank, 'turn', true);
+      if (shot === 'capture.ppm') {
+        // In a game the browser asks first; the player stays, and the game goes on.
+        stay = true;
+        await page.close({ runBeforeUnload: true });
+        for (let i = 0; i < 50 && !leaveAsked.length; ++i) await new Promise((done) => setTimeout(done, 100));
+        const asked = leaveAsked.length;
+        stay = false;
+        check(asked === 1 && !page.isClosed(), `in a game the page asks before it goes, and stays (${asked} asked)`);
+      }
     });
     await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
     const saved = await page.evaluate(async () => {
@@ -357,8 +379,10 @@ async function main() {
     check(saved.name === 'KO.GIB' && saved.text === fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1'),
       `the saved game is offered as ${saved.name} and holds the driver's file`);
 
+    const askedInGame = leaveAsked.length;
     await page.reload();
     await waitForKeyWait(page, 0, 'the start after the reload');
+    check(leaveAsked.length === askedInGame, 'with the game saved and the menu back, the page goes unasked');
     await play(page, parseScript(path.join(here, 'replay.txt')), null);
 
     await page.keyboard.press('F12');
@@ -399,6 +423,23 @@ async function main() {
     let quiet = true;
     await page.waitForFunction(() => Module.kalmiro.audio === 'suspended', { timeout: 10000 }).catch(() => { quiet = false; });
     check(sound.tones > 0 && quiet, `${sound.tones} tones played since the reload, then the audio was suspended`);
+
+    // Ended, the page waits for the player: a key starts the game again at its title, and
+    // after "4" once more, so does a tap on the screen.
+    const restarted = async (how) => {
+      await page.waitForFunction(() => Module.kalmiro.state === 'waiting', { timeout: 10000 });
+      await compareShot(page, 'title.ppm');
+      const status = await page.$eval('#status', (e) => e.textContent);
+      check(status === '', `${how} starts the game again at the title (the line under it: "${status}")`);
+    };
+    await page.keyboard.press('KeyQ');
+    await restarted('after menu 4 a key');
+    await press(page, 'SPACE');
+    await page.keyboard.press('Digit4');
+    await page.waitForFunction(() => Module.kalmiro.state === 'ended', { timeout: 10000 });
+    const screenBox = await (await page.$('#screen')).boundingBox();
+    await page.mouse.click(screenBox.x + screenBox.width / 2, screenBox.y + screenBox.height / 2);
+    await restarted('a tap on the ended screen');
 
     // The browser's own keys stay the browser's; a key the game takes does nothing else.
     const defaults = await page.evaluate(() => {

@@ -205,7 +205,25 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // Menu "4": nothing to exit to on a page. A key (the game's own wait takes it) or a tap on
+    // the screen starts the game again at its title.
+    ended: function () {
+      KalmiroWeb.say('KALMIRO has ended. Press a key or tap the screen to play again.');
+    },
+    tapWhenEnded: function () {
+      if (KalmiroWeb.page().state === 'ended') KalmiroWeb.queue('R');
+    },
+
+    // The browser's leave-page question, asked where the window's close button asks first.
+    beforeUnload: function (e) {
+      if (!KalmiroWeb.page().atStake) return;
+      e.preventDefault();
+      e.returnValue = '';  // the browsers that still want one to ask
+    },
+
     listen: function () {
+      window.addEventListener('beforeunload', KalmiroWeb.beforeUnload);
+      KalmiroWeb.canvas.addEventListener('pointerdown', KalmiroWeb.tapWhenEnded);
       window.addEventListener('keydown', KalmiroWeb.onKey);
       window.addEventListener('pointerdown', KalmiroWeb.startAudio);
       var picker = document.getElementById('open');
@@ -355,7 +373,13 @@ mergeInto(LibraryManager.library, {
     if (what === 'key') { ++page.keysTaken; return; }
     if (what === 'poll') { ++page.polls; return; }
     if (what === 'waiting' && !page.waits++) page.firstWait = performance.now();
+    var was = page.state;
     page.state = what;
-    if (what === 'ended') KalmiroWeb.say('KALMIRO has ended. Reload the page to play again.');
+    if (what === 'ended') KalmiroWeb.ended();
+    else if (was === 'ended') KalmiroWeb.say('');
   },
+
+  // Whether leaving the page now loses a game (or its record): only then the browser asks first.
+  kalmiro_web_at_stake__deps: ['$KalmiroWeb'],
+  kalmiro_web_at_stake: function (atStake) { KalmiroWeb.page().atStake = !!atStake; },
 });

@@ -36,6 +36,7 @@ void kalmiro_web_refresh(const char* name);  // Asyncify: until the page's stora
 void kalmiro_web_message(const char* text);
 void kalmiro_web_state(const char* what);
 void kalmiro_web_locks(int capsLock, int numLock);
+void kalmiro_web_at_stake(int atStake);
 }
 
 namespace kalmiro {
@@ -68,6 +69,7 @@ public:
 
     Key PollKey() override {
         kalmiro_web_state("poll");
+        TellAtStake();
         TakeEvents();
         if (!KeyWaiting()) {
             // A loop that only waits sleeps until a key or file comes, or the stopwatch it reads
@@ -114,7 +116,34 @@ protected:
     }
     void FileWanted(const std::string& name) const override { kalmiro_web_refresh(name.c_str()); }
 
+public:
+    // After "4" the page says the game has ended, and the next key or tap on the screen starts
+    // it again; the key that does is not the title's.
+    void AwaitRestart() {
+        ClearScreen();
+        Present();
+        TellAtStake();
+        kalmiro_web_state("ended");
+        DropKeys();
+        restart_ = false;
+        while (!restart_ && !KeyWaiting()) {
+            kalmiro_web_wait_event(-1);
+            TakeEvents();
+        }
+        DropKeys();
+        SetKeyLocks(false, false);
+    }
+
 private:
+    // Whether leaving the page now would lose a game or its record, where the window's close
+    // button asks first: then the page has the browser ask before it goes.
+    void TellAtStake() {
+        const bool atStake = QuitLosesSomething();
+        if (atStake == toldAtStake_) return;
+        toldAtStake_ = atStake;
+        kalmiro_web_at_stake(atStake);
+    }
+
     void Present() {
         if (screen().Generation() == shownGeneration_ && shown_) return;
         kalmiro_web_present(screen().Pixels());
@@ -146,6 +175,7 @@ private:
             std::free(event);
             if (text.size() > 2 && text[0] == 'K') TakeKey(text.substr(2));
             if (text.size() > 2 && text[0] == 'F') Import(text.substr(2));
+            if (text == "R") restart_ = true;
         }
     }
 
@@ -214,6 +244,8 @@ private:
     std::uint64_t shownGeneration_ = 0;
     bool shown_ = false;
     double soundEnd_ = 0;
+    bool toldAtStake_ = false;
+    bool restart_ = false;  // a tap on the ended page's screen
 };
 
 }  // namespace
@@ -224,13 +256,13 @@ int main() {
     // The page mounted its storage here before the program started.
     if (::chdir(kFilesFolder) != 0) std::perror(kFilesFolder);
     WebPlatform platform;
-    Game game;
-    try {
-        RunGame(game, platform);
-    } catch (const StopRun&) {
+    // A page has no system to exit to: menu "4" ends the game until the player starts it again.
+    for (;;) {
+        Game game;
+        try {
+            RunGame(game, platform);
+        } catch (const StopRun&) {
+        }
+        platform.AwaitRestart();
     }
-    platform.ClearScreen();
-    kalmiro_web_present(platform.screen().Pixels());
-    kalmiro_web_state("ended");
-    return 0;
 }
