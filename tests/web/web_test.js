@@ -277,6 +277,7 @@ async function twoTabs(browser, url) {
   const open = async (what) => {
     const tab = await browser.newPage();
     tab.on('pageerror', (e) => errors.push(`${what}: ${e.message}`));
+    tab.on('dialog', (dialog) => dialog.accept());
     await tab.goto(url);
     await waitForKeyWait(tab, 0, `the start of ${what}`);
     return tab;
@@ -291,12 +292,20 @@ async function twoTabs(browser, url) {
   console.log('two tabs: A saves AAA.GIB, B BBB.GIB, A then B SAME.GIB; A loads BBB.GIB and SAME.GIB');
   await run(a, scripts.aaa);
   await run(b, scripts.bbb);
+  // The other tab's list shows a game as soon as it is kept, with nothing loaded.
+  const listShows = (tab, name, shown) => tab.waitForFunction((name, shown) =>
+    (Module.kalmiro.games || []).includes(name) === shown, { timeout: 10000, polling: 100 }, name, shown).then(() => true, () => false);
+  check(await listShows(a, 'BBB.GIB', true), "tab A's list shows BBB.GIB, which tab B saved");
   await run(a, scripts.sameA);
   await run(b, scripts.sameB);
   await run(a, scripts.loadOther);
   console.log('two tabs: a new tab loads AAA.GIB, BBB.GIB and SAME.GIB');
   const c = await open('a new tab');
   await run(c, scripts.loadAll);
+  // A delete in one tab leaves the others' lists too.
+  await c.click('#games button[aria-label="Delete SAME.GIB"]');
+  check(await listShows(a, 'SAME.GIB', false) && await listShows(b, 'SAME.GIB', false) && await listShows(a, 'AAA.GIB', true),
+    "SAME.GIB deleted in the new tab leaves tab A's and tab B's lists, AAA.GIB stays");
   for (const tab of [a, b, c]) await tab.close();
   check(errors.length === 0, `no errors in the two tabs or the new one${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
@@ -308,10 +317,10 @@ async function main() {
   driver(path.join(here, 'game.txt'));
   driver(path.join(here, 'replay.txt'));
   const sgf = path.join(here, '..', 'data', 'sgf', 'handicap.sgf');
-  execFileSync(kalmiro, ['--from-sgf', sgf, 'HANDICAP.GIB'], { cwd: work, stdio: 'inherit' });
-  fs.copyFileSync(path.join(work, 'KO.GIB'), path.join(work, 'DROPPED.GIB'));
+  execFileSync(kalmiro, ['--from-sgf', sgf, 'handicap.gib'], { cwd: work, stdio: 'inherit' });
+  fs.copyFileSync(path.join(work, 'KO.GIB'), path.join(work, 'dropped.gib'));
   fs.writeFileSync(path.join(work, 'imports.txt'),
-    'keys 3\nline "DROPPED.GIB"\nshot dropped.ppm\nkeys ESC\nkeys 3\nline "HANDICAP.GIB"\nshot opened.ppm\n');
+    'keys 3\nline "dropped.gib"\nshot dropped.ppm\nkeys ESC\nkeys 3\nline "handicap.gib"\nshot opened.ppm\n');
   driver('imports.txt');
 
   const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm'].map((f) => {
@@ -338,7 +347,13 @@ async function main() {
     // The browser's leave-page question: noted, then let go or, to stay, refused.
     const leaveAsked = [];
     let stay = false;
+    let confirmDelete = false;
+    const confirmsAsked = [];
     page.on('dialog', (dialog) => {
+      if (dialog.type() === 'confirm') {
+        confirmsAsked.push(dialog.message());
+        return confirmDelete ? dialog.accept() : dialog.dismiss();
+      }
       if (dialog.type() !== 'beforeunload') return;
       leaveAsked.push(dialog.type());
       return stay ? dialog.dismiss() : dialog.accept();
@@ -398,18 +413,64 @@ async function main() {
       files.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name));
       window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
     }, name, text);
-    // An SGF the converter refuses: the reason on the page, and the game goes on.
-    await drop('bad.sgf', '(;GM[2]SZ[19])');
-    const refused = await page.waitForFunction(() => /BAD\.SGF/.test(document.getElementById('status').textContent))
+    const statusSays = (pattern) => page.waitForFunction((source) => new RegExp(source).test(
+      document.getElementById('status').textContent), { timeout: 10000 }, pattern.source)
       .then(() => page.$eval('#status', (e) => e.textContent));
-    check(/^BAD\.SGF:1:\d+: .*GM\[2\]/.test(refused), `a refused SGF says why: ${refused}`);
+    // An SGF the converter refuses, and a file the game's reader refuses: the reason on the
+    // page at once, nothing kept, and the game goes on.
+    await drop('bad.sgf', '(;GM[2]SZ[19])');
+    const refused = await statusSays(/bad\.sgf/);
+    check(/^bad\.sgf:1:\d+: .*GM\[2\]/.test(refused), `a refused SGF says why: ${refused}`);
+    await drop('notes.gib', 'not a game\r\n');
+    const notGibo = await statusSays(/notes\.gib/);
+    check(/^notes\.gib is not a game record KALMIRO can load: ./.test(notGibo), `a file that is no record is refused: ${notGibo}`);
+    // Names as the files were named: small letters stay small, and a name without an extension
+    // keeps none.
     await drop('dropped.gib', dropped);
-    await page.waitForFunction(() => /DROPPED\.GIB/.test(document.getElementById('status').textContent));
+    await statusSays(/Loadable as dropped\.gib/);
+    await drop('game1', dropped);
+    await statusSays(/Loadable as game1 /);
     const picker = await page.$('#open');
     await picker.uploadFile(sgf);
-    await page.waitForFunction(() => /HANDICAP\.GIB/.test(document.getElementById('status').textContent));
-    check(true, `opened files: ${await page.$eval('#status', (e) => e.textContent)}`);
+    check(true, `opened files: ${await statusSays(/Loadable as handicap\.gib/)}`);
     await play(page, parseScript(path.join(work, 'imports.txt')), null);
+
+    // The list under the screen: every game kept, by its name, and nothing refused.
+    await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+    const listed = await page.$$eval('#games li', (items) => items.map((item) => item.dataset.name));
+    const kept = ['KO.GIB', 'dropped.gib', 'game1', 'handicap.gib'];
+    check(JSON.stringify(listed) === JSON.stringify(kept), `the list under the screen holds the games kept: ${listed.join(', ')}`);
+    // Its download keeps the name, with ".gib" where the name has none.
+    const fromList = path.join(work, 'list');
+    fs.mkdirSync(fromList);
+    await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: fromList });
+    await page.click('#games button[aria-label="Download game1"]');
+    await page.click('#games button[aria-label="Download KO.GIB"]');
+    const got = [];
+    for (const name of ['game1.gib', 'KO.GIB'])
+      if (await waitForFile(path.join(fromList, name))) got.push(name);
+    await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: work });
+    const sameBytes = got.length === 2 && ['game1.gib', 'KO.GIB'].every((name) =>
+      fs.readFileSync(path.join(fromList, name)).equals(fs.readFileSync(path.join(work, 'KO.GIB'))));
+    check(sameBytes && fs.readdirSync(fromList).length === 2,
+      `the list downloads game1 as game1.gib and KO.GIB as KO.GIB, each the game's bytes (${fs.readdirSync(fromList).join(', ')})`);
+    // A delete asks first: refused, the game stays; confirmed, it leaves the list and the store.
+    const storeHolds = (name) => page.evaluate((name) => new Promise((done) => {
+      const open = indexedDB.open('/kalmiro');
+      open.onsuccess = () => {
+        const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/kalmiro/' + name);
+        get.onsuccess = () => { done(get.result !== undefined); open.result.close(); };
+      };
+    }), name);
+    await page.click('#games button[aria-label="Delete game1"]');
+    const stays = await page.$$eval('#games li', (items) => items.some((item) => item.dataset.name === 'game1'));
+    confirmDelete = true;
+    await page.click('#games button[aria-label="Delete game1"]');
+    await page.waitForFunction(() => !Module.kalmiro.syncing && !Module.kalmiro.games.includes('game1'), { timeout: 10000 });
+    confirmDelete = false;
+    const leftInStore = await storeHolds('game1');
+    check(confirmsAsked.length === 2 && /game1/.test(confirmsAsked[0]) && stays && !leftInStore && await storeHolds('KO.GIB'),
+      `a delete asks first ("${confirmsAsked[0]}"): refused the game stays, confirmed it is gone from the store`);
 
     // Menu "4" ends the program; the page says so.
     await press(page, 'ESC');

@@ -197,7 +197,7 @@ mergeInto(LibraryManager.library, {
     openFiles: function (files) {
       Array.prototype.forEach.call(files, function (file) {
         file.arrayBuffer().then(function (data) {
-          var name = file.name.replace(/[\/\\]/g, '_').toUpperCase();
+          var name = file.name.replace(/[\/\\]/g, '_');
           if (/^\.*$/.test(name)) return;
           FS.writeFile('/tmp/' + name, new Uint8Array(data));
           KalmiroWeb.queue('F ' + name);
@@ -240,13 +240,14 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  kalmiro_web_start__deps: ['$KalmiroWeb'],
+  kalmiro_web_start__deps: ['$KalmiroWeb', '$KalmiroStore'],
   kalmiro_web_start: function (palette, colours) {
     for (var i = 0; i < colours; ++i) KalmiroWeb.palette.push(HEAPU32[(palette >> 2) + i]);
     KalmiroWeb.canvas = document.getElementById('screen');
     KalmiroWeb.context = KalmiroWeb.canvas.getContext('2d', { alpha: false });
     KalmiroWeb.image = KalmiroWeb.context.createImageData(320, 200);
     KalmiroWeb.listen();
+    KalmiroStore.listen();
     var page = KalmiroWeb.page();
     page.started = performance.now();
     page.keysTaken = 0;
@@ -307,7 +308,7 @@ mergeInto(LibraryManager.library, {
   kalmiro_web_tone: function (hertz, seconds) { KalmiroWeb.tone(hertz, seconds); },
 
   // A saved file: kept in the page's storage, and offered as a download.
-  kalmiro_web_stored__deps: ['$KalmiroWeb'],
+  kalmiro_web_stored__deps: ['$KalmiroWeb', '$KalmiroStore'],
   kalmiro_web_stored: function (name, data, size) {
     name = UTF8ToString(name);
     var bytes = HEAPU8.slice(data, data + size);
@@ -321,6 +322,7 @@ mergeInto(LibraryManager.library, {
         KalmiroWeb.keep(path, entry, function (error) {
           --page.syncing;
           if (error) KalmiroWeb.say(base + ' is not kept in the page: ' + error);
+          else KalmiroStore.kept(path);
           done();
         });
       });
@@ -331,7 +333,7 @@ mergeInto(LibraryManager.library, {
     KalmiroWeb.releaseSaved();
     var link = document.createElement('a');
     link.href = KalmiroWeb.savedUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = base;
+    link.download = KalmiroStore.downloadName(base);
     link.textContent = 'Download ' + base;
     link.id = 'saved';
     line.appendChild(link);

@@ -59,6 +59,12 @@ bool IsSgf(std::string_view name) {
     return tail == ".sgf";
 }
 
+// The record an SGF game becomes: its name with ".gib" for ".sgf", in the same case.
+std::string GiboNameFor(std::string_view sgfName) {
+    const bool capitals = sgfName.substr(sgfName.size() - 3) == "SGF";
+    return std::string(BaseName(sgfName)) + (capitals ? ".GIB" : ".gib");
+}
+
 class WebPlatform final : public Platform {
 public:
     WebPlatform() {
@@ -197,9 +203,11 @@ private:
         if (press.typed != 0) TextTyped(typed);
     }
 
-    // A file the player opened from their disk, put by the page in /tmp under its own name:
-    // a GIBO is kept as it is, an SGF game becomes a GIBO record by the converter, then both
-    // are in the page's storage under the name the load asks for.
+    // A file the player offered from their disk (picked or dropped), put by the page in /tmp
+    // under its own name: an SGF game becomes a GIBO record by the converter, any other file
+    // is taken as a GIBO record. Only a record the game's own reader takes is kept, in the
+    // page's storage under the name the load asks for; anything else is refused at once, with
+    // the reader's reason, so no file that cannot be loaded is ever listed.
     void Import(const std::string& name) {
         const std::string path = "/tmp/" + name;
         std::string failure;
@@ -221,7 +229,10 @@ private:
                 kalmiro_web_message((name + where + ": " + e.what()).c_str());
                 return;
             }
-            target = std::string(BaseName(name)) + ".GIB";
+            target = GiboNameFor(name);
+        } else if (!ReadGibo(record, &failure)) {
+            kalmiro_web_message((name + " is not a game record KALMIRO can load: " + failure).c_str());
+            return;
         }
         failure = ReplaceFile(target, record);
         kalmiro_web_message(failure.empty() ? ("Loadable as " + target + " (menu 3)").c_str()
