@@ -232,6 +232,64 @@ function serve(root) {
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
+// The page's files with one thing wrong, each under its own folder: /missing/ has no
+// kalmiro.wasm, /short/ half of it, /nojs/ no kalmiro.js, /refused/ comes with a policy that
+// forbids WebAssembly, /whole/ is as built.
+function serveTroubles(root) {
+  const server = http.createServer((request, response) => {
+    const [, kind, name] = /^\/(\w+)\/(.*)$/.exec(request.url.split('?')[0]) || [];
+    const file = path.join(root, path.normalize(name || 'index.html') || 'index.html');
+    if (!kind || !file.startsWith(root + path.sep) ||
+        (kind === 'missing' && name === 'kalmiro.wasm') || (kind === 'nojs' && name === 'kalmiro.js'))
+      return response.writeHead(404).end();
+    fs.readFile(file, (error, data) => {
+      if (error) return response.writeHead(404).end();
+      if (kind === 'short' && name === 'kalmiro.wasm') data = data.subarray(0, data.length >> 1);
+      const headers = { 'Content-Type': { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' }[path.extname(file)] || 'application/octet-stream' };
+      if (kind === 'refused') headers['Content-Security-Policy'] = "script-src 'self' 'unsafe-inline'";
+      response.writeHead(200, headers);
+      response.end(data);
+    });
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+// Where the page cannot run it says why and what to do, in place of a black screen; each case
+// in a fresh profile, so nothing from before helps it along.
+async function troubles(browser, site) {
+  const server = await serveTroubles(site);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const cases = [
+    ['missing', 'kalmiro.wasm missing', /its program, kalmiro\.wasm, did not arrive/],
+    ['broken', 'kalmiro.wasm cut short', /kalmiro\.wasm, arrived cut short or damaged/, 'short'],
+    ['nojs', 'kalmiro.js missing', /its loader, kalmiro\.js, did not arrive/],
+    ['refused', 'WebAssembly refused by the page\'s policy', /refused to start its WebAssembly/],
+    ['nowasm', 'a browser without WebAssembly', /it needs WebAssembly/, 'whole'],
+    ['noscript', 'JavaScript turned off', /needs JavaScript/, 'whole'],
+  ];
+  try {
+    for (const [kind, what, says, folder] of cases) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      if (kind === 'nowasm') await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+      if (kind === 'noscript') await page.setJavaScriptEnabled(false);
+      await page.goto(`${base}/${folder || kind}/`);
+      let shown = '';
+      if (kind === 'noscript') shown = await page.evaluate(() => document.body.innerText.trim());
+      else {
+        await page.waitForFunction(() => window.Module && Module.kalmiro.trouble, { timeout: 10000 }).catch(() => {});
+        shown = await page.evaluate(() => (Module.kalmiro.trouble || '') + ': ' +
+          (document.getElementById('screen').offsetParent ? '(the screen stays) ' : '') + document.getElementById('trouble').innerText);
+      }
+      check(says.test(shown) && shown.startsWith(kind === 'noscript' ? 'KALMIRO' : `${kind}: KALMIRO`),
+        `${what}: the page says so — ${shown.replace(/\s+/g, ' ').slice(0, 160)}`);
+      await context.close();
+    }
+  } finally {
+    server.close();
+  }
+}
+
 function pngSize(file) {
   const data = fs.readFileSync(file);
   const signature = data.subarray(0, 8).equals(Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]));
@@ -303,6 +361,7 @@ async function twoTabs(browser, url) {
   const c = await open('a new tab');
   await run(c, scripts.loadAll);
   // A delete in one tab leaves the others' lists too.
+  await c.click('#games summary');
   await c.click('#games button[aria-label="Delete SAME.GIB"]');
   check(await listShows(a, 'SAME.GIB', false) && await listShows(b, 'SAME.GIB', false) && await listShows(a, 'AAA.GIB', true),
     "SAME.GIB deleted in the new tab leaves tab A's and tab B's lists, AAA.GIB stays");
@@ -440,6 +499,7 @@ async function main() {
     const listed = await page.$$eval('#games li', (items) => items.map((item) => item.dataset.name));
     const kept = ['KO.GIB', 'dropped.gib', 'game1', 'handicap.gib'];
     check(JSON.stringify(listed) === JSON.stringify(kept), `the list under the screen holds the games kept: ${listed.join(', ')}`);
+    await page.click('#games summary');  // folded until the player opens it
     // Its download keeps the name, with ".gib" where the name has none.
     const fromList = path.join(work, 'list');
     fs.mkdirSync(fromList);
@@ -520,6 +580,7 @@ async function main() {
       `the browser keeps ${browsers.join(' ')}; the game takes ${games.join(' ')} (${JSON.stringify(defaults)})`);
 
     // The screen at the largest whole factor that fits: 320x200 a factor, or 320x240 at 4:3.
+    await page.evaluate(() => { document.getElementById('games').open = false; });  // folded, as it starts
     const fits = [];
     for (const [width, height] of [[800, 600], [1400, 1000]]) {
       await page.setViewport({ width, height });
@@ -544,6 +605,7 @@ async function main() {
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
     await twoTabs(browser, url);
+    await troubles(browser, site);
   } finally {
     await browser.close();
     server.close();

@@ -1,5 +1,5 @@
-// The games the page keeps, listed under the screen: each can be downloaded or, after the
-// player confirms, deleted. The list follows every save, import and delete, in this tab and in
+// The games the page keeps, listed under the screen (folded, so the screen keeps its size until
+// the player opens it): each can be downloaded or, after the player confirms, deleted. The list follows every save, import and delete, in this tab and in
 // the other tabs of the page (they tell each other over a BroadcastChannel).
 
 mergeInto(LibraryManager.library, {
@@ -59,6 +59,7 @@ mergeInto(LibraryManager.library, {
       });
       var shown = list.querySelector('ul');
       shown.replaceChildren(items);
+      list.querySelector('.count').textContent = games.length;
       list.hidden = games.length === 0;
       KalmiroWeb.page().games = games.map(function (game) { return game.name; });
     },
