@@ -217,18 +217,25 @@ async function measureIdle(browser, page, blank, what, clockRuns) {
 
 // ---- The page ------------------------------------------------------------------------------
 
+// The page's folder. With `down` set the network is gone: every request fails as a refused
+// connection does; `replaced` serves other bytes for a file (a newer build).
 function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+    '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
   const server = http.createServer((request, response) => {
+    if (server.down) return request.socket.destroy();
     const name = decodeURIComponent(request.url.split('?')[0]).replace(/^\/+/, '') || 'index.html';
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep)) return response.writeHead(404).end();
     fs.readFile(file, (error, data) => {
       if (error) return response.writeHead(404).end();
+      if (server.replaced[name]) data = server.replaced[name](data);
       response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
       response.end(data);
     });
   });
+  server.down = false;
+  server.replaced = {};
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
@@ -288,6 +295,104 @@ async function troubles(browser, site) {
   } finally {
     server.close();
   }
+}
+
+// A PNG's pixels as RGB rows (8-bit RGB, no filter on any row: as the build writes its icons).
+function readPng(data) {
+  let at = 8, width = 0, height = 0;
+  const packed = [];
+  while (at < data.length) {
+    const size = data.readUInt32BE(at), type = data.toString('latin1', at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + size);
+    if (type === 'IHDR') [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+    if (type === 'IDAT') packed.push(body);
+    at += 12 + size;
+  }
+  const rows = zlib.inflateSync(Buffer.concat(packed));
+  const pixel = (x, y) => rows.readUIntBE(y * (width * 3 + 1) + 1 + x * 3, 3);
+  return { width, height, pixel };
+}
+
+// The manifest and its icons: each the window's stone (the desktop's kalmiro.svg, made by the
+// native build from the same picture) at a whole factor.
+async function manifest(page, url, svgFile) {
+  const text = await (await fetch(new URL('kalmiro.webmanifest', url))).text();
+  const linked = await page.$eval('link[rel="manifest"]', (link) => link.href);
+  const { icons, start_url: start, display } = JSON.parse(text);
+  const white = new Set([...fs.readFileSync(svgFile, 'utf8').matchAll(/<rect x="(\d+)" y="(\d+)"[^>]*#ffffff/g)]
+    .map((m) => `${m[1]},${m[2]}`));
+  const seen = [];
+  for (const icon of icons) {
+    const png = readPng(Buffer.from(await (await fetch(new URL(icon.src, url))).arrayBuffer()));
+    const scale = png.width / 11;
+    let wrong = 0;
+    for (let y = 0; y < png.height; ++y)
+      for (let x = 0; x < png.width; ++x)
+        if ((png.pixel(x, y) === 0xffffff) !== white.has(`${Math.floor(x / scale)},${Math.floor(y / scale)}`)) ++wrong;
+    seen.push(`${icon.src} ${png.width}x${png.height}${wrong ? `, ${wrong} pixels not the stone's` : ''}`);
+    check(icon.sizes === `${png.width}x${png.height}` && png.width === png.height && Number.isInteger(scale) && !wrong &&
+      icon.type === 'image/png', `the icon ${icon.src} (${icon.sizes}) is the window's stone at ${scale} pixels a pixel`);
+  }
+  check(linked === new URL('kalmiro.webmanifest', url).href && start === './' && display === 'standalone' &&
+    icons.some((icon) => parseInt(icon.sizes, 10) >= 144),
+    `the page links its manifest: start ${start}, ${display}, icons ${seen.join('; ')}`);
+}
+
+// After the first visit the page plays with the network gone; a newer build on the server
+// replaces the old one whole at the next visit, and the old build's cache is deleted.
+async function offline(browser, url, server) {
+  const script = writeScript('offline.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\nkeys W W SPACE\nshot offline.ppm\n');
+  driver(script);
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  const cacheNames = () => page.evaluate(() => caches.keys());
+  const kept = await page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller));
+  const first = await cacheNames();
+  server.down = true;
+  await page.setOfflineMode(true);
+  await page.reload();
+  await waitForKeyWait(page, 0, 'the start without a network');
+  console.log('with the network gone: the page reloaded, a game begun');
+  await play(page, parseScript(script), kClockRows);
+  await page.setOfflineMode(false);
+  server.down = false;
+  check(kept && first.length === 1 && /^kalmiro-[0-9a-f]{16}$/.test(first[0]),
+    `a worker keeps the page's files in ${first.join(', ')}, and the page plays from there without a network`);
+
+  // A newer build: its own page and its worker, named by its own hash.
+  const newer = 'kalmiro-0123456789abcdef';
+  server.replaced = {
+    'index.html': (data) => Buffer.concat([data, Buffer.from('<!-- the newer build -->\n')]),
+    'sw.js': (data) => Buffer.from(data.toString().replace(/kalmiro-[0-9a-f]{16}/, newer)),
+  };
+  await page.reload();  // still the old build, as kept; the newer one is fetched meanwhile
+  await waitForKeyWait(page, 0, 'the start of the old build');
+  const oldShown = (await page.content()).includes('the newer build');
+  let caches = [];
+  for (let i = 0; i < 100; ++i) {
+    caches = await cacheNames();
+    if (caches.length === 1 && caches[0] === newer) break;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  await page.reload();
+  await waitForKeyWait(page, 0, 'the start of the newer build');
+  const newShown = (await page.content()).includes('the newer build');
+  server.down = true;
+  await page.setOfflineMode(true);
+  await page.reload();
+  await waitForKeyWait(page, 0, 'the newer build without a network');
+  const newOffline = (await page.content()).includes('the newer build');
+  await page.setOfflineMode(false);
+  server.down = false;
+  server.replaced = {};
+  check(!oldShown && newShown && newOffline && caches.length === 1 && caches[0] === newer,
+    `a newer build replaces the old at the next visit, online and off, and only its cache is left (${caches.join(', ')})`);
+  await page.close();
+  check(errors.length === 0, `no errors on the page offline and at its update${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
 function pngSize(file) {
@@ -382,7 +487,7 @@ async function main() {
     'keys 3\nline "dropped.gib"\nshot dropped.ppm\nkeys ESC\nkeys 3\nline "handicap.gib"\nshot opened.ppm\n');
   driver('imports.txt');
 
-  const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm'].map((f) => {
+  const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm', 'sw.js'].map((f) => {
     const data = fs.readFileSync(path.join(site, f));
     return `${f} ${(data.length / 1024).toFixed(0)} KiB (${(zlib.gzipSync(data).length / 1024).toFixed(0)} KiB gzipped)`;
   });
@@ -605,6 +710,8 @@ async function main() {
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
     await twoTabs(browser, url);
+    await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
+    await offline(browser, url, server);
     await troubles(browser, site);
   } finally {
     await browser.close();
