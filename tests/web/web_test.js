@@ -9,8 +9,11 @@
 // page runs on real time); while the title and a turn wait, the polls and frames of five
 // seconds and the tab's CPU beside a blank page's; the saved file equals the driver's; the page reloaded, the
 // game loaded by its name and replayed to its end; F12's picture; a GIBO dropped on the page and
-// an SGF opened by the file picker, each then loaded by its name; two tabs saving at once, each
-// keeping the other's files, and a new tab finding them all.
+// an SGF opened by the file picker, each then loaded by its name, and files that are no record
+// refused; the list of kept games, its downloads and a delete; the leave-page question; menu 4
+// and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
+// them all; the manifest's icons; play without a network and a newer build's takeover; and the
+// page's own words where it cannot run.
 'use strict';
 
 const { execFileSync } = require('child_process');
