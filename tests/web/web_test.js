@@ -344,7 +344,9 @@ async function manifest(page, url, svgFile) {
 // After the first visit the page plays with the network gone; a newer build on the server
 // replaces the old one whole at the next visit, and the old build's cache is deleted.
 async function offline(browser, url, server) {
-  const script = writeScript('offline.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\nkeys W W SPACE\nshot offline.ppm\n');
+  // A game begun, a stone played, resigned and saved under a name without an extension.
+  const script = writeScript('offline.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\nkeys W W SPACE\nshot offline.ppm\n' +
+    'keys ESC Y Y\nline "offline1"\nkeys SPACE\n');
   driver(script);
   const page = await browser.newPage();
   const errors = [];
@@ -361,6 +363,14 @@ async function offline(browser, url, server) {
   await waitForKeyWait(page, 0, 'the start without a network');
   console.log('with the network gone: the page reloaded, a game begun');
   await play(page, parseScript(script), kClockRows);
+  await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
+  const saved = await page.evaluate(async () => {
+    const link = document.getElementById('saved');
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return { name: link.download, text: String.fromCharCode(...bytes) };
+  });
+  check(saved.name === 'offline1.gib' && saved.text === fs.readFileSync(path.join(work, 'offline1'), 'latin1'),
+    `saved without a network, offline1 is the driver's file and downloads as ${saved.name}`);
   await page.setOfflineMode(false);
   server.down = false;
   check(kept && first.length === 1 && /^kalmiro-[0-9a-f]{16}$/.test(first[0]),
