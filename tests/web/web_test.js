@@ -545,7 +545,9 @@ async function main() {
     await compareShot(page, 'title.ppm');
     await measureIdle(browser, page, blank, 'title', false);
     // At the title nothing is lost: the page goes unasked.
-    await page.keyboard.press('KeyX');  // a key the title ignores: the page has been touched
+    // A key the menu refuses with a beep: the page has been used, so the browser would ask if
+    // the page wanted it to (it never asks on a page nobody touched).
+    await page.keyboard.press('KeyX');
     await page.reload();
     await waitForKeyWait(page, 0, 'the start after a reload at the title');
     check(leaveAsked.length === 0, `at the title the page goes without the leave-page question (${leaveAsked.length})`);
