@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The game on a web page: installs what is missing (Debian's emscripten), builds the page into
-# build-web/ (index.html, kalmiro.js, kalmiro.wasm) and serves it at http://127.0.0.1:8000/.
+# build-web/ (index.html, kalmiro.js, kalmiro.wasm, the service worker sw.js, the manifest and its
+# icons) and serves it at http://127.0.0.1:8000/.
 #   bash scripts/web.sh            build and serve (Ctrl+C stops the server)
 #   bash scripts/web.sh --build    only build
 set -euo pipefail

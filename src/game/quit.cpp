@@ -57,7 +57,8 @@ bool AskToQuit(Game& game, Platform& platform, Procedure running) {
 
 QuitQuestionDuring::QuitQuestionDuring(Game& game, Platform& platform, const Procedure& running)
     : platform_(platform) {
-    platform.SetQuitQuestion([&game, &platform, &running] { return !LosesAGame(running) || AskToQuit(game, platform, running); });
+    platform.SetQuitQuestion([&game, &platform, &running] { return !LosesAGame(running) || AskToQuit(game, platform, running); },
+                             [&running] { return LosesAGame(running); });
 }
 
 QuitQuestionDuring::~QuitQuestionDuring() { platform_.SetQuitQuestion({}); }

@@ -129,7 +129,13 @@ public:
     void AskQuit() { quitAsked_ = true; }
     // The game's answer to a quit asked for, asked inside PollKey: true ends the program
     // (StopRun with status 0), false lets the poll go on. With none set, a quit ends at once.
-    void SetQuitQuestion(std::function<bool()> question) { quitQuestion_ = std::move(question); }
+    // `atStake` says whether a quit now would be asked about at all: a page asks the browser
+    // to ask before it goes only then.
+    void SetQuitQuestion(std::function<bool()> question, std::function<bool()> atStake = {}) {
+        quitQuestion_ = std::move(question);
+        quitAtStake_ = std::move(atStake);
+    }
+    bool QuitLosesSomething() const { return quitAtStake_ && quitAtStake_(); }
     static constexpr std::size_t kKeyBufferSize = 15;  // as the PC's keyboard buffer
     // Null for none; the source outlives its use here.
     void SetKeySource(KeySource* source) { keySource_ = source; }
@@ -239,6 +245,7 @@ private:
     bool quitAsked_ = false;
     bool askingQuit_ = false;
     std::function<bool()> quitQuestion_;
+    std::function<bool()> quitAtStake_;
 };
 
 // Notes of a tune: the frequency (0 for a rest) and length in seconds of each.

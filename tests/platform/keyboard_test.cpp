@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
+#include "game/flow.h"
 #include "headless/headless.h"
 #include "platform/keymap.h"
 #include "support/files.h"
@@ -185,6 +187,33 @@ TEST(CloseButton, AsksOnlyWhileAGameIsOn) {
             EXPECT_NE(run->game.Scene, "QuitQuestion") << moment.what;
         }
     }
+}
+
+// A page asks the browser to ask before it goes exactly where the close button asks first:
+// from the set-up done to the save question answered, and nowhere once the game is left.
+TEST(CloseButton, SaysWhereAQuitLosesAGameOrItsRecord) {
+    Table table;
+    Procedure running = Procedure::MainMenu;
+    EXPECT_FALSE(table.platform.QuitLosesSomething());
+    {
+        const QuitQuestionDuring quit(table.game, table.platform, running);
+        const std::pair<Procedure, bool> cases[] = {
+            {Procedure::MainMenu, false},          {Procedure::EvenGameSetup, false},
+            {Procedure::HandicapGameSetup, false}, {Procedure::BlackTurn, true},
+            {Procedure::WhiteTurn, true},          {Procedure::BlackTakeBack, true},
+            {Procedure::WhiteTakeBack, true},      {Procedure::BlackLosesOnTime, true},
+            {Procedure::WhiteLosesOnTime, true},   {Procedure::EndOfGameDialogue, true},
+            {Procedure::Counting, true},           {Procedure::SavePrompt, true},
+            {Procedure::SaveRecord, true},         {Procedure::MenuReturn, false},
+            {Procedure::LoadAndReplay, false},     {Procedure::ExitProgram, false},
+        };
+        for (const auto& [procedure, loses] : cases) {
+            running = procedure;
+            EXPECT_EQ(table.platform.QuitLosesSomething(), loses) << static_cast<int>(procedure);
+        }
+        running = Procedure::BlackTurn;
+    }
+    EXPECT_FALSE(table.platform.QuitLosesSomething());
 }
 
 TEST(CloseButton, NoPutsTheScreenBackAndPlayGoesOnYesEnds) {

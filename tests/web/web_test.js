@@ -9,8 +9,11 @@
 // page runs on real time); while the title and a turn wait, the polls and frames of five
 // seconds and the tab's CPU beside a blank page's; the saved file equals the driver's; the page reloaded, the
 // game loaded by its name and replayed to its end; F12's picture; a GIBO dropped on the page and
-// an SGF opened by the file picker, each then loaded by its name; two tabs saving at once, each
-// keeping the other's files, and a new tab finding them all.
+// an SGF opened by the file picker, each then loaded by its name, and files that are no record
+// refused; the list of kept games, its downloads and a delete; the leave-page question; menu 4
+// and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
+// them all; the manifest's icons; play without a network and a newer build's takeover; and the
+// page's own words where it cannot run.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -217,19 +220,192 @@ async function measureIdle(browser, page, blank, what, clockRuns) {
 
 // ---- The page ------------------------------------------------------------------------------
 
+// The page's folder. With `down` set the network is gone: every request fails as a refused
+// connection does; `replaced` serves other bytes for a file (a newer build).
 function serve(root) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+    '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
   const server = http.createServer((request, response) => {
+    if (server.down) return request.socket.destroy();
     const name = decodeURIComponent(request.url.split('?')[0]).replace(/^\/+/, '') || 'index.html';
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep)) return response.writeHead(404).end();
     fs.readFile(file, (error, data) => {
       if (error) return response.writeHead(404).end();
+      if (server.replaced[name]) data = server.replaced[name](data);
       response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
       response.end(data);
     });
   });
+  server.down = false;
+  server.replaced = {};
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+// The page's files with one thing wrong, each under its own folder: /missing/ has no
+// kalmiro.wasm, /short/ half of it, /nojs/ no kalmiro.js, /refused/ comes with a policy that
+// forbids WebAssembly, /whole/ is as built.
+function serveTroubles(root) {
+  const server = http.createServer((request, response) => {
+    const [, kind, name] = /^\/(\w+)\/(.*)$/.exec(request.url.split('?')[0]) || [];
+    const file = path.join(root, path.normalize(name || 'index.html') || 'index.html');
+    if (!kind || !file.startsWith(root + path.sep) ||
+        (kind === 'missing' && name === 'kalmiro.wasm') || (kind === 'nojs' && name === 'kalmiro.js'))
+      return response.writeHead(404).end();
+    fs.readFile(file, (error, data) => {
+      if (error) return response.writeHead(404).end();
+      if (kind === 'short' && name === 'kalmiro.wasm') data = data.subarray(0, data.length >> 1);
+      const headers = { 'Content-Type': { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' }[path.extname(file)] || 'application/octet-stream' };
+      if (kind === 'refused') headers['Content-Security-Policy'] = "script-src 'self' 'unsafe-inline'";
+      response.writeHead(200, headers);
+      response.end(data);
+    });
+  });
+  return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
+}
+
+// Where the page cannot run it says why and what to do, in place of a black screen; each case
+// in a fresh profile, so nothing from before helps it along.
+async function troubles(browser, site) {
+  const server = await serveTroubles(site);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const cases = [
+    ['missing', 'kalmiro.wasm missing', /its program, kalmiro\.wasm, did not arrive/],
+    ['broken', 'kalmiro.wasm cut short', /kalmiro\.wasm, arrived cut short or damaged/, 'short'],
+    ['nojs', 'kalmiro.js missing', /its loader, kalmiro\.js, did not arrive/],
+    ['refused', 'WebAssembly refused by the page\'s policy', /refused to start its WebAssembly/],
+    ['nowasm', 'a browser without WebAssembly', /it needs WebAssembly/, 'whole'],
+    ['noscript', 'JavaScript turned off', /needs JavaScript/, 'whole'],
+  ];
+  try {
+    for (const [kind, what, says, folder] of cases) {
+      const context = await browser.createBrowserContext();
+      const page = await context.newPage();
+      if (kind === 'nowasm') await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+      if (kind === 'noscript') await page.setJavaScriptEnabled(false);
+      await page.goto(`${base}/${folder || kind}/`);
+      let shown = '';
+      if (kind === 'noscript') shown = await page.evaluate(() => document.body.innerText.trim());
+      else {
+        await page.waitForFunction(() => window.Module && Module.kalmiro.trouble, { timeout: 10000 }).catch(() => {});
+        shown = await page.evaluate(() => (Module.kalmiro.trouble || '') + ': ' +
+          (document.getElementById('screen').offsetParent ? '(the screen stays) ' : '') + document.getElementById('trouble').innerText);
+      }
+      check(says.test(shown) && shown.startsWith(kind === 'noscript' ? 'KALMIRO' : `${kind}: KALMIRO`),
+        `${what}: the page says so — ${shown.replace(/\s+/g, ' ').slice(0, 160)}`);
+      await context.close();
+    }
+  } finally {
+    server.close();
+  }
+}
+
+// A PNG's pixels as RGB rows (8-bit RGB, no filter on any row: as the build writes its icons).
+function readPng(data) {
+  let at = 8, width = 0, height = 0;
+  const packed = [];
+  while (at < data.length) {
+    const size = data.readUInt32BE(at), type = data.toString('latin1', at + 4, at + 8);
+    const body = data.subarray(at + 8, at + 8 + size);
+    if (type === 'IHDR') [width, height] = [body.readUInt32BE(0), body.readUInt32BE(4)];
+    if (type === 'IDAT') packed.push(body);
+    at += 12 + size;
+  }
+  const rows = zlib.inflateSync(Buffer.concat(packed));
+  const pixel = (x, y) => rows.readUIntBE(y * (width * 3 + 1) + 1 + x * 3, 3);
+  return { width, height, pixel };
+}
+
+// The manifest and its icons: each the window's stone (the desktop's kalmiro.svg, made by the
+// native build from the same picture) at a whole factor.
+async function manifest(page, url, svgFile) {
+  const text = await (await fetch(new URL('kalmiro.webmanifest', url))).text();
+  const linked = await page.$eval('link[rel="manifest"]', (link) => link.href);
+  const { icons, start_url: start, display } = JSON.parse(text);
+  const white = new Set([...fs.readFileSync(svgFile, 'utf8').matchAll(/<rect x="(\d+)" y="(\d+)"[^>]*#ffffff/g)]
+    .map((m) => `${m[1]},${m[2]}`));
+  const seen = [];
+  for (const icon of icons) {
+    const png = readPng(Buffer.from(await (await fetch(new URL(icon.src, url))).arrayBuffer()));
+    const scale = png.width / 11;
+    let wrong = 0;
+    for (let y = 0; y < png.height; ++y)
+      for (let x = 0; x < png.width; ++x)
+        if ((png.pixel(x, y) === 0xffffff) !== white.has(`${Math.floor(x / scale)},${Math.floor(y / scale)}`)) ++wrong;
+    seen.push(`${icon.src} ${png.width}x${png.height}${wrong ? `, ${wrong} pixels not the stone's` : ''}`);
+    check(icon.sizes === `${png.width}x${png.height}` && png.width === png.height && Number.isInteger(scale) && !wrong &&
+      icon.type === 'image/png', `the icon ${icon.src} (${icon.sizes}) is the window's stone at ${scale} pixels a pixel`);
+  }
+  check(linked === new URL('kalmiro.webmanifest', url).href && start === './' && display === 'standalone' &&
+    icons.some((icon) => parseInt(icon.sizes, 10) >= 144),
+    `the page links its manifest: start ${start}, ${display}, icons ${seen.join('; ')}`);
+}
+
+// After the first visit the page plays with the network gone; a newer build on the server
+// replaces the old one whole at the next visit, and the old build's cache is deleted.
+async function offline(browser, url, server) {
+  // A game begun, a stone played, resigned and saved under a name without an extension.
+  const script = writeScript('offline.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\nkeys W W SPACE\nshot offline.ppm\n' +
+    'keys ESC Y Y\nline "offline1"\nkeys SPACE\n');
+  driver(script);
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  const cacheNames = () => page.evaluate(() => caches.keys());
+  const kept = await page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller));
+  const first = await cacheNames();
+  server.down = true;
+  await page.setOfflineMode(true);
+  await page.reload();
+  await waitForKeyWait(page, 0, 'the start without a network');
+  console.log('with the network gone: the page reloaded, a game begun');
+  await play(page, parseScript(script), kClockRows);
+  await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
+  const saved = await page.evaluate(async () => {
+    const link = document.getElementById('saved');
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return { name: link.download, text: String.fromCharCode(...bytes) };
+  });
+  check(saved.name === 'offline1.gib' && saved.text === fs.readFileSync(path.join(work, 'offline1'), 'latin1'),
+    `saved without a network, offline1 is the driver's file and downloads as ${saved.name}`);
+  await page.setOfflineMode(false);
+  server.down = false;
+  check(kept && first.length === 1 && /^kalmiro-[0-9a-f]{16}$/.test(first[0]),
+    `a worker keeps the page's files in ${first.join(', ')}, and the page plays from there without a network`);
+
+  // A newer build: its own page and its worker, named by its own hash.
+  const newer = 'kalmiro-0123456789abcdef';
+  server.replaced = {
+    'index.html': (data) => Buffer.concat([data, Buffer.from('<!-- the newer build -->\n')]),
+    'sw.js': (data) => Buffer.from(data.toString().replace(/kalmiro-[0-9a-f]{16}/, newer)),
+  };
+  await page.reload();  // still the old build, as kept; the newer one is fetched meanwhile
+  await waitForKeyWait(page, 0, 'the start of the old build');
+  const oldShown = (await page.content()).includes('the newer build');
+  let caches = [];
+  for (let i = 0; i < 100; ++i) {
+    caches = await cacheNames();
+    if (caches.length === 1 && caches[0] === newer) break;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  await page.reload();
+  await waitForKeyWait(page, 0, 'the start of the newer build');
+  const newShown = (await page.content()).includes('the newer build');
+  server.down = true;
+  await page.setOfflineMode(true);
+  await page.reload();
+  await waitForKeyWait(page, 0, 'the newer build without a network');
+  const newOffline = (await page.content()).includes('the newer build');
+  await page.setOfflineMode(false);
+  server.down = false;
+  server.replaced = {};
+  check(!oldShown && newShown && newOffline && caches.length === 1 && caches[0] === newer,
+    `a newer build replaces the old at the next visit, online and off, and only its cache is left (${caches.join(', ')})`);
+  await page.close();
+  check(errors.length === 0, `no errors on the page offline and at its update${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
 function pngSize(file) {
@@ -277,6 +453,7 @@ async function twoTabs(browser, url) {
   const open = async (what) => {
     const tab = await browser.newPage();
     tab.on('pageerror', (e) => errors.push(`${what}: ${e.message}`));
+    tab.on('dialog', (dialog) => dialog.accept());
     await tab.goto(url);
     await waitForKeyWait(tab, 0, `the start of ${what}`);
     return tab;
@@ -291,12 +468,21 @@ async function twoTabs(browser, url) {
   console.log('two tabs: A saves AAA.GIB, B BBB.GIB, A then B SAME.GIB; A loads BBB.GIB and SAME.GIB');
   await run(a, scripts.aaa);
   await run(b, scripts.bbb);
+  // The other tab's list shows a game as soon as it is kept, with nothing loaded.
+  const listShows = (tab, name, shown) => tab.waitForFunction((name, shown) =>
+    (Module.kalmiro.games || []).includes(name) === shown, { timeout: 10000, polling: 100 }, name, shown).then(() => true, () => false);
+  check(await listShows(a, 'BBB.GIB', true), "tab A's list shows BBB.GIB, which tab B saved");
   await run(a, scripts.sameA);
   await run(b, scripts.sameB);
   await run(a, scripts.loadOther);
   console.log('two tabs: a new tab loads AAA.GIB, BBB.GIB and SAME.GIB');
   const c = await open('a new tab');
   await run(c, scripts.loadAll);
+  // A delete in one tab leaves the others' lists too.
+  await c.click('#games summary');
+  await c.click('#games button[aria-label="Delete SAME.GIB"]');
+  check(await listShows(a, 'SAME.GIB', false) && await listShows(b, 'SAME.GIB', false) && await listShows(a, 'AAA.GIB', true),
+    "SAME.GIB deleted in the new tab leaves tab A's and tab B's lists, AAA.GIB stays");
   for (const tab of [a, b, c]) await tab.close();
   check(errors.length === 0, `no errors in the two tabs or the new one${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
@@ -308,17 +494,17 @@ async function main() {
   driver(path.join(here, 'game.txt'));
   driver(path.join(here, 'replay.txt'));
   const sgf = path.join(here, '..', 'data', 'sgf', 'handicap.sgf');
-  execFileSync(kalmiro, ['--from-sgf', sgf, 'HANDICAP.GIB'], { cwd: work, stdio: 'inherit' });
+  execFileSync(kalmiro, ['--from-sgf', sgf, 'handicap.gib'], { cwd: work, stdio: 'inherit' });
   // A Tygem record, named .gib as the game's own are: the page must tell it by its content.
   const tygem = path.join(here, '..', 'data', 'tygem', 'handicap.gib');
-  execFileSync(kalmiro, ['--import', tygem, 'TYGEM.GIB'], { cwd: work, stdio: 'ignore' });
-  fs.copyFileSync(path.join(work, 'KO.GIB'), path.join(work, 'DROPPED.GIB'));
+  execFileSync(kalmiro, ['--import', tygem, 'tygem.gib'], { cwd: work, stdio: 'ignore' });
+  fs.copyFileSync(path.join(work, 'KO.GIB'), path.join(work, 'dropped.gib'));
   fs.writeFileSync(path.join(work, 'imports.txt'),
-    'keys 3\nline "DROPPED.GIB"\nshot dropped.ppm\nkeys ESC\nkeys 3\nline "HANDICAP.GIB"\nshot opened.ppm\n' +
-    'keys ESC\nkeys 3\nline "TYGEM.GIB"\nshot tygem.ppm\n');
+    'keys 3\nline "dropped.gib"\nshot dropped.ppm\nkeys ESC\nkeys 3\nline "handicap.gib"\nshot opened.ppm\n' +
+    'keys ESC\nkeys 3\nline "tygem.gib"\nshot tygem.ppm\n');
   driver('imports.txt');
 
-  const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm'].map((f) => {
+  const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm', 'sw.js'].map((f) => {
     const data = fs.readFileSync(path.join(site, f));
     return `${f} ${(data.length / 1024).toFixed(0)} KiB (${(zlib.gzipSync(data).length / 1024).toFixed(0)} KiB gzipped)`;
   });
@@ -339,6 +525,20 @@ async function main() {
     const page = await browser.newPage();
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
+    // The browser's leave-page question: noted, then let go or, to stay, refused.
+    const leaveAsked = [];
+    let stay = false;
+    let confirmDelete = false;
+    const confirmsAsked = [];
+    page.on('dialog', (dialog) => {
+      if (dialog.type() === 'confirm') {
+        confirmsAsked.push(dialog.message());
+        return confirmDelete ? dialog.accept() : dialog.dismiss();
+      }
+      if (dialog.type() !== 'beforeunload') return;
+      leaveAsked.push(dialog.type());
+      return stay ? dialog.dismiss() : dialog.accept();
+    });
     const downloads = await page.target().createCDPSession();
     await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: work });
 
@@ -348,9 +548,25 @@ async function main() {
     console.log(`start to the title: ${started.firstWait.toFixed(0)} ms after the page was asked for`);
     await compareShot(page, 'title.ppm');
     await measureIdle(browser, page, blank, 'title', false);
+    // At the title nothing is lost: the page goes unasked.
+    // A key the menu refuses with a beep: the page has been used, so the browser would ask if
+    // the page wanted it to (it never asks on a page nobody touched).
+    await page.keyboard.press('KeyX');
+    await page.reload();
+    await waitForKeyWait(page, 0, 'the start after a reload at the title');
+    check(leaveAsked.length === 0, `at the title the page goes without the leave-page question (${leaveAsked.length})`);
 
     await play(page, parseScript(path.join(here, 'game.txt')), kClockRows, async (shot) => {
       if (shot === 'setup.ppm') await measureIdle(browser, page, blank, 'turn', true);
+      if (shot === 'capture.ppm') {
+        // In a game the browser asks first; the player stays, and the game goes on.
+        stay = true;
+        await page.close({ runBeforeUnload: true });
+        for (let i = 0; i < 50 && !leaveAsked.length; ++i) await new Promise((done) => setTimeout(done, 100));
+        const asked = leaveAsked.length;
+        stay = false;
+        check(asked === 1 && !page.isClosed(), `in a game the page asks before it goes, and stays (${asked} asked)`);
+      }
     });
     await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
     const saved = await page.evaluate(async () => {
@@ -361,8 +577,10 @@ async function main() {
     check(saved.name === 'KO.GIB' && saved.text === fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1'),
       `the saved game is offered as ${saved.name} and holds the driver's file`);
 
+    const askedInGame = leaveAsked.length;
     await page.reload();
     await waitForKeyWait(page, 0, 'the start after the reload');
+    check(leaveAsked.length === askedInGame, 'with the game saved and the menu back, the page goes unasked');
     await play(page, parseScript(path.join(here, 'replay.txt')), null);
 
     await page.keyboard.press('F12');
@@ -378,20 +596,67 @@ async function main() {
       files.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name));
       window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
     }, name, text);
-    // An SGF the converter refuses: the reason on the page, and the game goes on.
-    await drop('bad.sgf', '(;GM[2]SZ[19])');
-    const refused = await page.waitForFunction(() => /BAD\.SGF/.test(document.getElementById('status').textContent))
+    const statusSays = (pattern) => page.waitForFunction((source) => new RegExp(source).test(
+      document.getElementById('status').textContent), { timeout: 10000 }, pattern.source)
       .then(() => page.$eval('#status', (e) => e.textContent));
-    check(/^BAD\.SGF:1:\d+: .*GM\[2\]/.test(refused), `a refused SGF says why: ${refused}`);
+    // An SGF the converter refuses, and a file the game's reader refuses: the reason on the
+    // page at once, nothing kept, and the game goes on.
+    await drop('bad.sgf', '(;GM[2]SZ[19])');
+    const refused = await statusSays(/bad\.sgf/);
+    check(/^bad\.sgf:1:\d+: .*GM\[2\]/.test(refused), `a refused SGF says why: ${refused}`);
+    await drop('notes.gib', 'not a game\r\n');
+    const notGibo = await statusSays(/notes\.gib/);
+    check(/^notes\.gib is not a game record KALMIRO can load: ./.test(notGibo), `a file that is no record is refused: ${notGibo}`);
+    // Names as the files were named: small letters stay small, and a name without an extension
+    // keeps none.
     await drop('dropped.gib', dropped);
-    await page.waitForFunction(() => /DROPPED\.GIB/.test(document.getElementById('status').textContent));
+    await statusSays(/Loadable as dropped\.gib/);
+    await drop('game1', dropped);
+    await statusSays(/Loadable as game1 /);
     await drop('tygem.gib', fs.readFileSync(tygem, 'latin1'));
-    await page.waitForFunction(() => /TYGEM\.GIB/.test(document.getElementById('status').textContent));
+    await statusSays(/Loadable as tygem\.gib/);
     const picker = await page.$('#open');
     await picker.uploadFile(sgf);
-    await page.waitForFunction(() => /HANDICAP\.GIB/.test(document.getElementById('status').textContent));
-    check(true, `opened files: ${await page.$eval('#status', (e) => e.textContent)}`);
+    check(true, `opened files: ${await statusSays(/Loadable as handicap\.gib/)}`);
     await play(page, parseScript(path.join(work, 'imports.txt')), null);
+
+    // The list under the screen: every game kept, by its name, and nothing refused.
+    await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+    const listed = await page.$$eval('#games li', (items) => items.map((item) => item.dataset.name));
+    const kept = ['KO.GIB', 'dropped.gib', 'game1', 'handicap.gib', 'tygem.gib'];
+    check(JSON.stringify(listed) === JSON.stringify(kept), `the list under the screen holds the games kept: ${listed.join(', ')}`);
+    await page.click('#games summary');  // folded until the player opens it
+    // Its download keeps the name, with ".gib" where the name has none.
+    const fromList = path.join(work, 'list');
+    fs.mkdirSync(fromList);
+    await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: fromList });
+    await page.click('#games button[aria-label="Download game1"]');
+    await page.click('#games button[aria-label="Download KO.GIB"]');
+    const got = [];
+    for (const name of ['game1.gib', 'KO.GIB'])
+      if (await waitForFile(path.join(fromList, name))) got.push(name);
+    await downloads.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: work });
+    const sameBytes = got.length === 2 && ['game1.gib', 'KO.GIB'].every((name) =>
+      fs.readFileSync(path.join(fromList, name)).equals(fs.readFileSync(path.join(work, 'KO.GIB'))));
+    check(sameBytes && fs.readdirSync(fromList).length === 2,
+      `the list downloads game1 as game1.gib and KO.GIB as KO.GIB, each the game's bytes (${fs.readdirSync(fromList).join(', ')})`);
+    // A delete asks first: refused, the game stays; confirmed, it leaves the list and the store.
+    const storeHolds = (name) => page.evaluate((name) => new Promise((done) => {
+      const open = indexedDB.open('/kalmiro');
+      open.onsuccess = () => {
+        const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/kalmiro/' + name);
+        get.onsuccess = () => { done(get.result !== undefined); open.result.close(); };
+      };
+    }), name);
+    await page.click('#games button[aria-label="Delete game1"]');
+    const stays = await page.$$eval('#games li', (items) => items.some((item) => item.dataset.name === 'game1'));
+    confirmDelete = true;
+    await page.click('#games button[aria-label="Delete game1"]');
+    await page.waitForFunction(() => !Module.kalmiro.syncing && !Module.kalmiro.games.includes('game1'), { timeout: 10000 });
+    confirmDelete = false;
+    const leftInStore = await storeHolds('game1');
+    check(confirmsAsked.length === 2 && /game1/.test(confirmsAsked[0]) && stays && !leftInStore && await storeHolds('KO.GIB'),
+      `a delete asks first ("${confirmsAsked[0]}"): refused the game stays, confirmed it is gone from the store`);
 
     // Menu "4" ends the program; the page says so.
     await press(page, 'ESC');
@@ -405,6 +670,23 @@ async function main() {
     let quiet = true;
     await page.waitForFunction(() => Module.kalmiro.audio === 'suspended', { timeout: 10000 }).catch(() => { quiet = false; });
     check(sound.tones > 0 && quiet, `${sound.tones} tones played since the reload, then the audio was suspended`);
+
+    // Ended, the page waits for the player: a key starts the game again at its title, and
+    // after "4" once more, so does a tap on the screen.
+    const restarted = async (how) => {
+      await page.waitForFunction(() => Module.kalmiro.state === 'waiting', { timeout: 10000 });
+      await compareShot(page, 'title.ppm');
+      const status = await page.$eval('#status', (e) => e.textContent);
+      check(status === '', `${how} starts the game again at the title (the line under it: "${status}")`);
+    };
+    await page.keyboard.press('KeyQ');
+    await restarted('after menu 4 a key');
+    await press(page, 'SPACE');
+    await page.keyboard.press('Digit4');
+    await page.waitForFunction(() => Module.kalmiro.state === 'ended', { timeout: 10000 });
+    const screenBox = await (await page.$('#screen')).boundingBox();
+    await page.mouse.click(screenBox.x + screenBox.width / 2, screenBox.y + screenBox.height / 2);
+    await restarted('a tap on the ended screen');
 
     // The browser's own keys stay the browser's; a key the game takes does nothing else.
     const defaults = await page.evaluate(() => {
@@ -424,6 +706,7 @@ async function main() {
       `the browser keeps ${browsers.join(' ')}; the game takes ${games.join(' ')} (${JSON.stringify(defaults)})`);
 
     // The screen at the largest whole factor that fits: 320x200 a factor, or 320x240 at 4:3.
+    await page.evaluate(() => { document.getElementById('games').open = false; });  // folded, as it starts
     const fits = [];
     for (const [width, height] of [[800, 600], [1400, 1000]]) {
       await page.setViewport({ width, height });
@@ -448,6 +731,9 @@ async function main() {
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
     await twoTabs(browser, url);
+    await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
+    await offline(browser, url, server);
+    await troubles(browser, site);
   } finally {
     await browser.close();
     server.close();

@@ -197,7 +197,7 @@ mergeInto(LibraryManager.library, {
     openFiles: function (files) {
       Array.prototype.forEach.call(files, function (file) {
         file.arrayBuffer().then(function (data) {
-          var name = file.name.replace(/[\/\\]/g, '_').toUpperCase();
+          var name = file.name.replace(/[\/\\]/g, '_');
           if (/^\.*$/.test(name)) return;
           FS.writeFile('/tmp/' + name, new Uint8Array(data));
           KalmiroWeb.queue('F ' + name);
@@ -205,7 +205,25 @@ mergeInto(LibraryManager.library, {
       });
     },
 
+    // Menu "4": nothing to exit to on a page. A key (the game's own wait takes it) or a tap on
+    // the screen starts the game again at its title.
+    ended: function () {
+      KalmiroWeb.say('KALMIRO has ended. Press a key or tap the screen to play again.');
+    },
+    tapWhenEnded: function () {
+      if (KalmiroWeb.page().state === 'ended') KalmiroWeb.queue('R');
+    },
+
+    // The browser's leave-page question, asked where the window's close button asks first.
+    beforeUnload: function (e) {
+      if (!KalmiroWeb.page().atStake) return;
+      e.preventDefault();
+      e.returnValue = '';  // the browsers that still want one to ask
+    },
+
     listen: function () {
+      window.addEventListener('beforeunload', KalmiroWeb.beforeUnload);
+      KalmiroWeb.canvas.addEventListener('pointerdown', KalmiroWeb.tapWhenEnded);
       window.addEventListener('keydown', KalmiroWeb.onKey);
       window.addEventListener('pointerdown', KalmiroWeb.startAudio);
       var picker = document.getElementById('open');
@@ -222,13 +240,14 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  kalmiro_web_start__deps: ['$KalmiroWeb'],
+  kalmiro_web_start__deps: ['$KalmiroWeb', '$KalmiroStore'],
   kalmiro_web_start: function (palette, colours) {
     for (var i = 0; i < colours; ++i) KalmiroWeb.palette.push(HEAPU32[(palette >> 2) + i]);
     KalmiroWeb.canvas = document.getElementById('screen');
     KalmiroWeb.context = KalmiroWeb.canvas.getContext('2d', { alpha: false });
     KalmiroWeb.image = KalmiroWeb.context.createImageData(320, 200);
     KalmiroWeb.listen();
+    KalmiroStore.listen();
     var page = KalmiroWeb.page();
     page.started = performance.now();
     page.keysTaken = 0;
@@ -289,7 +308,7 @@ mergeInto(LibraryManager.library, {
   kalmiro_web_tone: function (hertz, seconds) { KalmiroWeb.tone(hertz, seconds); },
 
   // A saved file: kept in the page's storage, and offered as a download.
-  kalmiro_web_stored__deps: ['$KalmiroWeb'],
+  kalmiro_web_stored__deps: ['$KalmiroWeb', '$KalmiroStore'],
   kalmiro_web_stored: function (name, data, size) {
     name = UTF8ToString(name);
     var bytes = HEAPU8.slice(data, data + size);
@@ -303,6 +322,7 @@ mergeInto(LibraryManager.library, {
         KalmiroWeb.keep(path, entry, function (error) {
           --page.syncing;
           if (error) KalmiroWeb.say(base + ' is not kept in the page: ' + error);
+          else KalmiroStore.kept(path);
           done();
         });
       });
@@ -313,7 +333,7 @@ mergeInto(LibraryManager.library, {
     KalmiroWeb.releaseSaved();
     var link = document.createElement('a');
     link.href = KalmiroWeb.savedUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = base;
+    link.download = KalmiroStore.downloadName(base);
     link.textContent = 'Download ' + base;
     link.id = 'saved';
     line.appendChild(link);
@@ -355,7 +375,13 @@ mergeInto(LibraryManager.library, {
     if (what === 'key') { ++page.keysTaken; return; }
     if (what === 'poll') { ++page.polls; return; }
     if (what === 'waiting' && !page.waits++) page.firstWait = performance.now();
+    var was = page.state;
     page.state = what;
-    if (what === 'ended') KalmiroWeb.say('KALMIRO has ended. Reload the page to play again.');
+    if (what === 'ended') KalmiroWeb.ended();
+    else if (was === 'ended') KalmiroWeb.say('');
   },
+
+  // Whether leaving the page now loses a game (or its record): only then the browser asks first.
+  kalmiro_web_at_stake__deps: ['$KalmiroWeb'],
+  kalmiro_web_at_stake: function (atStake) { KalmiroWeb.page().atStake = !!atStake; },
 });

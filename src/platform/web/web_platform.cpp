@@ -37,6 +37,7 @@ void kalmiro_web_refresh(const char* name);  // Asyncify: until the page's stora
 void kalmiro_web_message(const char* text);
 void kalmiro_web_state(const char* what);
 void kalmiro_web_locks(int capsLock, int numLock);
+void kalmiro_web_at_stake(int atStake);
 }
 
 namespace kalmiro {
@@ -59,6 +60,12 @@ bool IsSgf(std::string_view name) {
     return tail == ".sgf";
 }
 
+// The record an SGF game becomes: its name with ".gib" for ".sgf", in the same case.
+std::string GiboNameFor(std::string_view sgfName) {
+    const bool capitals = sgfName.substr(sgfName.size() - 3) == "SGF";
+    return std::string(BaseName(sgfName)) + (capitals ? ".GIB" : ".gib");
+}
+
 class WebPlatform final : public Platform {
 public:
     WebPlatform() {
@@ -69,6 +76,7 @@ public:
 
     Key PollKey() override {
         kalmiro_web_state("poll");
+        TellAtStake();
         TakeEvents();
         if (!KeyWaiting()) {
             // A loop that only waits sleeps until a key or file comes, or the stopwatch it reads
@@ -115,7 +123,34 @@ protected:
     }
     void FileWanted(const std::string& name) const override { kalmiro_web_refresh(name.c_str()); }
 
+public:
+    // After "4" the page says the game has ended, and the next key or tap on the screen starts
+    // it again; the key that does is not the title's.
+    void AwaitRestart() {
+        ClearScreen();
+        Present();
+        TellAtStake();
+        kalmiro_web_state("ended");
+        DropKeys();
+        restart_ = false;
+        while (!restart_ && !KeyWaiting()) {
+            kalmiro_web_wait_event(-1);
+            TakeEvents();
+        }
+        DropKeys();
+        SetKeyLocks(false, false);
+    }
+
 private:
+    // Whether leaving the page now would lose a game or its record, where the window's close
+    // button asks first: then the page has the browser ask before it goes.
+    void TellAtStake() {
+        const bool atStake = QuitLosesSomething();
+        if (atStake == toldAtStake_) return;
+        toldAtStake_ = atStake;
+        kalmiro_web_at_stake(atStake);
+    }
+
     void Present() {
         if (screen().Generation() == shownGeneration_ && shown_) return;
         kalmiro_web_present(screen().Pixels());
@@ -147,6 +182,7 @@ private:
             std::free(event);
             if (text.size() > 2 && text[0] == 'K') TakeKey(text.substr(2));
             if (text.size() > 2 && text[0] == 'F') Import(text.substr(2));
+            if (text == "R") restart_ = true;
         }
     }
 
@@ -168,10 +204,12 @@ private:
         if (press.typed != 0) TextTyped(typed);
     }
 
-    // A file the player opened from their disk, put by the page in /tmp under its own name:
-    // a GIBO is kept as it is, an SGF game or a Tygem record (told by its content, as
-    // --import tells it: Tygem's are named .gib too) becomes a GIBO record by the converter,
-    // then both are in the page's storage under the name the load asks for.
+    // A file the player offered from their disk (picked or dropped), put by the page in /tmp
+    // under its own name: an SGF game or a Tygem record (told by its content, as --import tells
+    // it: Tygem's are named .gib too) becomes a GIBO record by the converter, any other file is
+    // taken as a GIBO record. Only a record the game's own reader takes is kept, in the page's
+    // storage under the name the load asks for; anything else is refused at once, with the
+    // reader's reason, so no file that cannot be loaded is ever listed.
     void Import(const std::string& name) {
         const std::string path = "/tmp/" + name;
         std::string failure;
@@ -193,7 +231,10 @@ private:
                 kalmiro_web_message((name + where + ": " + e.what()).c_str());
                 return;
             }
-            target = std::string(BaseName(name)) + ".GIB";
+            target = GiboNameFor(name);
+        } else if (!ReadGibo(record, &failure)) {
+            kalmiro_web_message((name + " is not a game record KALMIRO can load: " + failure).c_str());
+            return;
         }
         failure = ReplaceFile(target, record);
         kalmiro_web_message(failure.empty() ? ("Loadable as " + target + " (menu 3)").c_str()
@@ -216,6 +257,8 @@ private:
     std::uint64_t shownGeneration_ = 0;
     bool shown_ = false;
     double soundEnd_ = 0;
+    bool toldAtStake_ = false;
+    bool restart_ = false;  // a tap on the ended page's screen
 };
 
 }  // namespace
@@ -226,13 +269,13 @@ int main() {
     // The page mounted its storage here before the program started.
     if (::chdir(kFilesFolder) != 0) std::perror(kFilesFolder);
     WebPlatform platform;
-    Game game;
-    try {
-        RunGame(game, platform);
-    } catch (const StopRun&) {
+    // A page has no system to exit to: menu "4" ends the game until the player starts it again.
+    for (;;) {
+        Game game;
+        try {
+            RunGame(game, platform);
+        } catch (const StopRun&) {
+        }
+        platform.AwaitRestart();
     }
-    platform.ClearScreen();
-    kalmiro_web_present(platform.screen().Pixels());
-    kalmiro_web_state("ended");
-    return 0;
 }
