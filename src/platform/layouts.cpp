@@ -1,4 +1,4 @@
-#include "headless/layouts.h"
+#include "platform/layouts.h"
 
 #include <array>
 

@@ -1,6 +1,8 @@
 #pragma once
-// Keyboard layouts for the headless driver, so a script can press a key by its place and see
-// what a player with that keyboard would: what the key is labelled, and what it types.
+// Keyboard layouts, beside the key translation (platform/keymap.h) that reads their keys: what
+// the key at a place is labelled on a US, German or French keyboard, and what it types. The
+// headless driver's scripts press keys through them, so a run sees what a player with that
+// keyboard would.
 
 #include <optional>
 #include <string>
