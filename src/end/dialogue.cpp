@@ -6,6 +6,7 @@
 
 #include "board/board.h"
 #include "end/end.h"
+#include "end/results.h"
 #include "game/flow.h"
 #include "rules/rules.h"
 
@@ -24,16 +25,6 @@ constexpr int kBannerFlashes = 99;
 // twice as long as it is gone, 18 flashes a second, and the 99 of them last 5.4 s.
 constexpr double kBannerShownSeconds = 2 * Platform::kTickSeconds / 3;
 
-// What a player's resignation sets: the other player wins.
-struct Resignation {
-    const char* resultCode;
-    const char* resultMessage;
-};
-constexpr Resignation kResignationOf[2] = {
-    /* kBlack */ {"WB", "WHITE's Bool-Gye Seung !!!....          "},
-    /* kWhite */ {"BB", "BLACK's Bool-Gye Seung !!!....          "},
-};
-
 void ToggleQuestionStone(const Game& game, Platform& platform, Side asked) {
     platform.PutImageXor(kQuestionStoneX, kQuestionStoneY, StoneImage(game, asked));
 }
@@ -42,9 +33,10 @@ Procedure Resign(Game& game, Platform& platform, Side resigner) {
     ToggleQuestionStone(game, platform, resigner);
     platform.SetTextPosition(1, 1);
     platform.WriteBlanks(40);
-    const Resignation& result = kResignationOf[resigner];
-    game.ResultMessage = result.resultMessage;
-    game.ResultCode = result.resultCode;
+    // The other player wins.
+    const ResultForm& result = kResigned[Opponent(resigner)];
+    game.ResultMessage = result.message;
+    game.ResultCode = result.code;
     game.BannerColumn = BannerColumnFor(game.ResultCode);
     WinnerBanner(game, platform);
     return Procedure::SavePrompt;
