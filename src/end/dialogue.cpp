@@ -8,6 +8,7 @@
 #include "end/end.h"
 #include "end/results.h"
 #include "game/flow.h"
+#include "game/question.h"
 #include "rules/rules.h"
 
 namespace kalmiro {
@@ -43,16 +44,6 @@ Procedure Resign(Game& game, Platform& platform, Side resigner) {
 }
 
 }  // namespace
-
-// Only the capitals count; everything else, lower case included, leaves the question standing.
-bool AnswersYes(Platform& platform) {
-    for (;;) {
-        platform.SetKeyLocks(true, false);
-        const Key key = platform.PollKey();
-        if (key == "Y") return true;
-        if (key == "N") return false;
-    }
-}
 
 int BannerColumnFor(const std::string& resultCode) {
     return resultCode == "BB" || resultCode == "BC" || resultCode == "WT" ? 1 : 33;
