@@ -2,28 +2,25 @@
 //
 // The game's key loops block; Asyncify lets each wait hand control back to the browser until
 // the next key or the next second of the stopwatch, so a waiting game costs the tab nothing.
-// The browser side (canvas, keys, Web Audio, storage, downloads) is in library.js.
+// The browser side (canvas, keys, Web Audio, storage, downloads) is in library.js; the page's
+// main program, which runs the game on it, is src/web_main.cpp.
+
+#include "platform/web/web_platform.h"
 
 #include <emscripten.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
 #include <string_view>
 
-#include "game/flow.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
-#include "record/gibo.h"
-#include "sgf/convert.h"
-#include "sgf/tygem.h"
 
 extern "C" {
 // library.js
@@ -43,32 +40,9 @@ void kalmiro_web_at_stake(int atStake);
 namespace kalmiro {
 namespace {
 
-// The folder the page's storage is mounted on: files the game saves and loads by name.
-constexpr const char* kFilesFolder = "/kalmiro";
-
-// The part of `name` after its last "/" or "\", and before its extension.
-std::string_view BaseName(std::string_view name) {
-    const auto slash = name.find_last_of("/\\");
-    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    return name.substr(0, name.rfind('.'));
-}
-
-bool IsSgf(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".sgf";
-}
-
-// The record an SGF game becomes: its name with ".gib" for ".sgf", in the same case.
-std::string GiboNameFor(std::string_view sgfName) {
-    const bool capitals = sgfName.substr(sgfName.size() - 3) == "SGF";
-    return std::string(BaseName(sgfName)) + (capitals ? ".GIB" : ".gib");
-}
-
 class WebPlatform final : public Platform {
 public:
-    WebPlatform() {
+    explicit WebPlatform(WebImporter importer) : importer_(std::move(importer)) {
         kalmiro_web_start(kPalette, 4);
         SetKeyLocks(false, false);
         Present();
@@ -205,11 +179,8 @@ private:
     }
 
     // A file the player offered from their disk (picked or dropped), put by the page in /tmp
-    // under its own name: an SGF game or a Tygem record (told by its content, as --import tells
-    // it: Tygem's are named .gib too) becomes a GIBO record by the converter, any other file is
-    // taken as a GIBO record. Only a record the game's own reader takes is kept, in the page's
-    // storage under the name the load asks for; anything else is refused at once, with the
-    // reader's reason, so no file that cannot be loaded is ever listed.
+    // under its own name: what the importer makes of it is in the page's storage under the name
+    // the load asks for; a file it refuses is never listed, the page showing why.
     void Import(const std::string& name) {
         const std::string path = "/tmp/" + name;
         std::string failure;
@@ -219,24 +190,13 @@ private:
             kalmiro_web_message((name + ": " + failure).c_str());
             return;
         }
-        std::string record = *text;
-        std::string target = name;
-        if (IsSgf(name) || KindOfRecord(*text) != RecordKind::Gibo) {
-            try {
-                record = WriteGibo(sgf::ImportToGibo(*text, nullptr));
-            } catch (const sgf::Error& e) {
-                const std::string where = e.located ? ":" + std::to_string(e.where.line) + ":" +
-                                                          std::to_string(e.where.column)
-                                                    : "";
-                kalmiro_web_message((name + where + ": " + e.what()).c_str());
-                return;
-            }
-            target = GiboNameFor(name);
-        } else if (!ReadGibo(record, &failure)) {
-            kalmiro_web_message((name + " is not a game record KALMIRO can load: " + failure).c_str());
+        const WebImport imported = importer_(name, *text);
+        if (!imported.refusal.empty()) {
+            kalmiro_web_message(imported.refusal.c_str());
             return;
         }
-        failure = ReplaceFile(target, record);
+        const std::string& target = imported.name;
+        failure = ReplaceFile(target, imported.record);
         kalmiro_web_message(failure.empty() ? ("Loadable as " + target + " (menu 3)").c_str()
                                             : (target + ": " + failure).c_str());
     }
@@ -253,6 +213,7 @@ private:
         if (soundEnd_ > Now()) Wait(soundEnd_ - Now());
     }
 
+    const WebImporter importer_;
     const double start_ = emscripten_get_now();
     std::uint64_t shownGeneration_ = 0;
     bool shown_ = false;
@@ -262,20 +223,12 @@ private:
 };
 
 }  // namespace
-}  // namespace kalmiro
 
-int main() {
-    using namespace kalmiro;
-    // The page mounted its storage here before the program started.
-    if (::chdir(kFilesFolder) != 0) std::perror(kFilesFolder);
-    WebPlatform platform;
-    // A page has no system to exit to: menu "4" ends the game until the player starts it again.
-    for (;;) {
-        Game game;
-        try {
-            RunGame(game, platform);
-        } catch (const StopRun&) {
-        }
-        platform.AwaitRestart();
-    }
+std::unique_ptr<Platform> StartWebPlatform(WebImporter importer) {
+    return std::make_unique<WebPlatform>(std::move(importer));
 }
+
+void AwaitRestart(Platform& platform) { static_cast<WebPlatform&>(platform).AwaitRestart(); }
+}
+
+}  // namespace kalmiro
