@@ -296,7 +296,7 @@ void GameMaker::AddNode(Where where) {
     nodes.emplace_back();
     nodes.back().where = where;
     nodes.back().parent = index - 1;
-    nodes.back().properties = {collection_.properties_.data() + collection_.properties_.size(), 0};
+    nodes.back().properties = {collection_.properties_.data() + collection_.properties_.size(), std::size_t{0}};
     if (index == 0) collection_.games.push_back(0);
 }
 

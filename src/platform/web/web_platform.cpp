@@ -229,6 +229,5 @@ std::unique_ptr<Platform> StartWebPlatform(WebImporter importer) {
 }
 
 void AwaitRestart(Platform& platform) { static_cast<WebPlatform&>(platform).AwaitRestart(); }
-}
 
 }  // namespace kalmiro
