@@ -3,7 +3,7 @@
 # Runs apt-get as root directly, or through sudo for a user.
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
-          libgtest-dev libbenchmark-dev xvfb xauth xdotool x11-utils imagemagick python3
+          libgtest-dev libbenchmark-dev libssl-dev xvfb xauth xdotool x11-utils imagemagick python3
           x11-xkb-utils xkb-data dpkg-dev file)
 # The web page needs emscripten.
 [ "${1:-}" = "--web" ] && packages=(cmake make python3 emscripten)

@@ -1,10 +1,13 @@
 #pragma once
-// SHA-256, for the corpus's fingerprints of screens, sounds, dumps and files.
+// SHA-256 (OpenSSL's), for the corpus's fingerprints of screens, sounds, dumps and files.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+struct evp_md_ctx_st;  // OpenSSL's EVP_MD_CTX
 
 namespace kalmiro::corpus {
 
@@ -18,11 +21,7 @@ public:
     static std::string Of(std::string_view bytes, std::size_t digits = 64);
 
 private:
-    void Block(const std::uint8_t* block);
-    std::array<std::uint32_t, 8> state_;
-    std::array<std::uint8_t, 64> pending_{};
-    std::size_t pendingSize_ = 0;
-    std::uint64_t length_ = 0;
+    std::unique_ptr<::evp_md_ctx_st, void (*)(::evp_md_ctx_st*)> context_;
 };
 
 }  // namespace kalmiro::corpus
