@@ -434,8 +434,14 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
 Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
     Repeated passes{"pass dropped", "passes dropped"};
     Repeated koRetaken{"move retaking a ko at once, kept", "moves retaking a ko at once, kept"};
+    Repeated brackets{"']' taken as text", "']' taken as text"};
     Notes notes(noteList);
     const Collection sgf = Parse(text);
+    if (sgf.byteOrderMark) notes.Add("the file opens with a byte-order mark (EF BB BF): it is read past", Where{});
+    for (const Repair& repair : sgf.repairs)
+        notes.Add(brackets, "a ']' in the value of " + repair.ident,
+                  " has no backslash before it: it is taken as text, as only that reads the rest of the file",
+                  repair.where);
     if (sgf.games.size() > 1)
         notes.Add("the file holds " + std::to_string(sgf.games.size()) + " games: only the first is converted",
                   sgf.nodes[sgf.games[1]].where);
