@@ -47,7 +47,7 @@ std::string Widened(const std::string& folded) {
     };
     for (const Alias& alias : kAliases)
         if (alias.folded == folded) return std::string(alias.set);
-    if (folded.starts_with("WINDOWS125")) return "CP" + folded.substr(7);  // the decoder's name
+    if (folded.starts_with("WINDOWS125")) return "CP" + folded.substr(7);
     return folded;
 }
 
@@ -140,9 +140,14 @@ bool LooksLikeTwoByteScript(std::string_view bytes) {
 }  // namespace
 
 std::string KnownCharset(std::string_view name) {
+    // A name of the list by the list's set; any other as it is spelt, so a message shows it so.
+    const std::string folded = Folded(name);
+    const std::string widened = Widened(folded);
     std::size_t unread = 0;
-    for (const std::string& set : {Widened(Folded(name)), std::string(name)})
-        if (!set.empty() && Converted("", set, &unread)) return set;
+    const std::string asSpelt(name);
+    const std::string first = widened != folded ? widened : asSpelt;
+    for (const std::string* set : {&first, widened != folded ? &asSpelt : &folded})
+        if (!set->empty() && Converted("", *set, &unread)) return *set;
     return "";
 }
 

@@ -1,27 +1,18 @@
 // Text of records from elsewhere: decoded by the set a record names, as UTF-8, or by a guess;
 // names as the screen shows them; texts as a message prints them; results in the Chinese,
-// Japanese and Korean ways. The bytes of other sets are written out here as their encoders
-// write them.
+// Japanese and Korean ways.
 
 #include "sgf/text.h"
 
 #include <gtest/gtest.h>
 
+#include "other_scripts.h"
 #include "platform/utf8.h"
 
 namespace kalmiro::sgf {
 namespace {
 
-// Names and results in GB18030 (GB2312's part), Shift-JIS (CP932) and EUC-KR (CP949).
-constexpr const char* kLeeChangho = "\xC0\xEE\xB2\xFD\xB8\xE4";          // 李昌镐
-constexpr const char* kChoHunhyunGb = "\xB2\xDC\xDE\xB9\xEE\xE7";        // 曹薰铉
-constexpr const char* kBlackByResignationGb = "\xBA\xDA\xD6\xD0\xC5\xCC\xCA\xA4";  // 黑中盘胜
-constexpr const char* kIyamaYuta = "\x88\xE4\x8ER\x97T\x91\xBE";         // 井山裕太: "R", "T" second bytes
-constexpr const char* kChoU = "\x92\xA3\x9Ez";                            // 張栩: "z" a second byte
-constexpr const char* kBlackByResignationSjis = "\x8D\x95\x92\x86\x89\x9F\x82\xB5\x8F\x9F\x82\xBF";  // 黒中押し勝ち
-constexpr const char* kLeeChangHo = "\xC0\xCC\xC3\xA2\xC8\xA3";          // 이창호
-constexpr const char* kChoHunhyunKr = "\xC1\xB6\xC8\xC6\xC7\xF6";        // 조훈현
-constexpr const char* kBlackByResignationKr = "\xC8\xE6 \xBA\xD2\xB0\xE8\xBD\xC2";  // 흑 불계승
+using namespace test;  // the names and results of other scripts
 
 TEST(RecordText, IsDecodedByTheSetItNamesAsUtf8OrByAGuess) {
     struct Case {
