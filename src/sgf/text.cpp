@@ -204,13 +204,25 @@ std::string NameForScreen(std::string_view utf8Text, std::string_view otherwise)
         const std::size_t close = shown.find_first_not_of(' ', i + 1);
         if ((c == '(' || c == '[') && close != std::string::npos && shown[close] == (c == '(' ? ')' : ']')) {
             i = close;
-            kept += ' ';
+            if (!kept.empty() && kept.back() != ' ') kept += ' ';
             continue;
         }
         if (c == ' ' && (kept.empty() || kept.back() == ' ')) continue;
         kept += c;
     }
-    while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+    // Blanks run together already: at most one at either end.
+    const auto trim = [&kept] {
+        if (kept.starts_with(' ')) kept.erase(0, 1);
+        if (kept.ends_with(' ')) kept.pop_back();
+    };
+    trim();
+    // "(Lee Changho)" of "이창호 (Lee Changho)": the romanized name the record holds beside.
+    for (const std::string_view pair : {"()", "[]"})
+        if (kept.size() > 2 && kept.front() == pair[0] && kept.back() == pair[1] &&
+            kept.find_first_of(pair, 1) == kept.size() - 1) {
+            kept = kept.substr(1, kept.size() - 2);
+            trim();
+        }
     const bool any = std::any_of(kept.begin(), kept.end(), [](char c) {
         return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     });

@@ -701,5 +701,86 @@ TEST_F(ReadByAGoProgram, ConvertedFiles) {
     ExpectSameBoard(SgfToGibo(LongKoFight(&takes), nullptr));
 }
 
+// Records in the dialects files come in from servers and programs of many years, each beside a
+// clean FF[4] twin of the same game. GNU Go reads the twin; the import of the dialect must
+// leave the board it sees, with the names and result chosen, and its export again the same
+// moves. The game: Black takes a white stone in the corner, and play goes on.
+TEST_F(ReadByAGoProgram, DialectsImportToTheBoardTheirCleanTwinsShow) {
+    using namespace test;
+    const std::string kMoves = ";B[pd];W[aa];B[ba];W[dp];B[ab];W[dd];B[pp]";
+    auto twin = [](const std::string& root, const std::string& moves) {
+        return "(;GM[1]FF[4]CA[UTF-8]SZ[19]KM[5.5]" + root + "\n" + moves + ")\n";
+    };
+    auto crlf = [](std::string text) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\r\n");
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string dialect;
+        std::string twin;
+        std::array<std::string, 2> names;
+        const char* code;
+    };
+    const Case kCases[] = {
+        {"FF[1]: names of whole words in small letters, an empty view",
+         "(;GaMe[1]FileFormat[1]VieW[]SiZe[19]\nPlayerBlack[Cho]PlayerWhite[Seo]REsult[B+R]\n"
+         ";Black[pd];White[aa];Black[ba];White[dp];Black[ab]Comment[takes];White[dd];Black[pp])",
+         twin("PB[Cho]PW[Seo]RE[B+R]", kMoves), {"Cho", "Seo"}, "BB"},
+        {"FF[3]: passes as tt",
+         "(;GM[1]FF[3]SZ[19]PB[Cho]PW[Seo]RE[W+R]\n"
+         ";B[pd];W[aa];B[ba];W[tt];B[ab];W[dp];B[tt];W[dd];B[pp])",
+         twin("PB[Cho]PW[Seo]RE[W+R]", ";B[pd];W[aa];B[ba];W[];B[ab];W[dp];B[];W[dd];B[pp]"), {"Cho", "Seo"}, "WB"},
+        {"FF[4] passes both ways", "(;GM[1]FF[4]SZ[19]RE[B+R];B[pd];W[aa];B[ba];W[];B[ab];W[tt];B[pp])",
+         twin("RE[B+R]", ";B[pd];W[aa];B[ba];W[];B[ab];W[];B[pp]"), {"", ""}, "BB"},
+        {"komi a hundred times over", "(;GM[1]FF[4]SZ[19]KM[375]RE[B+3.5]" + kMoves + ")",
+         twin("RE[B+3.5]", kMoves), {"", ""}, "BC"},
+        {"handicap as a compressed point list",
+         "(;GM[1]FF[4]SZ[19]HA[4]AB[dd:ee]RE[B+R];W[aa];B[ba];W[pp];B[ab];W[qq])",
+         twin("HA[4]RE[B+R]AB[dd][ed][de][ee]", ";W[aa];B[ba];W[pp];B[ab];W[qq]"), {"", ""}, "BB"},
+        {"a collection: the first game",
+         "(;GM[1]FF[4]SZ[19]PB[Kim]RE[B+R]" + kMoves + ")\n(;GM[1]FF[4]SZ[19]PB[Lee]RE[W+R];B[jj];W[kk])",
+         twin("PB[Kim]RE[B+R]", kMoves), {"Kim", ""}, "BB"},
+        {"variations: the main line",
+         "(;GM[1]FF[4]SZ[19]RE[B+R];B[pd](;W[aa];B[ba](;W[dp];B[ab];W[dd];B[pp])(;W[ab];B[bb]))(;W[qq];B[qp]))",
+         twin("RE[B+R]", kMoves), {"", ""}, "BB"},
+        {"CRLF line breaks, in a comment too",
+         crlf("(;GM[1]FF[4]SZ[19]PB[Kim]RE[B+R]\nC[two\nlines]\n;B[pd];W[aa]\n;B[ba];W[dp]\n;B[ab];W[dd]\n;B[pp])\n"),
+         twin("PB[Kim]RE[B+R]", kMoves), {"Kim", ""}, "BB"},
+        {"from a Windows editor: a mark, CRLF, a rank in a comment, GB18030 names and result",
+         crlf("\xEF\xBB\xBF(;GM[1]FF[4]SZ[19]\nPB[Lee Changho]PW[Gu Li]RE[W+R]\n;B[pd]C[Lee [9d]: hi]" +
+              kMoves.substr(6) + ")\n"),
+         twin("PB[Lee Changho]PW[Gu Li]RE[W+R]", kMoves), {"Lee C", "Gu Li"}, "WB"},
+        {"GB18030 names and result, no CA",
+         std::string("(;GM[1]FF[4]SZ[19]PB[") + kLeeChangho + "]PW[" + kChoHunhyunGb + "]RE[" +
+             kBlackByResignationGb + "]" + kMoves + ")",
+         twin("PB[李昌镐]PW[曹薰铉]RE[B+R]", kMoves), {"Black", "White"}, "BB"},
+        {"Shift-JIS names and result, no CA",
+         std::string("(;GM[1]FF[3]SZ[19]PB[") + kIyamaYuta + "]PW[" + kChoU + "]RE[" + kWhiteBy3AndAHalfSjis + "]" +
+             kMoves + ")",
+         twin("PB[井山裕太]PW[張栩]RE[W+3.5]", kMoves), {"Black", "White"}, "WC"},
+        {"EUC-KR names and result, named",
+         std::string("(;GM[1]FF[4]CA[EUC-KR]SZ[19]PB[") + kLeeChangHo + " (Lee Changho)]PW[" + kChoHunhyunKr +
+             "]RE[" + kWhiteBy3AndAHalfKr + "]" + kMoves + ")",
+         twin("PB[이창호 (Lee Changho)]PW[조훈현]RE[W+3.5]", kMoves), {"Lee C", "White"}, "WC"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const Gibo gibo = SgfToGibo(c.dialect, nullptr);
+        EXPECT_EQ(gibo.Name, c.names);
+        EXPECT_EQ(gibo.ResultCode, c.code);
+        WriteFile("twin.sgf", c.twin);
+        std::string complaint;
+        const std::string seen = GnuGoBoard("twin.sgf", &complaint);
+        EXPECT_EQ(complaint, "");
+        EXPECT_EQ(Rows(seen), Rows(RecordBoard(gibo)));
+        // The twin itself imports to the same record, and the import exported again holds the
+        // same moves and shows the same board.
+        EXPECT_EQ(PlayedEntries(SgfToGibo(c.twin, nullptr)), PlayedEntries(gibo));
+        EXPECT_EQ(PlayedEntries(SgfToGibo(GiboToSgf(gibo, nullptr), nullptr)), PlayedEntries(gibo));
+        ExpectSameBoard(gibo);
+    }
+}
+
 }  // namespace
 }  // namespace kalmiro::sgf
