@@ -486,7 +486,7 @@ Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
     const Collection sgf = Parse(text);
     if (sgf.byteOrderMark) notes.Add("the file opens with a byte-order mark (EF BB BF): it is read past", Where{});
     for (const Repair& repair : sgf.repairs)
-        notes.Add(brackets, "a ']' in the value of " + repair.ident,
+        notes.Add(brackets, "a ']' in the value of " + std::string(repair.ident),
                   " has no backslash before it: it is taken as text, as only that reads the rest of the file",
                   repair.where);
     if (sgf.games.size() > 1)

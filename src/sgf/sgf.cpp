@@ -99,12 +99,13 @@ Counts CountOf(std::string_view text) {
     return counts;
 }
 
-// Whether a property's value is free text, where a player's own "[2d]" may stand: a ']' in a
-// move or a point is never mended.
-bool HoldsText(std::string_view ident) {
+// The name of a property whose value is free text, where a player's own "[2d]" may stand, or
+// "" for any other: a ']' in a move or a point is never mended.
+std::string_view TextProperty(std::string_view ident) {
     static constexpr std::string_view kText[] = {"AN", "BR", "BT", "C",  "CP", "DT", "EV", "GC", "GN", "N",  "ON",
                                                  "OT", "PB", "PC", "PW", "RE", "RO", "RU", "SO", "US", "WR", "WT"};
-    return std::find(std::begin(kText), std::end(kText), ident) != std::end(kText);
+    const auto found = std::find(std::begin(kText), std::end(kText), ident);
+    return found == std::end(kText) ? std::string_view() : *found;
 }
 
 // The values of a property go to the end of the store, one after another. `repairs` set: a ']'
@@ -121,8 +122,9 @@ void ReadValues(Reader& reader, Property& property, std::vector<std::string>& va
                             open);
             const char c = reader.Peek();
             if (c == ']') {
-                if (!repairs || !HoldsText(property.ident) || reader.ClosingBracketFits()) break;
-                repairs->push_back({property.ident, reader.Here()});
+                const std::string_view text = repairs ? TextProperty(property.ident) : std::string_view();
+                if (text.empty() || reader.ClosingBracketFits()) break;
+                repairs->push_back({text, reader.Here()});
             }
             reader.Advance();
             if (c == '\\' && !reader.AtEnd()) reader.Advance();

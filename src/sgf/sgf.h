@@ -29,8 +29,8 @@ struct Error : std::runtime_error {
 
 // A ']' the reader took as part of a value's text, to read a file that breaks the grammar.
 struct Repair {
-    std::string ident;  // the property whose value holds it
-    Where where;        // of the bracket
+    std::string_view ident;  // the property whose value holds it (a static name)
+    Where where;             // of the bracket
 };
 
 struct Property {
