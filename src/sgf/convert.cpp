@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "board/board.h"
+#include "platform/utf8.h"
 #include "record/entry.h"
 #include "rules/rules.h"
-#include "platform/utf8.h"
 #include "sgf/text.h"
 
 namespace kalmiro::sgf {

@@ -191,12 +191,21 @@ std::string DecodeText(std::string_view bytes, std::string_view charsetHint) {
 std::string NameForScreen(std::string_view utf8Text, std::string_view otherwise) {
     const auto characters = utf8::Decode(utf8Text);
     std::string shown;
+    bool dropped = !characters;
     if (characters)
         for (char32_t c : *characters) {
-            if (c >= 0x20 && c < 0x7F) shown += static_cast<char>(c);
-            else if (const std::string_view base = utf8::BaseLetters(c); !base.empty()) shown += base;
-            else shown += ' ';
+            if (c >= 0x20 && c < 0x7F) {
+                shown += static_cast<char>(c);
+            } else if (const std::string_view base = utf8::BaseLetters(c); !base.empty()) {
+                shown += base;
+            } else {
+                shown += ' ';
+                dropped = true;
+            }
         }
+    // A name the screen shows whole is the player's own, blanks and signs as they stand: once
+    // on the screen it comes back the same.
+    if (!dropped) return shown;
     // "Lee ()" of "Lee (李)": brackets with nothing shown between them go.
     std::string kept;
     for (std::size_t i = 0; i < shown.size(); ++i) {
@@ -319,6 +328,9 @@ std::string ResultOfCjkForm(std::string_view utf8Text) {
     if (text[0] == U'黑' || text[0] == U'黒' || text[0] == U'흑') winner = "B";
     if (text[0] == U'白' || text[0] == U'백') winner = "W";
     if (winner.empty()) return "";
+    // "黑方超时，白胜": which colour the time or the win is is not for a reader to guess.
+    const std::u32string_view other = winner == "B" ? U"白백" : U"黑黒흑";
+    if (text.find_first_of(other) != std::u32string::npos) return "";
     if (!Holds(text, U"胜") && !Holds(text, U"勝") && !Holds(text, U"승")) return "";
     for (std::u32string_view resigned : {U"中盘", U"中盤", U"中押", U"불계"})
         if (Holds(text, resigned)) return winner + "+R";

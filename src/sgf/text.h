@@ -40,7 +40,8 @@ std::string Printable(std::string_view text);
 // The FF[4] result ("B+R", "W+T", "B+3.5") that a result written the Chinese, Japanese or
 // Korean way says: 黑中盘胜, 白中盤勝, 黒中押し勝ち, 흑 불계승 (resignation); 白胜3目半,
 // 黒1目半勝ち, 백 3.5집승, 흑 3집반승, 黑胜1/4子 (points; a Chinese stone is two points);
-// 黒時間勝ち, 시간승 with its colour, 白超时胜 (time). "" for anything else.
+// 黒時間勝ち, 흑 시간승, 白超时胜 (time). "" for anything else, and for a text that names both
+// colours ("黑方超时，白胜"), which no reader should guess at.
 std::string ResultOfCjkForm(std::string_view utf8);
 
 }  // namespace kalmiro::sgf

@@ -101,9 +101,12 @@ TEST(RecordText, NamesKeepWhatTheScreenShows) {
         {"李昌镐", "Black"},
         {"井山裕太", "Black"},
         {"\uFFFD\uFFFD", "Black"},
-        {"()", "Black"},
-        {"  ", "Black"},
-        {"", "Black"},
+        {"() 李", "Black"},
+        {"李 ,", "Black"},
+        // Shown whole: as it stands.
+        {"()", "()"},
+        {"  Kim   Lee ", "  Kim   Lee "},
+        {"", ""},
         {"Park  Junghwan\u3000", "Park Junghwan"},
         {"Ōhashi Hirofumi", "Ohashi Hirofumi"},
         {"Gu Li 2", "Gu Li 2"},
@@ -111,6 +114,7 @@ TEST(RecordText, NamesKeepWhatTheScreenShows) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(NameForScreen(c.name, "Black"), c.shown);
+        EXPECT_EQ(NameForScreen(c.shown, "Black"), c.shown);  // and again: the same
     }
 }
 
@@ -164,6 +168,8 @@ TEST(RecordText, ReadsResultsInTheChineseJapaneseAndKoreanWays) {
         {"白超时胜", "W+T"},
         // Nothing a record can hold.
         {"黑胜", ""},
+        {"黑方超时，白胜", ""},
+        {"白胜（黑中盘认输）", ""},
         {"黑负", ""},
         {"和棋", ""},
         {"持碁", ""},
