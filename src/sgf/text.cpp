@@ -117,7 +117,8 @@ std::string Unread(std::string_view bytes) {
 }
 
 #if KALMIRO_WITH_UCHARDET
-bool IsSingleByteSet(const std::string& set) {
+bool IsSingleByteSet(const std::string& name) {
+    const std::string set = Folded(name);
     return set.starts_with("ISO8859") || set.starts_with("CP125") || set.starts_with("KOI8") ||
            set.starts_with("IBM") || set.starts_with("MAC") || set == "TIS620" || set == "VISCII";
 }
@@ -140,15 +141,14 @@ bool LooksLikeTwoByteScript(std::string_view bytes) {
 }  // namespace
 
 std::string KnownCharset(std::string_view name) {
-    // A name of the list by the list's set; any other as it is spelt, so a message shows it so.
     const std::string folded = Folded(name);
     const std::string widened = Widened(folded);
     std::size_t unread = 0;
-    const std::string asSpelt(name);
-    const std::string first = widened != folded ? widened : asSpelt;
-    for (const std::string* set : {&first, widened != folded ? &asSpelt : &folded})
-        if (!set->empty() && Converted("", *set, &unread)) return *set;
-    return "";
+    const auto opens = [&unread](const std::string& set) { return !set.empty() && Converted("", set, &unread); };
+    // A name of the list by the list's set; any other as it is spelt, so a message shows it so.
+    if (widened != folded) return opens(widened) ? widened : "";
+    const std::string spelt(name);
+    return opens(spelt) ? spelt : opens(folded) ? folded : "";
 }
 
 std::string GuessCharset(std::string_view sample) {
@@ -265,12 +265,13 @@ namespace {
 // A margin in points, from the digits at `at` on: "3", "3.5", "3目半", "2又3/4子" (stones of
 // Chinese counting, two points each), "半目" alone. Empty when none stands there.
 std::optional<double> PointsAt(const std::u32string& text, std::size_t at) {
-    constexpr char32_t kHalf[] = {U'半', U'반'};
-    constexpr char32_t kPointUnits[] = {U'目', U'집', U'点', U'點'};
-    auto isHalf = [&](std::size_t i) { return i < text.size() && std::find(std::begin(kHalf), std::end(kHalf), text[i]) != std::end(kHalf); };
-    auto isPointUnit = [&](std::size_t i) {
-        return i < text.size() && std::find(std::begin(kPointUnits), std::end(kPointUnits), text[i]) != std::end(kPointUnits);
+    constexpr std::u32string_view kHalf = U"半반";
+    constexpr std::u32string_view kPointUnits = U"目집点點";
+    auto isOneOf = [&](std::size_t i, std::u32string_view set) {
+        return i < text.size() && set.find(text[i]) != std::u32string_view::npos;
     };
+    auto isHalf = [&](std::size_t i) { return isOneOf(i, kHalf); };
+    auto isPointUnit = [&](std::size_t i) { return isOneOf(i, kPointUnits); };
     auto digit = [&](std::size_t i) -> int {
         if (i >= text.size()) return -1;
         if (text[i] >= U'0' && text[i] <= U'9') return static_cast<int>(text[i] - U'0');

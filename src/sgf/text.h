@@ -29,8 +29,10 @@ std::string GuessCharset(std::string_view sample);
 std::string DecodeText(std::string_view bytes, std::string_view charsetHint);
 
 // What the game's screen shows of a name: its printable ASCII, Latin letters with marks as
-// their base letters, any other character as a blank between words; brackets left empty
-// dropped, and those around all that is left ("이창호 (Lee Changho)"), blanks run together. `otherwise` when no letter or digit of the name is left.
+// their base letters. A name with characters of another script keeps the rest, each of those
+// a blank between words, brackets left empty dropped and those around all that is left
+// ("이창호 (Lee Changho)"), blanks run together; `otherwise` when no letter or digit is left.
+// A name shown whole comes back as it stands, so what this gives, given again, is the same.
 std::string NameForScreen(std::string_view utf8, std::string_view otherwise);
 
 // A text as a message may print it: well-formed UTF-8 kept, a control character as '?', a

@@ -68,6 +68,19 @@ TEST(RecordText, GuessesTheSetOfAFilesTextsAndNoSetItCannotTrust) {
         EXPECT_EQ(set, c.set);
         EXPECT_EQ(DecodeText(c.sample.substr(0, c.sample.find('\n')), set), c.name);
     }
+    // One text alone may be too little to judge, but is never judged wrong.
+    const std::pair<const char*, const char*> kAlone[] = {
+        {kLeeChangho, "GB18030"},         {kChoHunhyunGb, "GB18030"},      {kBlackByResignationGb, "GB18030"},
+        {kBlackBy3AndAHalfGb, "GB18030"}, {kIyamaYuta, "CP932"},           {kChoU, "CP932"},
+        {kBlackByResignationSjis, "CP932"}, {kWhiteBy3AndAHalfSjis, "CP932"}, {kOnTimeSjis, "CP932"},
+        {kLeeChangHo, "CP949"},           {kChoHunhyunKr, "CP949"},        {kBlackByResignationKr, "CP949"},
+        {kWhiteBy3AndAHalfKr, "CP949"},   {kBlackOnTimeKr, "CP949"},       {kIyamaYutaGb, "GB18030"},
+        {kIyamaYutaKr, "CP949"},
+    };
+    for (const auto& [text, set] : kAlone) {
+        const std::string guess = GuessCharset(text);
+        EXPECT_TRUE(guess.empty() || guess == set) << Printable(text) << ": " << guess;
+    }
     EXPECT_EQ(GuessCharset("Kim Lee"), "");  // ASCII needs no guess
     EXPECT_EQ(GuessCharset("\xFF\xFE\xFF"), "");
 }
