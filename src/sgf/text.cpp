@@ -144,7 +144,12 @@ std::string KnownCharset(std::string_view name) {
     const std::string folded = Folded(name);
     const std::string widened = Widened(folded);
     std::size_t unread = 0;
-    const auto opens = [&unread](const std::string& set) { return !set.empty() && Converted("", set, &unread); };
+    // Only a set that reads ASCII as ASCII can be a record's: the file's own brackets and
+    // letters are read before any set is known (UTF-16 or EBCDIC are no SGF).
+    constexpr std::string_view kAscii = " !\"#$%&'()*+,-./0123456789:;<=>?@AZ[\\]^_`az{|}~";
+    const auto opens = [&](const std::string& set) {
+        return !set.empty() && Converted(kAscii, set, &unread) == std::optional<std::string>(kAscii);
+    };
     // A name of the list by the list's set; any other as it is spelt, so a message shows it so.
     if (widened != folded) return opens(widened) ? widened : "";
     const std::string spelt(name);

@@ -38,11 +38,18 @@ TEST(RecordText, IsDecodedByTheSetItNamesAsUtf8OrByAGuess) {
         {"a byte the set cannot read", "Lee\x80", "EUC-KR", "Lee\uFFFD"},
         {"a character cut short at the end", "Lee\xC0", "CP949", "Lee\uFFFD"},
         {"plain ASCII, any set", "Kim", "Shift_JIS", "Kim"},
+        {"a set that does not read ASCII as ASCII is no record's", "Kim", "UTF-16", "Kim"},
+        {"nor is EBCDIC", "Kim", "IBM037", "Kim"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(DecodeText(c.bytes, c.hint), c.text);
     }
+    // The sets by the names the decoder has for them, and those it would show in a message.
+    EXPECT_EQ(KnownCharset("utf-16"), "");
+    EXPECT_EQ(KnownCharset("Shift_JIS"), "CP932");
+    EXPECT_EQ(KnownCharset("windows-1252"), "CP1252");
+    EXPECT_EQ(KnownCharset("ISO-8859-7"), "ISO-8859-7");
 }
 
 // A file that names no set: its texts of another script together are enough for the detector,
