@@ -298,24 +298,25 @@ std::optional<double> PointsAt(const std::u32string& text, std::size_t at) {
         double scale = 0.1;
         for (int d; (d = digit(i)) >= 0; ++i, scale /= 10) *value += d * scale;
     }
-    // A fraction of a stone: "3/4" alone or after "又" ("and").
-    std::size_t fraction = i;
-    if (fraction < text.size() && text[fraction] == U'又') ++fraction;
-    std::size_t numerator = fraction;
-    if (fraction != i || (fraction < text.size() && text[fraction] == U'/')) {
-        std::optional<double> top = fraction == i ? value : whole(numerator);
-        if (fraction == i) *value = 0;
-        if (top && numerator < text.size() && text[numerator] == U'/') {
-            std::size_t below = numerator + 1;
-            if (const auto bottom = whole(below); bottom && *bottom > 0) {
-                *value += *top / *bottom;
-                i = below;
-            }
+    // A fraction of a stone: "1/4" alone, the number read so far its top, or "2又3/4" ("and").
+    const bool more = i < text.size() && text[i] == U'又';
+    std::size_t top = more ? i + 1 : i;
+    const std::optional<double> numerator = more ? whole(top) : value;
+    if (numerator && top < text.size() && text[top] == U'/') {
+        std::size_t below = top + 1;
+        if (const auto denominator = whole(below); denominator && *denominator > 0) {
+            *value = (more ? *value : 0) + *numerator / *denominator;
+            i = below;
         }
     }
     if (i < text.size() && text[i] == U'子') return *value * 2;
     if (isPointUnit(i)) ++i;
-    if (isHalf(i)) *value += 0.5;
+    if (isHalf(i)) {
+        *value += 0.5;
+        ++i;
+    }
+    // A number is a margin only where the result ends or says the win after it.
+    if (i < text.size() && !isOneOf(i, U"胜勝승ち") && !isPointUnit(i)) return std::nullopt;
     return *value;
 }
 
