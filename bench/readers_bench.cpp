@@ -1,5 +1,6 @@
 // The readers and converters on the largest files they take, per file: SGF read as one node of
-// very many properties, as a long main line and as very many variations; that long game
+// very many properties, as a long main line, as very many variations, and with brackets to
+// mend (many in one comment, or one at the end of a long game, read twice); that long game
 // converted to a record and the record back to SGF; a long line of passes converted; and the
 // GIBO record file read. Each input at a size and at twice it, so a reader whose time grows
 // faster than its input shows at once. Only the reading or converting is timed, never the
@@ -69,6 +70,21 @@ std::string Variations(std::size_t bytes) {
     return text + ")";
 }
 
+// One comment full of brackets without their backslashes, each followed by words and white
+// space that the reader looks through before it takes the bracket as text.
+std::string Brackets(std::size_t bytes) {
+    std::string text = "(;GM[1]C[";
+    while (text.size() + 40 < bytes) text += "Kim [2d]  beat Lee [3d]: well   played.\n";
+    return text + "];B[aa])";
+}
+
+// The long game with one such bracket at its very end: the whole file is read as it is, fails
+// at the last byte, and is read once more with the bracket mended.
+std::string LateBracket(std::size_t bytes) {
+    std::string text = KoCycleGame(bytes - 16);
+    return text.substr(0, text.size() - 1) + "C[a [b] c])";
+}
+
 // A long main line of passes, every one dropped with a warning.
 std::string Passes(std::size_t bytes) {
     std::string text = "(;GM[1]";
@@ -128,6 +144,8 @@ constexpr std::int64_t kWhole = kLargestFile;
 BENCHMARK(SgfRead<OneNode>)->Name("SgfRead/OneNode")->Arg(kHalf)->Arg(kWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(SgfRead<KoCycleGame>)->Name("SgfRead/MainLine")->Arg(kHalf)->Arg(kWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(SgfRead<Variations>)->Name("SgfRead/Variations")->Arg(kHalf)->Arg(kWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(SgfRead<Brackets>)->Name("SgfRead/Brackets")->Arg(kHalf)->Arg(kWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(SgfRead<LateBracket>)->Name("SgfRead/LateBracket")->Arg(kHalf)->Arg(kWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(SgfConvert<OneNode>)->Name("SgfToGibo/OneNode")->Arg(kHalf)->Arg(kWhole)->Unit(benchmark::kMillisecond);
 BENCHMARK(SgfConvert<KoCycleGame>)
     ->Name("SgfToGibo/MainLine")

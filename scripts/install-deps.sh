@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
           libgtest-dev libbenchmark-dev libssl-dev xvfb xauth xdotool x11-utils imagemagick python3
-          x11-xkb-utils xkb-data dpkg-dev file)
+          x11-xkb-utils xkb-data dpkg-dev file libuchardet-dev)
 # The web page needs emscripten.
 [ "${1:-}" = "--web" ] && packages=(cmake make python3 emscripten)
 # --tests adds what only the tests use: the fuzzer's clang, GNU Go, a window manager to frame

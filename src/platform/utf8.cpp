@@ -68,9 +68,15 @@ std::string_view BaseLetters(char32_t c) {
         case 0x153: return "oe";
         default: break;
     }
+    // Pinyin's vowels with a caron (Lǚ, Lǐ), from Latin Extended-B.
+    static constexpr std::string_view kCaronVowels = "AaIiOoUuUuUuUuUu";
+    // The full-width letters of Chinese, Japanese and Korean text, each the letter it is.
+    static constexpr std::string_view kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ??????abcdefghijklmnopqrstuvwxyz";
     std::string_view letter;
     if (c >= 0xC0 && c < 0x100) letter = kLatin1.substr(c - 0xC0, 1);
     if (c >= 0x100 && c < 0x180) letter = kExtendedA.substr(c - 0x100, 1);
+    if (c >= 0x1CD && c < 0x1DD) letter = kCaronVowels.substr(c - 0x1CD, 1);
+    if (c >= 0xFF21 && c < 0xFF21 + kLetters.size()) letter = kLetters.substr(c - 0xFF21, 1);
     return letter == "?" ? std::string_view() : letter;
 }
 

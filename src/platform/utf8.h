@@ -17,8 +17,9 @@ std::optional<std::u32string> Decode(std::string_view text);
 // The character `text` holds when it is exactly one, else 0.
 char32_t OneCharacter(std::string_view text);
 // A Latin letter with marks the screen's font lacks, as the letters it is written with in plain
-// ASCII: "o" for o-umlaut, "E" for E-acute, "ss" for sharp s, "AE" for the ligature; "" for any
-// other character.
+// ASCII: "o" for o-umlaut, "E" for E-acute, "ss" for sharp s, "AE" for the ligature, "u" for
+// pinyin's u with diaeresis and caron, "A" for the full-width A of CJK text; "" for any other
+// character.
 std::string_view BaseLetters(char32_t c);
 // `c` written on the end of `out`.
 void Append(std::string& out, char32_t c);

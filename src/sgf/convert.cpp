@@ -8,8 +8,10 @@
 
 #include "board/board.h"
 #include "end/results.h"
+#include "platform/utf8.h"
 #include "record/entry.h"
 #include "rules/rules.h"
+#include "sgf/text.h"
 
 namespace kalmiro::sgf {
 
@@ -100,12 +102,8 @@ std::string Trimmed(std::string_view text) {
 // A number as the record writes it, without the blank for the sign: "2.5", "48".
 std::string Figure(double value) { return Trimmed(Platform::NumberText(value)); }
 
-// A text from the file as it may go into a message: no control characters.
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (char c : text) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
-    return out + "\"";
-}
+// A text from the file as it may go into a message: no control characters, no raw bytes.
+std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
 
 std::string Move(Side side, int point) { return std::string(kMoveIdent[side]) + "[" + PointText(point) + "]"; }
 
@@ -205,11 +203,14 @@ std::optional<double> Margin(std::string_view text) {
 }
 
 // Fills the result fields of a record from RE, as the game would have written them.
-void TakeResult(const Property* re, Gibo& gibo, Notes& notes) {
-    const std::string text = re ? Trimmed(SimpleText(re->values.front())) : "";
-    if (text.size() >= 3 && (text[0] == 'B' || text[0] == 'W') && text[1] == '+') {
-        const Side winner = text[0] == 'B' ? kBlack : kWhite;
-        const std::string_view how = std::string_view(text).substr(2);
+void TakeResult(const Property* re, const std::string& charset, Gibo& gibo, Notes& notes) {
+    const std::string text = re ? Trimmed(SimpleText(DecodeText(re->values.front(), charset))) : "";
+    // "黑中盘胜" is "B+R" in other words.
+    const std::string cjk = ResultOfCjkForm(text);
+    const std::string& ff4 = cjk.empty() ? text : cjk;
+    if (ff4.size() >= 3 && (ff4[0] == 'B' || ff4[0] == 'W') && ff4[1] == '+') {
+        const Side winner = ff4[0] == 'B' ? kBlack : kWhite;
+        const std::string_view how = std::string_view(ff4).substr(2);
         const ResultForm* form = SameLetters(how, "r") || SameLetters(how, "resign") ? &kResigned[winner]
                                  : SameLetters(how, "t") || SameLetters(how, "time") ? &kOnTime[winner]
                                                                                      : nullptr;
@@ -240,18 +241,23 @@ void TakeResult(const Property* re, Gibo& gibo, Notes& notes) {
         notes.Add("the game has no result (RE): the record says \"Imported from SGF\"");
 }
 
-// A name as a record can hold it: printable letters of the keyboard, no comma, five at most.
-std::string TakeName(const Property* property, Side side, Notes& notes) {
+// A name as a record can hold it: what the screen shows of it (the colour's name when that is
+// nothing), printable letters of the keyboard, no comma, five at most.
+std::string TakeName(const Property* property, Side side, const std::string& charset, Notes& notes) {
     if (!property) return "";
-    const std::string full = Trimmed(SimpleText(property->values.front()));
+    const std::string full = Trimmed(SimpleText(DecodeText(property->values.front(), charset)));
     std::string kept;
-    for (char c : full)
+    for (char c : NameForScreen(full, ""))
         if (c >= 32 && c < 127 && c != ',') kept += c;
     if (kept.size() > kNameLength) kept.resize(kNameLength);
     kept = Trimmed(kept);
+    // A name in a script the screen cannot show is the player's colour, as the game calls them.
+    const bool unshown = kept.empty() && !full.empty();
+    if (unshown) kept = kColourName[side];
     if (kept != full)
         notes.Add(std::string(kColourName[side]) + "'s name " + Quoted(full) + " is kept as " + Quoted(kept) +
-                      ": a record holds five letters of the keyboard and no comma",
+                      (unshown ? ": the screen shows none of its letters"
+                               : ": a record holds five letters of the keyboard and no comma"),
                   property->where);
     return kept;
 }
@@ -274,7 +280,8 @@ std::vector<int> PointList(const Property& property) {
         const int first = PointOf(value.substr(0, colon));
         const int last = colon == std::string::npos ? first : PointOf(value.substr(colon + 1));
         if (first == 0 || last == 0)
-            throw Error(property.ident + "[" + value + "] names no point of the 19x19 board", property.where);
+            throw Error(property.ident + "[" + Printable(value) + "] names no point of the 19x19 board",
+                        property.where);
         if (points.size() > static_cast<std::size_t>(kPoints)) continue;
         for (int row = std::min(RowOf(first), RowOf(last)); row <= std::max(RowOf(first), RowOf(last)); ++row)
             for (int column = std::min(ColumnOf(first), ColumnOf(last));
@@ -294,12 +301,12 @@ std::optional<int> WholeNumber(std::string_view text) {
 void CheckRoot(const Node& root) {
     if (const Property* gm = root.Find("GM")) {
         const std::string game = Trimmed(SimpleText(OnlyValue(*gm)));
-        if (game != "1") throw Error("GM[" + game + "] is not a game of Go (GM[1])", gm->where);
+        if (game != "1") throw Error("GM[" + Printable(game) + "] is not a game of Go (GM[1])", gm->where);
     }
     if (const Property* sz = root.Find("SZ")) {
         const std::string size = Trimmed(SimpleText(OnlyValue(*sz)));
         if (size != "19" && size != "19:19")
-            throw Error("board size SZ[" + size + "]: a record holds a game on 19x19 only", sz->where);
+            throw Error("board size SZ[" + Printable(size) + "]: a record holds a game on 19x19 only", sz->where);
     }
 }
 
@@ -312,6 +319,46 @@ const Property* GameInfo(const Collection& sgf, const std::vector<int>& line, st
             return property;
         }
     return nullptr;
+}
+
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The character set of the file's texts: the one its CA names, UTF-8 when a byte-order mark
+// says so or every text is, else the detector's judgement of all its texts of another script
+// together, which is surer than one of a short name alone. "" when none is known: then no
+// text of another script is read.
+std::string CharsetOf(const Collection& sgf, const std::vector<int>& line, Notes& notes) {
+    if (const Property* ca = GameInfo(sgf, line, "CA")) {
+        const std::string named = Trimmed(SimpleText(ca->values.front()));
+        if (const std::string set = KnownCharset(named); !set.empty()) return set;
+        notes.Add("CA[" + Printable(named) + "] names no character set known here: the text is read as UTF-8 if it "
+                                              "is, else by the look of its bytes",
+                  ca->where);
+    }
+    if (sgf.byteOrderMark) return "UTF-8";
+    constexpr std::size_t kEnough = 1 << 16;  // of text for any judgement
+    std::string sample;
+    bool utf8 = true;
+    for (const Node& node : sgf.nodes) {
+        for (const Property& property : node.properties)
+            for (const std::string& value : property.values)
+                if (!IsAscii(value)) {
+                    utf8 = utf8 && utf8::Decode(value).has_value();
+                    sample.append(value).append("\n");
+                }
+        if (sample.size() > kEnough) break;
+    }
+    if (utf8) return "UTF-8";
+    const std::string guess = GuessCharset(sample);
+    if (guess.empty())
+        notes.Add("the file names no character set (CA) and its text is not UTF-8, nor like any set known here: "
+                  "only its plain letters are read");
+    else
+        notes.Add("the file names no character set (CA) and its text is not UTF-8: it is read as " + guess +
+                  ", as its bytes look");
+    return guess;
 }
 
 }  // namespace
@@ -417,7 +464,13 @@ Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) { return SgfT
 Gibo SgfToGibo(const Collection& sgf, std::vector<Note>* noteList) {
     Repeated passes{"pass dropped", "passes dropped"};
     Repeated koRetaken{"move retaking a ko at once, kept", "moves retaking a ko at once, kept"};
+    Repeated brackets{"']' taken as text", "']' taken as text"};
     Notes notes(noteList);
+    if (sgf.byteOrderMark) notes.Add("the file opens with a byte-order mark (EF BB BF): it is read past", Where{});
+    for (const Repair& repair : sgf.repairs)
+        notes.Add(brackets, "a ']' in the value of " + std::string(repair.ident),
+                  " has no backslash before it: it is taken as text, as only that reads the rest of the file",
+                  repair.where);
     if (sgf.games.size() > 1)
         notes.Add("the file holds " + std::to_string(sgf.games.size()) + " games: only the first is converted",
                   sgf.nodes[sgf.games[1]].where);
@@ -464,7 +517,8 @@ Gibo SgfToGibo(const Collection& sgf, std::vector<Note>* noteList) {
         const Side side = played == move[kBlack] ? kBlack : kWhite;
         const std::string& value = OnlyValue(*played);
         ++moveNumber;
-        const std::string name = "move " + std::to_string(moveNumber) + " " + played->ident + "[" + value + "]";
+        const std::string name =
+            "move " + std::to_string(moveNumber) + " " + played->ident + "[" + Printable(value) + "]";
         if (value.empty() || value == "tt") {
             notes.Add(passes, name, ": the pass is dropped, the game has no pass", played->where);
             continue;
@@ -488,13 +542,14 @@ Gibo SgfToGibo(const Collection& sgf, std::vector<Note>* noteList) {
 
     Gibo gibo;
     gibo.GameMode = handicap.empty() ? 1 : 2;
-    gibo.Name = {TakeName(GameInfo(sgf, line, "PB"), kBlack, notes),
-                 TakeName(GameInfo(sgf, line, "PW"), kWhite, notes)};
-    TakeResult(GameInfo(sgf, line, "RE"), gibo, notes);
+    const std::string charset = CharsetOf(sgf, line, notes);
+    gibo.Name = {TakeName(GameInfo(sgf, line, "PB"), kBlack, charset, notes),
+                 TakeName(GameInfo(sgf, line, "PW"), kWhite, charset, notes)};
+    TakeResult(GameInfo(sgf, line, "RE"), charset, gibo, notes);
     if (const Property* ha = GameInfo(sgf, line, "HA")) {
         const auto count = WholeNumber(Trimmed(SimpleText(ha->values.front())));
         if (!count || (*count != static_cast<int>(handicap.size()) && (*count > 1 || !handicap.empty())))
-            notes.Add("HA[" + ha->values.front() + "] but " + std::to_string(handicap.size()) +
+            notes.Add("HA[" + Printable(ha->values.front()) + "] but " + std::to_string(handicap.size()) +
                           " handicap stones (AB): the stones are what counts",
                       ha->where);
     }

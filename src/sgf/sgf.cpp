@@ -27,7 +27,7 @@ std::string Shown(char c) {
 // break, as are CR and LF alone.
 class Reader {
 public:
-    explicit Reader(std::string_view text) : text_(text) {}
+    Reader(std::string_view text, std::size_t start) : text_(text), pos_(start) {}
 
     bool AtEnd() const { return pos_ >= text_.size(); }
     char Peek() const { return text_[pos_]; }
@@ -48,6 +48,22 @@ public:
 
     void SkipSpace() {
         while (!AtEnd() && IsSpace(Peek())) Advance();
+    }
+
+    // Whether the ']' here can end its value: what follows it, past white space, is the end of
+    // the file, another value, a node, a variation or the end of one, or a property's name and
+    // its '['. Looks no further than the first byte that is neither a letter nor white space,
+    // and a value's next ']' lies past that, so the looking costs no more than the file.
+    bool ClosingBracketFits() const {
+        std::size_t at = pos_ + 1;
+        while (at < text_.size() && IsSpace(text_[at])) ++at;
+        if (at == text_.size()) return true;
+        const char c = text_[at];
+        if (c == '[' || c == ';' || c == '(' || c == ')') return true;
+        if (!IsLetter(c)) return false;
+        while (at < text_.size() && IsLetter(text_[at])) ++at;
+        while (at < text_.size() && IsSpace(text_[at])) ++at;
+        return at < text_.size() && text_[at] == '[';
     }
 
 private:
@@ -83,8 +99,18 @@ Counts CountOf(std::string_view text) {
     return counts;
 }
 
-// The values of a property go to the end of the store, one after another.
-void ReadValues(Reader& reader, Property& property, std::vector<std::string>& values) {
+// The name of a property whose value is free text, where a player's own "[2d]" may stand, or
+// "" for any other: a ']' in a move or a point is never mended.
+std::string_view TextProperty(std::string_view ident) {
+    static constexpr std::string_view kText[] = {"AN", "BR", "BT", "C",  "CP", "DT", "EV", "GC", "GN", "N",  "ON",
+                                                 "OT", "PB", "PC", "PW", "RE", "RO", "RU", "SO", "US", "WR", "WT"};
+    const auto found = std::find(std::begin(kText), std::end(kText), ident);
+    return found == std::end(kText) ? std::string_view() : *found;
+}
+
+// The values of a property go to the end of the store, one after another. `repairs` set: a ']'
+// in a text that cannot end the value is taken as its text, and said there.
+void ReadValues(Reader& reader, Property& property, std::vector<std::string>& values, std::vector<Repair>* repairs) {
     const std::size_t first = values.size();
     while (!reader.AtEnd() && reader.Peek() == '[') {
         const Where open = reader.Here();
@@ -95,7 +121,11 @@ void ReadValues(Reader& reader, Property& property, std::vector<std::string>& va
                 throw Error("the value of " + property.ident + " is not closed: ']' missing before the end of the file",
                             open);
             const char c = reader.Peek();
-            if (c == ']') break;
+            if (c == ']') {
+                const std::string_view text = repairs ? TextProperty(property.ident) : std::string_view();
+                if (text.empty() || reader.ClosingBracketFits()) break;
+                repairs->push_back({text, reader.Here()});
+            }
             reader.Advance();
             if (c == '\\' && !reader.AtEnd()) reader.Advance();
         }
@@ -123,7 +153,8 @@ std::size_t FirstRepeat(const std::vector<Property>& properties, std::size_t fir
 }
 
 // The properties of a node go to the end of the store, one after another.
-void ReadProperties(Reader& reader, Node& node, std::vector<Property>& properties, std::vector<std::string>& values) {
+void ReadProperties(Reader& reader, Node& node, std::vector<Property>& properties, std::vector<std::string>& values,
+                    std::vector<Repair>* repairs) {
     const std::size_t first = properties.size();
     // A name given twice is said where it is given the second time, before anything wrong
     // that comes after it in the node.
@@ -151,7 +182,7 @@ void ReadProperties(Reader& reader, Node& node, std::vector<Property>& propertie
                 throw Error("property " + property.ident + " has no value: '[' expected" +
                                 (reader.AtEnd() ? " before the end of the file" : ", found " + Shown(reader.Peek())),
                             reader.Here());
-            ReadValues(reader, property, values);
+            ReadValues(reader, property, values, repairs);
             properties.push_back(std::move(property));
         }
     } catch (const Error&) {
@@ -209,8 +240,24 @@ bool Collection::HasVariations(int game) const {
 }
 
 Collection Parse(std::string_view text) {
-    Reader reader(text);
+    try {
+        return Collection::Read(text, false);
+    } catch (const Error& asItIs) {
+        // At most one reading more, so a file costs at most twice its reading.
+        try {
+            return Collection::Read(text, true);
+        } catch (const Error&) {
+            throw asItIs;
+        }
+    }
+}
+
+Collection Collection::Read(std::string_view text, bool mending) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     Collection collection;
+    collection.byteOrderMark = text.starts_with(kByteOrderMark);
+    // The mark is no character: the first '(' stays at line 1, column 1.
+    Reader reader(text, collection.byteOrderMark ? kByteOrderMark.size() : 0);
     std::vector<Node>& nodes = collection.nodes;
     const Counts counts = CountOf(text);
     nodes.reserve(counts.nodes);
@@ -267,7 +314,8 @@ Collection Parse(std::string_view text) {
             level.last = index;
             level.hasNode = true;
             reader.Advance();
-            ReadProperties(reader, nodes.back(), collection.properties_, collection.values_);
+            ReadProperties(reader, nodes.back(), collection.properties_, collection.values_,
+                           mending ? &collection.repairs : nullptr);
         } else {
             throw Error("unexpected " + Shown(c) + ": a node (';'), a variation '(' or the end ')' expected", here);
         }

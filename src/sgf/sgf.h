@@ -27,6 +27,12 @@ struct Error : std::runtime_error {
     bool located = false;
 };
 
+// A ']' the reader took as part of a value's text, to read a file that breaks the grammar.
+struct Repair {
+    std::string_view ident;  // the property whose value holds it (a static name)
+    Where where;             // of the bracket
+};
+
 struct Property {
     std::string ident;                     // upper-case letters only
     std::span<const std::string> values;  // as written between the brackets, escapes kept
@@ -57,6 +63,8 @@ public:
 
     std::vector<Node> nodes;
     std::vector<int> games;  // the first node of each game tree
+    std::vector<Repair> repairs;  // in file order
+    bool byteOrderMark = false;   // the file opened with UTF-8's byte-order mark
 
     // The main line of a game: from its first node, always the first variation.
     std::vector<int> MainLine(int game) const;
@@ -65,12 +73,15 @@ public:
 private:
     friend Collection Parse(std::string_view text);
     friend class GameMaker;
+    // One reading; `mending` takes a ']' that cannot end its value as part of the text.
+    static Collection Read(std::string_view text, bool mending);
     std::vector<Property> properties_;  // node by node, in file order
     std::vector<std::string> values_;   // property by property, in file order
 };
 
 // Reads a whole file. Throws Error at the first place that breaks the grammar, or at a
-// property given twice in one node. Property identifiers of older files that hold lower-case
+// property given twice in one node. A byte-order mark before the first '(' is read past, as
+// editors on Windows write it. Property identifiers of older files that hold lower-case
 // letters ("AddBlack") are read by their upper-case letters ("AB"), as FF[4] asks.
 Collection Parse(std::string_view text);
 

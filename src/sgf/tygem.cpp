@@ -14,6 +14,7 @@
 #include "board/board.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
+#include "sgf/text.h"
 
 namespace kalmiro::sgf {
 
@@ -26,42 +27,18 @@ constexpr double kLargestFigure = 1000;  // beyond any komi or margin, and well 
 
 // ---- CP949 text ---------------------------------------------------------------------------------
 // The header is Korean Windows text (CP949, the superset of EUC-KR); a newer writer's UTF-8 is
-// taken as it is. MERGE: this is the place for the shared text decoder, once there is one.
+// taken as it is.
 
 // `bytes` as UTF-8; a byte that starts no character is shown as '?' and counted in `lost`.
 std::string DecodedText(std::string_view bytes, int* lost) {
     if (utf8::Decode(bytes)) return std::string(bytes);
-    const iconv_t converter = iconv_open("UTF-8", "CP949");
-    if (converter == reinterpret_cast<iconv_t>(-1)) {
-        // No table for Korean here: what is not ASCII cannot be read.
-        std::string plain;
-        for (char c : bytes) {
-            const bool ascii = static_cast<unsigned char>(c) < 128;
-            plain += ascii ? c : '?';
-            *lost += ascii ? 0 : 1;
-        }
-        return plain;
+    static constexpr std::string_view kUnreadable = "\xEF\xBF\xBD";  // U+FFFD, as the decoder marks it
+    std::string text = DecodeText(bytes, "CP949");
+    for (std::size_t at = text.find(kUnreadable); at != std::string::npos; at = text.find(kUnreadable, at + 1)) {
+        text.replace(at, kUnreadable.size(), "?");
+        ++*lost;
     }
-    std::string out;
-    std::string in(bytes);
-    char* from = in.data();
-    std::size_t left = in.size();
-    std::array<char, 256> buffer;
-    while (left > 0) {
-        char* to = buffer.data();
-        std::size_t room = buffer.size();
-        const std::size_t done = iconv(converter, &from, &left, &to, &room);
-        out.append(buffer.data(), static_cast<std::size_t>(to - buffer.data()));
-        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
-            // A byte of no character, or a character cut short at the end.
-            out += '?';
-            ++*lost;
-            ++from;
-            --left;
-        }
-    }
-    iconv_close(converter);
-    return out;
+    return text;
 }
 
 // The column of the byte at `byte` in a line of the file: characters counted, a Korean

@@ -82,6 +82,29 @@ TEST_F(Program, WarnsOfWhatItDropsAndWritesTheRecord) {
     EXPECT_EQ(Run("--from-sgf passes.sgf").out, gibo);
 }
 
+// A file from an editor on Windows, with a comment whose writer left out the backslashes: each
+// mended place is named with its line and column, and the game is written.
+TEST_F(Program, WarnsOfAByteOrderMarkAndOfEachMendedBracket) {
+    WriteFile("mended.sgf",
+              "\xEF\xBB\xBF(;GM[1]FF[4]SZ[19]RE[B+R]\r\n"
+              ";B[pd]C[Kim [2d]: hi]\r\n"
+              ";W[dp]C[Lee [3d]: hello [again]]\r\n"
+              ";B[pp])\r\n");
+    const test::Ran ran = Run("--from-sgf mended.sgf game.gib");
+    EXPECT_EQ(ran.exitCode, 0);
+    EXPECT_EQ(ran.err,
+              "kalmiro: mended.sgf:1:1: warning: the file opens with a byte-order mark (EF BB BF): it is read past\n"
+              "kalmiro: mended.sgf:2:16: warning: a ']' in the value of C has no backslash before it: it is taken "
+              "as text, as only that reads the rest of the file\n"
+              "kalmiro: mended.sgf:3:31: warning: ... and 2 more ']' taken as text, the last a ']' in the value of "
+              "C\n");
+    std::string why;
+    const auto gibo = ReadGibo(ReadFile("game.gib"), &why);
+    ASSERT_TRUE(gibo) << why;
+    EXPECT_EQ(test::PlayedEntries(*gibo), (std::vector<float>{73.1f, 289.2f, 301.1f, 99.9f}));
+    EXPECT_EQ(gibo->ResultCode, "BB");
+}
+
 // A file as large as the game reads, all passes: one warning for the first, one for the rest.
 TEST_F(Program, WarnsOnceOfPassesWithoutEnd) {
     std::string passes = "(;RE[B+R]\n";

@@ -9,7 +9,9 @@
 #include <functional>
 
 #include "board/board.h"
+#include "platform/utf8.h"
 #include "record/entry.h"
+#include "other_scripts.h"
 #include "sgf_support.h"
 #include "strict_sgf.h"
 
@@ -370,6 +372,8 @@ TEST(SgfToGibo, RefusesWhatARecordCannotCarryAndSaysWhere) {
         {"(;B[zz])", 1, 3, "move 1 B[zz] names no point of the 19x19 board"},
         {"(;B[aA])", 1, 3, "names no point"},
         {"(;W[aa][bb])", 1, 3, "W takes one value"},
+        {"(;B[\xFF\xC0])", 1, 3, "move 1 B[\\xFF\\xC0] names no point"},
+        {"(;GM[\x8E" "R])", 1, 3, "GM[\\x8ER] is not a game of Go"},
         {"(;B[aa];W[bb]", 1, 1, "not closed"},
     };
     for (const Case& c : kCases) {
@@ -419,6 +423,92 @@ TEST(SgfToGibo, NotesWhatItLeavesOrChanges) {
     std::vector<Note> notes;
     SgfToGibo("(;GM[1]FF[4]SZ[19:19]KM[5.5]HA[1]AB[dd]PB[Kim]RE[W+R];W[aa])", &notes);
     EXPECT_TRUE(notes.empty()) << ::testing::PrintToString(Texts(notes));
+}
+
+// Names and results in another script, in the sets their programs write, named by CA or not:
+// each name as the screen shows it, else the colour's name; each result as the game's own;
+// the notes in UTF-8.
+TEST(SgfToGibo, ReadsNamesAndResultsOfOtherScripts) {
+    using namespace test;
+    auto game = [](const std::string& root) { return "(;GM[1]SZ[19]" + root + ";B[pd];W[dp])"; };
+    auto names = [](const std::string& black, const std::string& white) {
+        return "PB[" + black + "]PW[" + white + "]";
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+        std::array<std::string, 2> names;
+        const char* code;
+        std::vector<std::string> notes;  // each said by some note, and no other note
+    };
+    const Case kCases[] = {
+        {"GB18030 with no CA",
+         game(names(kLeeChangho, kChoHunhyunGb) + "RE[" + kBlackByResignationGb + "]"),
+         {"Black", "White"},
+         "BB",
+         {"it is read as GB18030", "Black's name \"李昌镐\" is kept as \"Black\"",
+          "White's name \"曹薰铉\" is kept as \"White\""}},
+        {"GB2312 named",
+         game(std::string("CA[gb2312]") + names(kLeeChangho, "Gu Li") + "RE[" + kBlackBy3AndAHalfGb + "]"),
+         {"Black", "Gu Li"},
+         "BC",
+         {"Black's name \"李昌镐\" is kept as \"Black\""}},
+        {"Shift-JIS with no CA",
+         game(names(kIyamaYuta, kChoU) + "RE[" + kBlackByResignationSjis + "]"),
+         {"Black", "White"},
+         "BB",
+         {"it is read as CP932", "\"井山裕太\" is kept as \"Black\"", "\"張栩\" is kept as \"White\""}},
+        {"Shift-JIS named",
+         game(std::string("CA[Shift_JIS]") + names(kIyamaYuta, kChoU) + "RE[" + kWhiteBy3AndAHalfSjis + "]"),
+         {"Black", "White"},
+         "WC",
+         {"\"井山裕太\" is kept as \"Black\"", "\"張栩\" is kept as \"White\""}},
+        {"EUC-KR with no CA",
+         game(names(kLeeChangHo, kChoHunhyunKr) + "RE[" + kBlackByResignationKr + "]"),
+         {"Black", "White"},
+         "BB",
+         {"it is read as CP949", "\"이창호\" is kept as \"Black\"", "\"조훈현\" is kept as \"White\""}},
+        {"EUC-KR named",
+         game(std::string("CA[EUC-KR]") + names(kLeeChangHo, "Cho") + "RE[" + kBlackOnTimeKr + "]"),
+         {"Black", "Cho"},
+         "WT",
+         {"\"이창호\" is kept as \"Black\""}},
+        {"UTF-8 with a romanized name beside",
+         game(names("李昌镐 Lee Changho", "이창호") + "RE[백 3.5집승]"),
+         {"Lee C", "White"},
+         "WC",
+         {"\"李昌镐 Lee Changho\" is kept as \"Lee C\"", "\"이창호\" is kept as \"White\""}},
+        {"UTF-8 Latin letters with marks", game(names("Jörg", "Ōhashi") + "RE[W+R]"), {"Jorg", "Ohash"}, "WB",
+         {"\"Jörg\" is kept as \"Jorg\"", "\"Ōhashi\" is kept as \"Ohash\""}},
+        {"Latin-1 named", game("CA[ISO-8859-1]" + names("J\xF6rg", "Lee") + "RE[B+R]"), {"Jorg", "Lee"}, "BB",
+         {"\"Jörg\" is kept as \"Jorg\""}},
+        {"a set not known here", game("CA[no such set]" + names("Kim", "Lee") + "RE[B+R]"), {"Kim", "Lee"}, "BB",
+         {"CA[no such set] names no character set known here"}},
+        {"Japanese time, named", game(std::string("CA[SJIS]") + names("Kim", "Lee") + "RE[" + kOnTimeSjis + "]"),
+         {"Kim", "Lee"}, "", {"the result \"時間勝ち\" has no form in a record"}},
+        {"an empty name stays empty", game(names("", "Lee") + "RE[B+R]"), {"", "Lee"}, "BB", {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Note> notes;
+        const Gibo gibo = SgfToGibo(c.text, &notes);
+        EXPECT_EQ(gibo.Name, c.names);
+        EXPECT_EQ(gibo.ResultCode, c.code);
+        EXPECT_EQ(PlayedEntries(gibo), (std::vector<float>{73.1f, 289.2f, 99.9f}));
+        EXPECT_EQ(notes.size(), c.notes.size()) << ::testing::PrintToString(Texts(notes));
+        for (const std::string& note : c.notes) EXPECT_TRUE(Said(notes, note)) << note;
+        for (const Note& note : notes) EXPECT_TRUE(utf8::Decode(note.text)) << note.text;
+    }
+}
+
+// A name of another script in a file that names no set and holds too little of its text for
+// any judgement never comes out as the letters its bytes look like ("RT", "z").
+TEST(SgfToGibo, ReadsNoLettersIntoANameItCannotDecode) {
+    std::vector<Note> notes;
+    const Gibo gibo =
+        SgfToGibo(std::string("(;PB[") + test::kIyamaYuta + "]PW[" + test::kChoU + "]RE[B+R];B[aa])", &notes);
+    EXPECT_EQ(gibo.Name, (std::array<std::string, 2>{"Black", "White"}));
+    for (const Note& note : notes) EXPECT_TRUE(utf8::Decode(note.text)) << note.text;
 }
 
 // What may come at every move is said once in full, where it first comes, then once with how
@@ -609,6 +699,87 @@ TEST_F(ReadByAGoProgram, ConvertedFiles) {
     }
     int takes = 0;
     ExpectSameBoard(SgfToGibo(LongKoFight(&takes), nullptr));
+}
+
+// Records in the dialects files come in from servers and programs of many years, each beside a
+// clean FF[4] twin of the same game. GNU Go reads the twin; the import of the dialect must
+// leave the board it sees, with the names and result chosen, and its export again the same
+// moves. The game: Black takes a white stone in the corner, and play goes on.
+TEST_F(ReadByAGoProgram, DialectsImportToTheBoardTheirCleanTwinsShow) {
+    using namespace test;
+    const std::string kMoves = ";B[pd];W[aa];B[ba];W[dp];B[ab];W[dd];B[pp]";
+    auto twin = [](const std::string& root, const std::string& moves) {
+        return "(;GM[1]FF[4]CA[UTF-8]SZ[19]KM[5.5]" + root + "\n" + moves + ")\n";
+    };
+    auto crlf = [](std::string text) {
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\r\n");
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string dialect;
+        std::string twin;
+        std::array<std::string, 2> names;
+        const char* code;
+    };
+    const Case kCases[] = {
+        {"FF[1]: names of whole words in small letters, an empty view",
+         "(;GaMe[1]FileFormat[1]VieW[]SiZe[19]\nPlayerBlack[Cho]PlayerWhite[Seo]REsult[B+R]\n"
+         ";Black[pd];White[aa];Black[ba];White[dp];Black[ab]Comment[takes];White[dd];Black[pp])",
+         twin("PB[Cho]PW[Seo]RE[B+R]", kMoves), {"Cho", "Seo"}, "BB"},
+        {"FF[3]: passes as tt",
+         "(;GM[1]FF[3]SZ[19]PB[Cho]PW[Seo]RE[W+R]\n"
+         ";B[pd];W[aa];B[ba];W[tt];B[ab];W[dp];B[tt];W[dd];B[pp])",
+         twin("PB[Cho]PW[Seo]RE[W+R]", ";B[pd];W[aa];B[ba];W[];B[ab];W[dp];B[];W[dd];B[pp]"), {"Cho", "Seo"}, "WB"},
+        {"FF[4] passes both ways", "(;GM[1]FF[4]SZ[19]RE[B+R];B[pd];W[aa];B[ba];W[];B[ab];W[tt];B[pp])",
+         twin("RE[B+R]", ";B[pd];W[aa];B[ba];W[];B[ab];W[];B[pp]"), {"", ""}, "BB"},
+        {"komi a hundred times over", "(;GM[1]FF[4]SZ[19]KM[375]RE[B+3.5]" + kMoves + ")",
+         twin("RE[B+3.5]", kMoves), {"", ""}, "BC"},
+        {"handicap as a compressed point list",
+         "(;GM[1]FF[4]SZ[19]HA[4]AB[dd:ee]RE[B+R];W[aa];B[ba];W[pp];B[ab];W[qq])",
+         twin("HA[4]RE[B+R]AB[dd][ed][de][ee]", ";W[aa];B[ba];W[pp];B[ab];W[qq]"), {"", ""}, "BB"},
+        {"a collection: the first game",
+         "(;GM[1]FF[4]SZ[19]PB[Kim]RE[B+R]" + kMoves + ")\n(;GM[1]FF[4]SZ[19]PB[Lee]RE[W+R];B[jj];W[kk])",
+         twin("PB[Kim]RE[B+R]", kMoves), {"Kim", ""}, "BB"},
+        {"variations: the main line",
+         "(;GM[1]FF[4]SZ[19]RE[B+R];B[pd](;W[aa];B[ba](;W[dp];B[ab];W[dd];B[pp])(;W[ab];B[bb]))(;W[qq];B[qp]))",
+         twin("RE[B+R]", kMoves), {"", ""}, "BB"},
+        {"CRLF line breaks, in a comment too",
+         crlf("(;GM[1]FF[4]SZ[19]PB[Kim]RE[B+R]\nC[two\nlines]\n;B[pd];W[aa]\n;B[ba];W[dp]\n;B[ab];W[dd]\n;B[pp])\n"),
+         twin("PB[Kim]RE[B+R]", kMoves), {"Kim", ""}, "BB"},
+        {"from a Windows editor: a mark, CRLF, a rank in a comment, GB18030 names and result",
+         crlf("\xEF\xBB\xBF(;GM[1]FF[4]SZ[19]\nPB[Lee Changho]PW[Gu Li]RE[W+R]\n;B[pd]C[Lee [9d]: hi]" +
+              kMoves.substr(6) + ")\n"),
+         twin("PB[Lee Changho]PW[Gu Li]RE[W+R]", kMoves), {"Lee C", "Gu Li"}, "WB"},
+        {"GB18030 names and result, no CA",
+         std::string("(;GM[1]FF[4]SZ[19]PB[") + kLeeChangho + "]PW[" + kChoHunhyunGb + "]RE[" +
+             kBlackByResignationGb + "]" + kMoves + ")",
+         twin("PB[李昌镐]PW[曹薰铉]RE[B+R]", kMoves), {"Black", "White"}, "BB"},
+        {"Shift-JIS names and result, no CA",
+         std::string("(;GM[1]FF[3]SZ[19]PB[") + kIyamaYuta + "]PW[" + kChoU + "]RE[" + kWhiteBy3AndAHalfSjis + "]" +
+             kMoves + ")",
+         twin("PB[井山裕太]PW[張栩]RE[W+3.5]", kMoves), {"Black", "White"}, "WC"},
+        {"EUC-KR names and result, named",
+         std::string("(;GM[1]FF[4]CA[EUC-KR]SZ[19]PB[") + kLeeChangHo + " (Lee Changho)]PW[" + kChoHunhyunKr +
+             "]RE[" + kWhiteBy3AndAHalfKr + "]" + kMoves + ")",
+         twin("PB[이창호 (Lee Changho)]PW[조훈현]RE[W+3.5]", kMoves), {"Lee C", "White"}, "WC"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const Gibo gibo = SgfToGibo(c.dialect, nullptr);
+        EXPECT_EQ(gibo.Name, c.names);
+        EXPECT_EQ(gibo.ResultCode, c.code);
+        WriteFile("twin.sgf", c.twin);
+        std::string complaint;
+        const std::string seen = GnuGoBoard("twin.sgf", &complaint);
+        EXPECT_EQ(complaint, "");
+        EXPECT_EQ(Rows(seen), Rows(RecordBoard(gibo)));
+        // The twin itself imports to the same record, and the import exported again holds the
+        // same moves and shows the same board.
+        EXPECT_EQ(PlayedEntries(SgfToGibo(c.twin, nullptr)), PlayedEntries(gibo));
+        EXPECT_EQ(PlayedEntries(SgfToGibo(GiboToSgf(gibo, nullptr), nullptr)), PlayedEntries(gibo));
+        ExpectSameBoard(gibo);
+    }
 }
 
 }  // namespace

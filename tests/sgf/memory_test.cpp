@@ -58,7 +58,7 @@ std::size_t MostHeldBy(Work work) {
 // Files just under the 4 MiB the game reads, each as dense in what the reader keeps as a file
 // can be: every byte a node, a pass in every four, a value in every two, many properties in
 // every node (a move of each colour among them, refused), and rectangles of the whole board
-// that would each name 361 stones (refused at the second).
+// that would each name 361 stones (refused at the second), and a bracket to mend in every two.
 TEST(SgfMemory, ALargeFileCostsAFewTimesItsSize) {
     constexpr std::size_t kLargest = (4 << 20) - 16;
     constexpr std::size_t kBytesPerByte = 64;
@@ -80,6 +80,13 @@ TEST(SgfMemory, ALargeFileCostsAFewTimesItsSize) {
          filled("(;", "A[]B[]C[]D[]E[]F[]G[]H[]I[]J[]K[]L[]M[]N[]O[]P[]Q[]R[]S[]T[]U[]V[]W[]X[]Y[]Z[];"), true},
         {"variations", filled("(;B[aa]", "(;W[bb])"), false},
         {"rectangles of the whole board", filled("(;AB", "[aa:ss]"), true},
+        // Read twice, the second time taking each ']' as text.
+        {"brackets without their backslash",
+         [&] {
+             std::string text = filled("(;C[", "]:");
+             return text.insert(text.size() - 1, "]");
+         }(),
+         false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);

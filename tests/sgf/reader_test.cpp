@@ -117,6 +117,77 @@ TEST(SgfReader, NamesWhatIsWrongAndWhere) {
     }
 }
 
+// Files as they come from other programs and editors: a byte-order mark before the game, and
+// a player's "[2d]" in a comment without its backslash. Each is read, and each mended bracket
+// is named where it stands; a bracket the file reads as an end stays one.
+TEST(SgfReader, ReadsPastAByteOrderMarkAndMendsAnUnescapedBracketInAText) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* mainLine;
+        bool mark;
+        std::vector<std::pair<int, int>> mended;  // line and column of each ']' taken as text
+    };
+    const Case kCases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF(;GM[1];B[aa])", ";GM[1];B[aa]", true, {}},
+        {"a mark, then a line break", "\xEF\xBB\xBF\r\n(;B[aa])", ";B[aa]", true, {}},
+        {"a player's rank in a comment", "(;C[Kim [2d]: hi];B[aa])", ";C[Kim [2d]: hi];B[aa]", false, {{1, 12}}},
+        {"two of them, a line apart", "(;PB[Kim [2d]]\nC[Lee [3d]. Kim [2d] won]\n;B[aa])",
+         ";PB[Kim [2d]]C[Lee [3d]. Kim [2d] won];B[aa]", false, {{1, 13}, {2, 10}, {2, 20}}},
+        {"a word after the bracket", "(;C[a] b])", ";C[a] b]", false, {{1, 6}}},
+        {"words after the bracket", "(;C[see [this] and that];W[bb])", ";C[see [this] and that];W[bb]", false,
+         {{1, 14}}},
+        {"at the end of the file", "(;C[a [b] c])", ";C[a [b] c]", false, {{1, 9}}},
+        {"a mark and a mended bracket", "\xEF\xBB\xBF(;C[x]y])", ";C[x]y]", true, {{1, 6}}},
+        // Read as they are: each bracket closes where the file goes on.
+        {"a bracket before another value", "(;C[a]  [b];B[aa])", ";C[a][b];B[aa]", false, {}},
+        {"a bracket before a property", "(;C[a [b] GN[c];B[aa])", ";C[a [b]GN[c];B[aa]", false, {}},
+        {"a mark inside the game is text", "(;C[\xEF\xBB\xBF])", ";C[\xEF\xBB\xBF]", false, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Collection sgf;
+        ASSERT_NO_THROW(sgf = Parse(c.text));
+        EXPECT_EQ(MainLineText(sgf), c.mainLine);
+        EXPECT_EQ(sgf.byteOrderMark, c.mark);
+        std::vector<std::pair<int, int>> mended;
+        for (const Repair& repair : sgf.repairs) mended.emplace_back(repair.where.line, repair.where.column);
+        EXPECT_EQ(mended, c.mended);
+        // The mark is no character: the first node stands right after the '('.
+        EXPECT_EQ(sgf.nodes.front().where.line, c.text.find("\n(") == std::string::npos ? 1 : 2);
+        EXPECT_EQ(sgf.nodes.front().where.column, 2);
+    }
+}
+
+// A file the mending cannot read either keeps the error of its reading as it is; a bracket in
+// a move or a point is never taken as text.
+TEST(SgfReader, MendsNoBracketWhereTheFileStillBreaks) {
+    struct Case {
+        const char* text;
+        int line, column;
+        const char* says;
+    };
+    const Case kCases[] = {
+        {"(;C[Kim [2d]: hi]", 1, 13, "unexpected ':'"},
+        {"(;C[a] b]", 1, 8, "property name 'b' has no capital letter"},
+        {"(;B[aa] ] )", 1, 9, "unexpected ']'"},
+        {"(;AB[aa]x][bb])", 1, 9, "property name 'x' has no capital letter"},
+        {"\xEF\xBB(;B[aa])", 1, 1, "unexpected byte 0xEF outside a game tree"},
+        {" \xEF\xBB\xBF(;B[aa])", 1, 2, "unexpected byte 0xEF outside a game tree"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        try {
+            Parse(c.text);
+            ADD_FAILURE() << "read without an error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.where.line, c.line);
+            EXPECT_EQ(e.where.column, c.column);
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(SgfReader, ReadsDeeplyNestedVariationsWithoutRecursing) {
     // Each move a fork whose first variation goes on: a long game with side lines at every move.
     const int depth = 200000;

@@ -144,8 +144,10 @@ TEST(TygemHeader, KoreanTextIsDecodedAndByteOfNoCharacterSaid) {
     // The converter says in UTF-8 what it cannot keep of the names.
     notes.clear();
     const Gibo gibo = TygemToGibo(text, &notes);
-    EXPECT_EQ(gibo.Name, (std::array<std::string, 2>{"", "?"}));
-    EXPECT_NE(Texts(notes).find("Black's name \"김수\" is kept as \"\""), std::string::npos) << Texts(notes);
+    EXPECT_EQ(gibo.Name, (std::array<std::string, 2>{"Black", "White"}));
+    EXPECT_NE(Texts(notes).find("Black's name \"김수\" is kept as \"Black\": the screen shows none of its letters"),
+              std::string::npos)
+        << Texts(notes);
 }
 
 TEST(TygemMoves, PointsPassesHandicapAndLinesOfNoMove) {
@@ -286,10 +288,10 @@ TEST_F(TygemProgram, AGameWithHandicapAndCapturesIsImportedAndReplayed) {
               "kalmiro: tygem.gib:2:17: warning: Black's rank \"5d\" is not kept: a record holds names only\n"
               "kalmiro: tygem.gib:3:17: warning: White's rank \"6d\" is not kept: a record holds names only\n"
               "kalmiro: tygem.gib:7:9: warning: 2 handicap stones, on the usual points: pd dp\n"
-              "kalmiro: tygem.gib:2:17: warning: Black's name \"김수\" is kept as \"\": a record holds five letters "
-              "of the keyboard and no comma\n");
+              "kalmiro: tygem.gib:2:17: warning: Black's name \"김수\" is kept as \"Black\": the screen shows none "
+              "of its letters\n");
     const Gibo gibo = *ReadGibo(ReadFile("game.gib"), nullptr);
-    EXPECT_EQ(gibo.Name, (std::array<std::string, 2>{"", "Lee"}));
+    EXPECT_EQ(gibo.Name, (std::array<std::string, 2>{"Black", "Lee"}));
     EXPECT_EQ(gibo.ResultCode, "BB");
     // The old name of the option takes it too, to the same record.
     EXPECT_EQ(Run("--from-sgf tygem.gib").out, ReadFile("game.gib"));
