@@ -10,7 +10,9 @@
 // seconds and the tab's CPU beside a blank page's; the saved file equals the driver's; the page reloaded, the
 // game loaded by its name and replayed to its end; F12's picture; a GIBO dropped on the page and
 // an SGF opened by the file picker, each then loaded by its name; two tabs saving at once, each
-// keeping the other's files, and a new tab finding them all.
+// keeping the other's files, and a new tab finding them all; a whole game by taps and on-screen
+// keys on emulated phones, portrait and landscape, against the driver; the key line in the
+// player's own layout.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -19,6 +21,7 @@ const http = require('http');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
+const { KnownDevices } = puppeteer;
 
 const [kalmiro, site, work] = process.argv.slice(2).map((p) => path.resolve(p));
 const here = __dirname;
@@ -243,6 +246,169 @@ async function waitForFile(file) {
   return fs.existsSync(file);
 }
 
+// ---- By touch ------------------------------------------------------------------------------
+
+// The steps of a touch game (tests/web/touch.txt, the driver's script format): a line of keys
+// ending "# tap POINT" is two taps on POINT; any other key is its on-screen button; a typed
+// line goes through the device's keyboard, then the Enter button.
+function parseTouchScript(file) {
+  const steps = [];
+  for (const raw of fs.readFileSync(file, 'utf8').split('\n')) {
+    const tap = /#\s*tap\s+([A-T]\d+)/.exec(raw);
+    const line = raw.replace(/#.*/, '').trim();
+    if (!line) continue;
+    const [verb, ...rest] = line.split(/\s+/);
+    if (verb === 'keys' && tap) steps.push({ tap: tap[1], keys: rest.length });
+    else if (verb === 'keys') rest.forEach((token) => steps.push({ button: token }));
+    else if (verb === 'line') steps.push({ typed: JSON.parse(line.slice(verb.length).trim()) });
+    else if (verb === 'shot') steps.push({ shot: rest[0] });
+    else throw new Error(`${file}: ${verb} is not for the touch game`);
+  }
+  return steps;
+}
+
+// The on-screen button for a driver's key: its group and its name as the game's texts give it.
+function buttonFor(token) {
+  if (/^KP[2468]$/.test(token)) return ['white-keys', token.slice(2)];
+  if ('WASZ'.includes(token)) return ['black-keys', token];
+  if (token === 'ENTER' || token === 'BACKSPACE') return ['typing-keys', token[0] + token.slice(1).toLowerCase()];
+  return ['common-keys', { SPACE: 'Space' }[token] || token];
+}
+
+async function tapButton(page, token) {
+  const [group, name] = buttonFor(token);
+  const button = await page.$(`#${group} ::-p-aria([name="${name}"][role="button"])`);
+  if (!button) throw new Error(`no button named ${name} in #${group}`);
+  await button.tap();
+}
+
+// A tap on the crossing of POINT (D4: column letter, row from the bottom), where the canvas is.
+async function tapPoint(page, vertex) {
+  const column = 'ABCDEFGHJKLMNOPQRST'.indexOf(vertex[0]) + 1, row = 20 - Number(vertex.slice(1));
+  const box = await page.$eval('#screen', (c) => { const r = c.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; });
+  const x = 10 * column + 60 + 0.5, y = 10 * (row - 1) + 15 + 0.5;
+  await page.touchscreen.tap(box[0] + x * box[2] / W, box[1] + y * box[3] / H);
+}
+
+async function playByTouch(page, steps) {
+  for (const step of steps) {
+    const before = (await game(page)).keysTaken;
+    if (step.shot) {
+      await compareShot(page, step.shot, kClockRows);
+    } else if (step.tap) {
+      // The first tap steers (all but the last key), the second places.
+      await tapPoint(page, step.tap);
+      await waitForKeyWait(page, before + step.keys - 1, `the way to ${step.tap}`);
+      await tapPoint(page, step.tap);
+      await waitForKeyWait(page, before + step.keys, `the stone on ${step.tap}`);
+    } else if (step.button) {
+      await tapButton(page, step.button);
+      await waitForKeyWait(page, before + 1, step.button);
+    } else {
+      const field = await page.$('#typing');
+      await field.tap();
+      let taken = before;
+      for (const c of step.typed) {
+        await page.keyboard.sendCharacter(c);  // as a phone's keyboard gives it: text, no key
+        await waitForKeyWait(page, ++taken, `the typed ${c}`);
+      }
+      await tapButton(page, 'ENTER');
+      await waitForKeyWait(page, taken + 1, 'Enter');
+    }
+  }
+}
+
+// Where the screen and the keys are on the page: the screen as large as the room the keys
+// leave (one of its sides at that room's), nothing outside the page or over the screen.
+async function touchLayout(page) {
+  return page.evaluate(() => {
+    const rect = (e) => { const r = e.getBoundingClientRect(); return { l: r.left, t: r.top, r: r.right, b: r.bottom, w: r.width, h: r.height }; };
+    const screen = rect(document.getElementById('screen'));
+    const keys = ['black-keys', 'common-keys', 'white-keys', 'typing-keys', 'below'].map((id) => rect(document.getElementById(id)));
+    const inside = [screen, ...keys].every((r) => r.l >= -0.5 && r.t >= -0.5 && r.r <= innerWidth + 0.5 && r.b <= innerHeight + 0.5);
+    const over = keys.some((k) => k.l < screen.r - 0.5 && k.r > screen.l + 0.5 && k.t < screen.b - 0.5 && k.b > screen.t + 0.5);
+    const landscape = innerWidth > innerHeight;
+    // The room: in portrait the page's width; in landscape the height above the line below,
+    // or the width between the two columns of keys.
+    const below = document.getElementById('below').getBoundingClientRect().top;
+    const left = Math.max(keys[0].r, keys[1].r), right = Math.min(keys[2].l, keys[3].l);
+    const full = landscape ? Math.abs(screen.h - below) <= 8 || screen.w >= right - left - 24 : screen.w >= innerWidth - 1;
+    return { inside, over, full, landscape, screen: `${screen.w.toFixed(0)}x${screen.h.toFixed(0)}`,
+             page: `${innerWidth}x${innerHeight}`, share: (100 * screen.w * screen.h / innerWidth / innerHeight).toFixed(0) };
+  });
+}
+
+// A whole game with taps only, on each phone upright and on its side: each shot the driver's
+// screen (clocks aside), the saved record the driver's file byte for byte.
+async function touchGames(browser, url) {
+  driver(path.join(here, 'touch.txt'));
+  const want = fs.readFileSync(path.join(work, 'TOUCH.GIB'), 'latin1');
+  const steps = parseTouchScript(path.join(here, 'touch.txt'));
+  for (const name of ['Pixel 5', 'Pixel 5 landscape', 'iPhone 13', 'iPhone 13 landscape']) {
+    const context = await browser.createBrowserContext();  // a storage of its own
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.emulate(KnownDevices[name]);
+    await page.goto(url);
+    await waitForKeyWait(page, 0, `the start on ${name}`);
+    const shown = await page.evaluate(() => ({
+      keys: !document.getElementById('black-keys').hidden && !document.getElementById('typing-keys').hidden,
+      line: document.getElementById('touch-line').hidden === false && document.getElementById('keys').hidden,
+    }));
+    const layout = await touchLayout(page);
+    check(shown.keys && shown.line, `${name}: the on-screen keys are shown, and the key line says what a finger does`);
+    check(layout.inside && !layout.over && layout.full,
+      `${name}: the screen ${layout.screen} (${layout.share} % of ${layout.page}) fills its room, the keys beside it, all on the page (${JSON.stringify(layout)})`);
+    // Away from a turn and the counting a tap on the screen presses nothing.
+    await tapPoint(page, 'K10');
+    await new Promise((done) => setTimeout(done, 300));
+    check((await game(page)).keysTaken === 0, `${name}: a tap on the title presses no key`);
+    console.log(`touch game on ${name}`);
+    await playByTouch(page, steps);
+    await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
+    const saved = await page.evaluate(async () => {
+      const link = document.getElementById('saved');
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      return { name: link.download, text: String.fromCharCode(...bytes) };
+    });
+    check(saved.name === 'TOUCH.GIB' && saved.text === want, `${name}: the game saved by touch is the driver's file byte for byte`);
+    check(errors.length === 0, `${name}: no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+    await context.close();
+  }
+}
+
+// The key line names Black's keys as the layout labels them: a German one has Y where US Z is.
+async function keyLineLayouts(browser, url) {
+  const lines = {};
+  for (const [layout, map] of [['US', null], ['German', { KeyW: 'w', KeyA: 'a', KeyS: 's', KeyZ: 'y', KeyY: 'z' }]]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    if (map) {
+      await page.evaluateOnNewDocument((map) => {
+        Object.defineProperty(navigator, 'keyboard', { value: { getLayoutMap: () => Promise.resolve(new Map(Object.entries(map))) } });
+      }, map);
+    }
+    await page.goto(url);
+    await waitForKeyWait(page, 0, `the start with a ${layout} layout`);
+    lines[layout] = await page.$$eval('#keys kbd[data-code]', (keys) => keys.map((k) => k.textContent).join(''));
+    const hidden = await page.evaluate(() => document.getElementById('black-keys').hidden && !document.getElementById('keys').hidden);
+    check(hidden, `${layout}: a page with a keyboard and no touch shows no on-screen keys, and the key line`);
+    if (!map) {
+      // Asked for, they are there all the same, and they play.
+      await page.click('#keys-toggle');
+      const shown = await page.evaluate(() => !document.getElementById('black-keys').hidden &&
+        document.getElementById('keys-toggle').getAttribute('aria-pressed') === 'true');
+      await page.click('#common-keys ::-p-aria([name="1"][role="button"])');
+      await waitForKeyWait(page, 1, 'menu 1 by its on-screen key');
+      const scene = (await game(page)).view.scene;
+      check(shown && scene === 'NewGameSetup', `the Keys button shows the on-screen keys on request, and "1" starts a game (${scene})`);
+    }
+    await context.close();
+  }
+  check(lines.US === 'WASZ' && lines.German === 'WASY', `the key line's steering keys: US ${lines.US}, German ${lines.German}`);
+}
+
 // ---- Two tabs of one browser: one folder of files ------------------------------------------
 
 // A game begun and resigned at once, saved as `name`, then back to the menu.
@@ -442,6 +608,8 @@ async function main() {
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
     await twoTabs(browser, url);
+    await touchGames(browser, url);
+    await keyLineLayouts(browser, url);
   } finally {
     await browser.close();
     server.close();

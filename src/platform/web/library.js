@@ -244,6 +244,18 @@ mergeInto(LibraryManager.library, {
     page.numLock = !!numLock;
   },
 
+  // What the game shows, for the page's touch keys and its spoken text (touch.js, spoken.js):
+  // kept as Module.kalmiro.view and told to the page as a 'kalmiro-view' event.
+  kalmiro_web_view__deps: ['$KalmiroWeb'],
+  kalmiro_web_view: function (scene, cursor, rows, moves, lastPoint, lastSide, taken) {
+    var view = {
+      scene: UTF8ToString(scene), cursor: cursor, rows: UTF8ToString(rows).split('\n').slice(0, 25),
+      moves: moves, last: lastPoint ? { point: lastPoint, side: lastSide, taken: taken } : null,
+    };
+    KalmiroWeb.page().view = view;
+    window.dispatchEvent(new CustomEvent('kalmiro-view', { detail: view }));
+  },
+
   kalmiro_web_present__deps: ['$KalmiroWeb'],
   kalmiro_web_present: function (pixels) {
     var data = KalmiroWeb.image.data, palette = KalmiroWeb.palette;
@@ -356,6 +368,8 @@ mergeInto(LibraryManager.library, {
     if (what === 'poll') { ++page.polls; return; }
     if (what === 'waiting' && !page.waits++) page.firstWait = performance.now();
     page.state = what;
+    // The touch keys press their next key only when the game asks for one.
+    if (what === 'waiting') window.dispatchEvent(new Event('kalmiro-waiting'));
     if (what === 'ended') KalmiroWeb.say('KALMIRO has ended. Reload the page to play again.');
   },
 });

@@ -17,10 +17,12 @@
 #include <string>
 #include <string_view>
 
+#include "board/board.h"
 #include "game/flow.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
+#include "record/entry.h"
 #include "record/gibo.h"
 #include "sgf/convert.h"
 
@@ -36,6 +38,11 @@ void kalmiro_web_refresh(const char* name);  // Asyncify: until the page's stora
 void kalmiro_web_message(const char* text);
 void kalmiro_web_state(const char* what);
 void kalmiro_web_locks(int capsLock, int numLock);
+// What the page shows beside the picture: the scene, the cursor's point, the text rows as the
+// game wrote them (25 of 40 characters, one a line), the record's length and its last stone (point, 0 black or 1
+// white, and the stones it took).
+void kalmiro_web_view(const char* scene, int cursor, const char* rows, int moves, int lastPoint, int lastSide,
+                      int taken);
 }
 
 namespace kalmiro {
@@ -65,6 +72,9 @@ public:
         SetKeyLocks(false, false);
         Present();
     }
+
+    // The game whose scene, cursor and record the page is told of at every wait.
+    void Watch(const Game& game) { game_ = &game; }
 
     Key PollKey() override {
         kalmiro_web_state("poll");
@@ -127,6 +137,7 @@ private:
     void Yield(double seconds, bool untilEvent) {
         Present();
         if (untilEvent) {
+            Tell();
             kalmiro_web_locks(CapsLock(), NumLock());
             kalmiro_web_state("waiting");
         }
@@ -137,6 +148,43 @@ private:
         else
             emscripten_sleep(static_cast<unsigned>(ms));
         if (untilEvent) kalmiro_web_state("running");
+    }
+
+    // Tells the page what the game shows, when it has changed: a tap steers from the cursor the
+    // game has, and a screen reader hears the rows the game wrote and the last stone.
+    void Tell() {
+        if (!game_) return;
+        const Game& game = *game_;
+        const int cursor = BoardIndex(game.CursorX, game.CursorY);
+        if (told_ && screen().Generation() == toldGeneration_ && game.Scene == toldScene_ && cursor == toldCursor_ &&
+            game.MoveCount == toldMoves_)
+            return;
+        std::string rows;
+        for (int row = 1; row <= Screen::kRows; ++row) {
+            // The font's arrows and its box for what it cannot show are no words: blanks.
+            for (char c : screen().WrittenRow(row)) rows += c >= 32 && c < 127 ? c : ' ';
+            rows += '\n';
+        }
+        // The last stone placed: the removals after it are the stones it took.
+        int point = 0, taken = 0;
+        Side side = kBlack;
+        for (int i = std::min<int>(game.MoveCount, static_cast<int>(game.MoveRecord.size()) - 1); i >= 1; --i) {
+            const float entry = game.MoveRecord[i];
+            if (entry == kEndMarker) continue;
+            if (IsRemoval(entry)) {
+                ++taken;
+                continue;
+            }
+            point = PointOfEntry(entry);
+            side = PlacedColour(entry);
+            break;
+        }
+        kalmiro_web_view(game.Scene.c_str(), cursor, rows.c_str(), game.MoveCount, point, side, point ? taken : 0);
+        told_ = true;
+        toldGeneration_ = screen().Generation();
+        toldScene_ = game.Scene;
+        toldCursor_ = cursor;
+        toldMoves_ = game.MoveCount;
     }
 
     // Takes in what the page has queued: keys, and files opened from the user's disk.
@@ -214,6 +262,12 @@ private:
     std::uint64_t shownGeneration_ = 0;
     bool shown_ = false;
     double soundEnd_ = 0;
+    const Game* game_ = nullptr;
+    bool told_ = false;
+    std::uint64_t toldGeneration_ = 0;
+    std::string toldScene_;
+    int toldCursor_ = 0;
+    int toldMoves_ = 0;
 };
 
 }  // namespace
@@ -225,6 +279,7 @@ int main() {
     if (::chdir(kFilesFolder) != 0) std::perror(kFilesFolder);
     WebPlatform platform;
     Game game;
+    platform.Watch(game);
     try {
         RunGame(game, platform);
     } catch (const StopRun&) {
