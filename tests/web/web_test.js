@@ -11,8 +11,9 @@
 // game loaded by its name and replayed to its end; F12's picture; a GIBO dropped on the page and
 // an SGF opened by the file picker, each then loaded by its name; two tabs saving at once, each
 // keeping the other's files, and a new tab finding them all; a whole game by taps and on-screen
-// keys on emulated phones, portrait and landscape, against the driver; the key line in the
-// player's own layout.
+// keys on emulated phones, portrait and landscape, against the driver; what the accessibility
+// tree carries (the screen's name, row 1's question, the last stone); Tab to the page's controls
+// and back; the key line in the player's own layout.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -378,6 +379,50 @@ async function touchGames(browser, url) {
   }
 }
 
+// ---- For a screen reader ------------------------------------------------------------------
+
+// Every name and text in chromium's accessibility tree of the page.
+async function accessibleTexts(page) {
+  const session = await page.target().createCDPSession();
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  await session.detach();
+  return nodes.filter((n) => !n.ignored).map((n) => ({ role: n.role && n.role.value, name: (n.name && n.name.value) || '' }));
+}
+
+async function spokenChecks(page, shot) {
+  const texts = await accessibleTexts(page);
+  const said = texts.map((t) => t.name).join(' | ');
+  if (shot === 'capture.ppm') {
+    check(/(Black|White) [A-T]\d+, takes 1 stone/.test(said), `the tree says the last stone and the stone it took (${said.match(/(Black|White) [A-T]\d+[^|]*/g)})`);
+    check(texts.some((t) => t.role === 'application' && /KALMIRO/.test(t.name)), 'the tree names the screen');
+  }
+  if (shot === 'takeback.ppm') check(/ taken back/.test(said), `the tree says a stone was taken back (${said.match(/[^|]*taken back/)})`);
+  if (shot === 'resign.ppm') check(/Abandon this Game \? \(Y\/N\)/.test(said), `the tree carries row 1's question (${said.match(/[^|]*Abandon[^|]*/)})`);
+  if (shot === 'banner.ppm') check(/Bool-Gye Seung|WINNER/i.test(said), `the tree carries the result (${said.match(/[^|]*(Seung|WINNER)[^|]*/i)})`);
+}
+
+// Tab leaves the screen for the page's controls and Shift+Tab comes back; the game takes
+// neither.
+async function tabbing(page) {
+  const before = await game(page);
+  await page.focus('#screen');
+  await page.keyboard.press('Tab');
+  const away = await page.evaluate(() => document.activeElement && (document.activeElement.id || document.activeElement.tagName));
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const back = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  // A control's own key (Space ticks the box) is the control's, not the game's.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Space');
+  const ticked = await page.$eval('#aspect', (box) => box.checked);
+  await page.$eval('#aspect', (box) => box.click());
+  await page.focus('#screen');
+  const after = await game(page);
+  check(away === 'aspect' && back === 'screen' && ticked && after.keysTaken === before.keysTaken,
+    `Tab goes from the screen to ${away}, Shift+Tab back to ${back}; Space there ticks the box (${ticked}); the game took ${after.keysTaken - before.keysTaken} keys`);
+}
+
 // The key line names Black's keys as the layout labels them: a German one has Y where US Z is.
 async function keyLineLayouts(browser, url) {
   const lines = {};
@@ -512,7 +557,11 @@ async function main() {
     await measureIdle(browser, page, blank, 'title', false);
 
     await play(page, parseScript(path.join(here, 'game.txt')), kClockRows, async (shot) => {
-      if (shot === 'setup.ppm') await measureIdle(browser, page, blank, 'turn', true);
+      if (shot === 'setup.ppm') {
+        await measureIdle(browser, page, blank, 'turn', true);
+        await tabbing(page);
+      }
+      await spokenChecks(page, shot);
     });
     await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
     const saved = await page.evaluate(async () => {
@@ -578,8 +627,9 @@ async function main() {
       window.removeEventListener('keydown', note);
       return seen;
     });
-    const browsers = ['F5', 'Ctrl+KeyR', 'Ctrl+KeyW', 'F11'];
-    const games = ['Space', 'ArrowDown', 'Tab', 'Backspace', 'PageDown'];
+    // Tab is the page's: it moves between the screen and the controls.
+    const browsers = ['F5', 'Ctrl+KeyR', 'Ctrl+KeyW', 'F11', 'Tab'];
+    const games = ['Space', 'ArrowDown', 'Backspace', 'PageDown'];
     check(browsers.every((k) => defaults[k] === false) && games.every((k) => defaults[k] === true),
       `the browser keeps ${browsers.join(' ')}; the game takes ${games.join(' ')} (${JSON.stringify(defaults)})`);
 

@@ -132,10 +132,17 @@ mergeInto(LibraryManager.library, {
         return;
       }
       if (!e.code || /^(Shift|Control|Alt|Meta|OS|ContextMenu)/.test(e.code)) return;
+      // Tab moves between the screen and the page's controls, and a focused control takes its
+      // own keys (Space ticks a box): the game takes keys only while no control has the focus.
+      if (e.code === 'Tab' || KalmiroWeb.controlFocused(e.target)) return;
       e.preventDefault();  // a key the game takes never scrolls the page or moves the focus
       KalmiroWeb.startAudio();
       // The game reads the key by its place (code) or by what it typed (key).
       KalmiroWeb.queue('K ' + (e.repeat ? 1 : 0) + ' ' + (e.shiftKey ? 1 : 0) + ' ' + e.code + ' ' + e.key);
+    },
+
+    controlFocused: function (target) {
+      return !!target && target.nodeType === 1 && /^(INPUT|BUTTON|SELECT|TEXTAREA|A)$/.test(target.tagName);
     },
 
     // The browsers let sound start only after the player has touched the page.
