@@ -525,7 +525,7 @@ async function main() {
     'keys 3\nline "DROPPED.GIB"\nshot dropped.ppm\nkeys ESC\nkeys 3\nline "HANDICAP.GIB"\nshot opened.ppm\n');
   driver('imports.txt');
 
-  const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm'].map((f) => {
+  const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm', 'touch.js', 'spoken.js'].map((f) => {
     const data = fs.readFileSync(path.join(site, f));
     return `${f} ${(data.length / 1024).toFixed(0)} KiB (${(zlib.gzipSync(data).length / 1024).toFixed(0)} KiB gzipped)`;
   });

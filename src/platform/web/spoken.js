@@ -37,16 +37,23 @@
 
   var before = null;
 
+  // Only a text that changed is put in: a region told the same again (a clock second in a
+  // turn) costs the page nothing.
+  function say(id, text) {
+    var line = document.getElementById(id);
+    if (line.textContent !== text) line.textContent = text;
+  }
+
   function told(view) {
     var rows = [];
     var was = shown, screen = screenOf(view.scene);
     var newScreen = !before || was !== screen;
     view.rows.forEach(function (row, i) {
+      if (!newScreen && row === before.rows[i]) return;
       var text = words(row);
-      if (!text || !spokenRow(screen, i + 1, newScreen)) return;
-      if (newScreen || text !== words(before.rows[i])) rows.push(text);
+      if (text && spokenRow(screen, i + 1, newScreen) && (newScreen || text !== words(before.rows[i]))) rows.push(text);
     });
-    if (rows.length) document.getElementById('spoken-rows').textContent = rows.join('. ');
+    if (rows.length) say('spoken-rows', rows.join('. '));
 
     var move = null, last = view.last, prior = before && before.last;
     if (before && view.moves < before.moves && prior && (!last || last.point !== prior.point || last.side !== prior.side)) {
@@ -57,7 +64,7 @@
              (last.taken ? ', takes ' + last.taken + (last.taken === 1 ? ' stone' : ' stones') : '');
     }
     // A new game, or a record loaded, has no last stone yet.
-    if (move || !last) document.getElementById('spoken-move').textContent = move || '';
+    if (move || !last) say('spoken-move', move || '');
     before = view;
   }
 

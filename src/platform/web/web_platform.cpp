@@ -39,8 +39,8 @@ void kalmiro_web_message(const char* text);
 void kalmiro_web_state(const char* what);
 void kalmiro_web_locks(int capsLock, int numLock);
 // What the page shows beside the picture: the scene, the cursor's point, the text rows as the
-// game wrote them (25 of 40 characters, one a line), the record's length and its last stone (point, 0 black or 1
-// white, and the stones it took).
+// game wrote them (25 of 40 characters, one a line), the record's length and its last stone
+// (point, 0 black or 1 white, and the stones it took).
 void kalmiro_web_view(const char* scene, int cursor, const char* rows, int moves, int lastPoint, int lastSide,
                       int taken);
 }
