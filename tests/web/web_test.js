@@ -397,7 +397,8 @@ async function spokenChecks(page, shot) {
     check(texts.some((t) => t.role === 'application' && /KALMIRO/.test(t.name)), 'the tree names the screen');
   }
   if (shot === 'takeback.ppm') check(/ taken back/.test(said), `the tree says a stone was taken back (${said.match(/[^|]*taken back/)})`);
-  if (shot === 'resign.ppm') check(/Abandon this Game \? \(Y\/N\)/.test(said), `the tree carries row 1's question (${said.match(/[^|]*Abandon[^|]*/)})`);
+  // The stone in the question's gap is said as the player it asks.
+  if (shot === 'resign.ppm') check(/Did Black's plaer Abandon this Game \? \(Y\/N\)/.test(said), `the tree carries row 1's question (${said.match(/[^|]*Abandon[^|]*/)})`);
   if (shot === 'banner.ppm') check(/Bool-Gye Seung|WINNER/i.test(said), `the tree carries the result (${said.match(/[^|]*(Seung|WINNER)[^|]*/i)})`);
 }
 

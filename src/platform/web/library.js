@@ -254,10 +254,10 @@ mergeInto(LibraryManager.library, {
   // What the game shows, for the page's touch keys and its spoken text (touch.js, spoken.js):
   // kept as Module.kalmiro.view and told to the page as a 'kalmiro-view' event.
   kalmiro_web_view__deps: ['$KalmiroWeb'],
-  kalmiro_web_view: function (scene, cursor, rows, moves, lastPoint, lastSide, taken) {
+  kalmiro_web_view: function (scene, cursor, rows, moves, lastPoint, lastSide, taken, asked) {
     var view = {
       scene: UTF8ToString(scene), cursor: cursor, rows: UTF8ToString(rows).split('\n').slice(0, 25),
-      moves: moves, last: lastPoint ? { point: lastPoint, side: lastSide, taken: taken } : null,
+      moves: moves, last: lastPoint ? { point: lastPoint, side: lastSide, taken: taken } : null, asked: asked,
     };
     KalmiroWeb.page().view = view;
     window.dispatchEvent(new CustomEvent('kalmiro-view', { detail: view }));

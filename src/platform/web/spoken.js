@@ -13,10 +13,15 @@
     return COLUMNS[(point - 1) % 19] + (19 - Math.floor((point - 1) / 19));
   }
 
-  // A row as words: the gaps the game leaves for its pictures (a stone in a question, the
-  // board between the panels) are blanks in its text grid.
-  function words(row) {
-    return (row || '').replace(/\s+/g, ' ').trim();
+  // A row as words: the gaps the game leaves for its pictures (the board between the panels)
+  // are blanks in its text grid. Where a picture stands for a word, the word is said: the stone
+  // of the player the end's question asks, the cursor and the stone of the player counting.
+  function words(row, view) {
+    var text = (row || '').replace(/\s+/g, ' ').trim();
+    var counting = /^(Black|White)Counting$/.exec(view.scene);
+    if (view.scene === 'EndOfGameDialogue') text = text.replace(/^Did 's /, 'Did ' + SIDES[view.asked] + "'s ");
+    if (counting) text = text.replace(/^Move in 's House/, 'Move the cursor in ' + counting[1] + "'s House");
+    return text;
   }
 
   // The board's screen stays from the first turn to the end of the game (the turns, the
@@ -48,10 +53,12 @@
     var rows = [];
     var was = shown, screen = screenOf(view.scene);
     var newScreen = !before || was !== screen;
+    var same = before && view.scene === before.scene && view.asked === before.asked;
     view.rows.forEach(function (row, i) {
-      if (!newScreen && row === before.rows[i]) return;
-      var text = words(row);
-      if (text && spokenRow(screen, i + 1, newScreen) && (newScreen || text !== words(before.rows[i]))) rows.push(text);
+      if (same && row === before.rows[i]) return;
+      var text = words(row, view);
+      if (text && spokenRow(screen, i + 1, newScreen) && (newScreen || text !== words(before.rows[i], before)))
+        rows.push(text);
     });
     if (rows.length) say('spoken-rows', rows.join('. '));
 

@@ -40,9 +40,9 @@ void kalmiro_web_state(const char* what);
 void kalmiro_web_locks(int capsLock, int numLock);
 // What the page shows beside the picture: the scene, the cursor's point, the text rows as the
 // game wrote them (25 of 40 characters, one a line), the record's length and its last stone
-// (point, 0 black or 1 white, and the stones it took).
+// (point, 0 black or 1 white, and the stones it took), and whom the end's question asks.
 void kalmiro_web_view(const char* scene, int cursor, const char* rows, int moves, int lastPoint, int lastSide,
-                      int taken);
+                      int taken, int asked);
 }
 
 namespace kalmiro {
@@ -157,7 +157,7 @@ private:
         const Game& game = *game_;
         const int cursor = BoardIndex(game.CursorX, game.CursorY);
         if (told_ && screen().Generation() == toldGeneration_ && game.Scene == toldScene_ && cursor == toldCursor_ &&
-            game.MoveCount == toldMoves_)
+            game.MoveCount == toldMoves_ && game.AskedPlayer == toldAsked_)
             return;
         std::string rows;
         for (int row = 1; row <= Screen::kRows; ++row) {
@@ -179,12 +179,14 @@ private:
             side = PlacedColour(entry);
             break;
         }
-        kalmiro_web_view(game.Scene.c_str(), cursor, rows.c_str(), game.MoveCount, point, side, point ? taken : 0);
+        kalmiro_web_view(game.Scene.c_str(), cursor, rows.c_str(), game.MoveCount, point, side, point ? taken : 0,
+                         game.AskedPlayer);
         told_ = true;
         toldGeneration_ = screen().Generation();
         toldScene_ = game.Scene;
         toldCursor_ = cursor;
         toldMoves_ = game.MoveCount;
+        toldAsked_ = game.AskedPlayer;
     }
 
     // Takes in what the page has queued: keys, and files opened from the user's disk.
@@ -268,6 +270,7 @@ private:
     std::string toldScene_;
     int toldCursor_ = 0;
     int toldMoves_ = 0;
+    Side toldAsked_ = kBlack;
 };
 
 }  // namespace
