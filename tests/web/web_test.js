@@ -291,7 +291,9 @@ async function tapPoint(page, vertex) {
   await page.touchscreen.tap(box[0] + x * box[2] / W, box[1] + y * box[3] / H);
 }
 
+// The taps whose keys were not the shortest way's, as "POINT: N keys, not M".
 async function playByTouch(page, steps) {
+  const astray = [];
   for (const step of steps) {
     const before = (await game(page)).keysTaken;
     if (step.shot) {
@@ -302,6 +304,10 @@ async function playByTouch(page, steps) {
       await waitForKeyWait(page, before + step.keys - 1, `the way to ${step.tap}`);
       await tapPoint(page, step.tap);
       await waitForKeyWait(page, before + step.keys, `the stone on ${step.tap}`);
+      // The shortest way: no key more than the driver's, none still to come.
+      await new Promise((done) => setTimeout(done, 250));
+      const taken = (await game(page)).keysTaken - before;
+      if (taken !== step.keys) astray.push(`${step.tap}: ${taken} keys, not ${step.keys}`);
     } else if (step.button) {
       await tapButton(page, step.button);
       await waitForKeyWait(page, before + 1, step.button);
@@ -317,6 +323,7 @@ async function playByTouch(page, steps) {
       await waitForKeyWait(page, taken + 1, 'Enter');
     }
   }
+  return astray;
 }
 
 // Where the screen and the keys are on the page: the screen as large as the room the keys
@@ -366,7 +373,8 @@ async function touchGames(browser, url) {
     await new Promise((done) => setTimeout(done, 300));
     check((await game(page)).keysTaken === 0, `${name}: a tap on the title presses no key`);
     console.log(`touch game on ${name}`);
-    await playByTouch(page, steps);
+    const astray = await playByTouch(page, steps);
+    check(astray.length === 0, `${name}: each tap steered the shortest way, the driver's keys and no more${astray.length ? ': ' + astray.join('; ') : ''}`);
     await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
     const saved = await page.evaluate(async () => {
       const link = document.getElementById('saved');
