@@ -3,15 +3,28 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "board/board.h"
 #include "game/flow.h"
 #include "platform/web/web_platform.h"
+#include "record/entry.h"
 #include "record/gibo.h"
 #include "sgf/convert.h"
 #include "sgf/tygem.h"
+
+extern "C" {
+// library.js: what the page shows beside the picture: the scene, the cursor's point, the text
+// rows as the game wrote them (25 of 40 characters, one a line), the record's length and its
+// last stone (point, 0 black or 1 white, and the stones it took), and whom the end's question
+// asks.
+void kalmiro_web_view(const char* scene, int cursor, const char* rows, int moves, int lastPoint, int lastSide,
+                      int taken, int asked);
+}
 
 namespace {
 
@@ -56,15 +69,71 @@ WebImport Import(const std::string& name, std::string_view text) {
     return {std::string(text), name, ""};
 }
 
+// Tells the page what the game shows, when it has changed: a tap steers from the cursor the game
+// has, and a screen reader hears the rows the game wrote and the last stone.
+class PageView {
+public:
+    void Watch(const Game& game) { game_ = &game; }
+
+    void Tell(const Screen& screen) {
+        if (!game_) return;
+        const Game& game = *game_;
+        const int cursor = BoardIndex(game.CursorX, game.CursorY);
+        if (told_ && screen.Generation() == toldGeneration_ && game.Scene == toldScene_ && cursor == toldCursor_ &&
+            game.MoveCount == toldMoves_ && game.AskedPlayer == toldAsked_)
+            return;
+        std::string rows;
+        for (int row = 1; row <= Screen::kRows; ++row) {
+            // The font's arrows and its box for what it cannot show are no words: blanks.
+            for (char c : screen.WrittenRow(row)) rows += c >= 32 && c < 127 ? c : ' ';
+            rows += '\n';
+        }
+        // The last stone placed: the removals after it are the stones it took.
+        int point = 0, taken = 0;
+        Side side = kBlack;
+        for (int i = std::min<int>(game.MoveCount, static_cast<int>(game.MoveRecord.size()) - 1); i >= 1; --i) {
+            const float entry = game.MoveRecord[i];
+            if (entry == kEndMarker) continue;
+            if (IsRemoval(entry)) {
+                ++taken;
+                continue;
+            }
+            point = PointOfEntry(entry);
+            side = PlacedColour(entry);
+            break;
+        }
+        kalmiro_web_view(game.Scene.c_str(), cursor, rows.c_str(), game.MoveCount, point, side, point ? taken : 0,
+                         game.AskedPlayer);
+        told_ = true;
+        toldGeneration_ = screen.Generation();
+        toldScene_ = game.Scene;
+        toldCursor_ = cursor;
+        toldMoves_ = game.MoveCount;
+        toldAsked_ = game.AskedPlayer;
+    }
+
+private:
+    const Game* game_ = nullptr;
+    bool told_ = false;
+    std::uint64_t toldGeneration_ = 0;
+    std::string toldScene_;
+    int toldCursor_ = 0;
+    int toldMoves_ = 0;
+    Side toldAsked_ = kBlack;
+};
+
 }  // namespace
 
 int main() {
     // The page mounted its storage here before the program started.
     if (::chdir(kFilesFolder) != 0) std::perror(kFilesFolder);
-    const std::unique_ptr<Platform> platform = StartWebPlatform(Import);
+    PageView view;
+    const std::unique_ptr<Platform> platform =
+        StartWebPlatform(Import, [&view](const Screen& screen) { view.Tell(screen); });
     // A page has no system to exit to: menu "4" ends the game until the player starts it again.
     for (;;) {
         Game game;
+        view.Watch(game);
         try {
             RunGame(game, *platform);
         } catch (const StopRun&) {

@@ -22,6 +22,7 @@ void Screen::Put(int x, int y, int colour) {
 void Screen::Clear() {
     if (std::any_of(pixels_.begin(), pixels_.end(), [](std::uint8_t c) { return c != 0; })) ++generation_;
     std::fill(pixels_.begin(), pixels_.end(), 0);
+    std::fill(written_.begin(), written_.end(), ' ');
 }
 
 void Screen::SetPixel(int x, int y, int colour) {
@@ -126,10 +127,16 @@ void Screen::PutXor(int x, int y, const Image& image) {
 void Screen::DrawCharacter(int row, int column, unsigned char code) {
     if (row < 1 || row > kRows || column < 1 || column > kColumns) return;
     const Glyph& glyph = FontGlyphs()[code & 127];
+    written_[(row - 1) * kColumns + column - 1] = static_cast<char>(code & 127);
     const int left = (column - 1) * 8, top = (row - 1) * 8;
     for (int gy = 0; gy < 8; ++gy)
         for (int gx = 0; gx < 8; ++gx)
             Write((top + gy) * kWidth + left + gx, (glyph[gy] & (0x80 >> gx)) ? 3 : 0);
+}
+
+std::string Screen::WrittenRow(int row) const {
+    if (row < 1 || row > kRows) return std::string(kColumns, ' ');
+    return written_.substr((row - 1) * kColumns, kColumns);
 }
 
 std::string Screen::TextRow(int row) const {

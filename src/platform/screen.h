@@ -48,6 +48,9 @@ public:
     // The characters a text row shows, read back cell by cell against the font: printable
     // ASCII and the arrows (codes 24..27); '?' for a cell that shows none of them.
     std::string TextRow(int row) const;
+    // The characters written into a text row since the screen was last cleared, by their codes
+    // (a blank where none was): what the game wrote, whatever was drawn over it since.
+    std::string WrittenRow(int row) const;
 
     const std::uint8_t* Pixels() const { return pixels_.data(); }
     // Raised when a pixel changes, and only then: the game redraws texts that stay the same
@@ -62,6 +65,7 @@ private:
         ++generation_;
     }
     std::vector<std::uint8_t> pixels_;
+    std::string written_ = std::string(kRows * kColumns, ' ');
     std::uint64_t generation_ = 0;
 };
 

@@ -300,6 +300,28 @@ TEST(Drawing, NothingIsWrittenOutsideTheScreen) {
     EXPECT_EQ(screen.Pixel(0, 0), 3);
 }
 
+// The text grid keeps what was written, where a picture drawn over it would read back as
+// no character (a stone in a gap of a question, the cursor over a prompt), until the screen
+// is cleared.
+TEST(TextGrid, KeepsWhatWasWrittenUnderAPictureUntilCleared) {
+    Screen screen;
+    const std::string question = "Did  's plaer";
+    for (std::size_t i = 0; i < question.size(); ++i)
+        screen.DrawCharacter(1, 1 + static_cast<int>(i), static_cast<unsigned char>(question[i]));
+    EXPECT_EQ(screen.WrittenRow(1), question + std::string(27, ' '));
+    Image stone{9, 9, std::vector<std::uint8_t>(81, 3)};
+    screen.PutXor(28, 0, stone);
+    EXPECT_NE(screen.TextRow(1).substr(0, 13), question);  // what the picture shows
+    EXPECT_EQ(screen.WrittenRow(1).substr(0, 13), question);
+    screen.DrawCharacter(1, 40, 'X');
+    EXPECT_EQ(screen.WrittenRow(1)[39], 'X');
+    EXPECT_EQ(screen.WrittenRow(2), std::string(40, ' '));
+    EXPECT_EQ(screen.WrittenRow(0), std::string(40, ' '));  // no such row
+    EXPECT_EQ(screen.WrittenRow(26), std::string(40, ' '));
+    screen.Clear();
+    EXPECT_EQ(screen.WrittenRow(1), std::string(40, ' '));
+}
+
 TEST(Screenshots, AFullDeviceIsSaidAndLeavesNothingBehind) {
     // A busy picture, so the writer fails in the middle of its rows and not only at the end.
     Screen screen;

@@ -12,8 +12,11 @@
 // an SGF opened by the file picker, each then loaded by its name, and files that are no record
 // refused; the list of kept games, its downloads and a delete; the leave-page question; menu 4
 // and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
-// them all; the manifest's icons; play without a network and a newer build's takeover; and the
-// page's own words where it cannot run.
+// them all; the manifest's icons; play without a network and a newer build's takeover; the
+// page's own words where it cannot run; a whole game by taps and on-screen keys on emulated
+// phones, portrait and landscape, against the driver; what the accessibility tree carries (the
+// screen's name, row 1's question, the last stone); Tab to the page's controls and back; the key
+// line in the player's own layout.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -22,6 +25,7 @@ const http = require('http');
 const path = require('path');
 const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
+const { KnownDevices } = puppeteer;
 
 const [kalmiro, site, work] = process.argv.slice(2).map((p) => path.resolve(p));
 const here = __dirname;
@@ -419,6 +423,222 @@ async function waitForFile(file) {
   return fs.existsSync(file);
 }
 
+// ---- By touch ------------------------------------------------------------------------------
+
+// The steps of a touch game (tests/web/touch.txt, the driver's script format): a line of keys
+// ending "# tap POINT" is two taps on POINT; any other key is its on-screen button; a typed
+// line goes through the device's keyboard, then the Enter button.
+function parseTouchScript(file) {
+  const steps = [];
+  for (const raw of fs.readFileSync(file, 'utf8').split('\n')) {
+    const tap = /#\s*tap\s+([A-T]\d+)/.exec(raw);
+    const line = raw.replace(/#.*/, '').trim();
+    if (!line) continue;
+    const [verb, ...rest] = line.split(/\s+/);
+    if (verb === 'keys' && tap) steps.push({ tap: tap[1], keys: rest.length });
+    else if (verb === 'keys') rest.forEach((token) => steps.push({ button: token }));
+    else if (verb === 'line') steps.push({ typed: JSON.parse(line.slice(verb.length).trim()) });
+    else if (verb === 'shot') steps.push({ shot: rest[0] });
+    else throw new Error(`${file}: ${verb} is not for the touch game`);
+  }
+  return steps;
+}
+
+// The on-screen button for a driver's key: its group and its name as the game's texts give it.
+function buttonFor(token) {
+  if (/^KP[2468]$/.test(token)) return ['white-keys', token.slice(2)];
+  if ('WASZ'.includes(token)) return ['black-keys', token];
+  if (token === 'ENTER' || token === 'BACKSPACE') return ['typing-keys', token[0] + token.slice(1).toLowerCase()];
+  return ['common-keys', { SPACE: 'Space' }[token] || token];
+}
+
+async function tapButton(page, token) {
+  const [group, name] = buttonFor(token);
+  const button = await page.$(`#${group} ::-p-aria([name="${name}"][role="button"])`);
+  if (!button) throw new Error(`no button named ${name} in #${group}`);
+  await button.tap();
+}
+
+// A tap on the crossing of POINT (D4: column letter, row from the bottom), where the canvas is.
+async function tapPoint(page, vertex) {
+  const column = 'ABCDEFGHJKLMNOPQRST'.indexOf(vertex[0]) + 1, row = 20 - Number(vertex.slice(1));
+  const box = await page.$eval('#screen', (c) => { const r = c.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; });
+  const x = 10 * column + 60 + 0.5, y = 10 * (row - 1) + 15 + 0.5;
+  await page.touchscreen.tap(box[0] + x * box[2] / W, box[1] + y * box[3] / H);
+}
+
+// The taps whose keys were not the shortest way's, as "POINT: N keys, not M".
+async function playByTouch(page, steps) {
+  const astray = [];
+  for (const step of steps) {
+    const before = (await game(page)).keysTaken;
+    if (step.shot) {
+      await compareShot(page, step.shot, kClockRows);
+    } else if (step.tap) {
+      // The first tap steers (all but the last key), the second places.
+      await tapPoint(page, step.tap);
+      await waitForKeyWait(page, before + step.keys - 1, `the way to ${step.tap}`);
+      await tapPoint(page, step.tap);
+      await waitForKeyWait(page, before + step.keys, `the stone on ${step.tap}`);
+      // The shortest way: no key more than the driver's, none still to come.
+      await new Promise((done) => setTimeout(done, 250));
+      const taken = (await game(page)).keysTaken - before;
+      if (taken !== step.keys) astray.push(`${step.tap}: ${taken} keys, not ${step.keys}`);
+    } else if (step.button) {
+      await tapButton(page, step.button);
+      await waitForKeyWait(page, before + 1, step.button);
+    } else {
+      const field = await page.$('#typing');
+      await field.tap();
+      let taken = before;
+      for (const c of step.typed) {
+        await page.keyboard.sendCharacter(c);  // as a phone's keyboard gives it: text, no key
+        await waitForKeyWait(page, ++taken, `the typed ${c}`);
+      }
+      await tapButton(page, 'ENTER');
+      await waitForKeyWait(page, taken + 1, 'Enter');
+    }
+  }
+  return astray;
+}
+
+// Where the screen and the keys are on the page: the screen as large as the room the keys
+// leave (one of its sides at that room's), nothing outside the page or over the screen.
+async function touchLayout(page) {
+  return page.evaluate(() => {
+    const rect = (e) => { const r = e.getBoundingClientRect(); return { l: r.left, t: r.top, r: r.right, b: r.bottom, w: r.width, h: r.height }; };
+    const screen = rect(document.getElementById('screen'));
+    const keys = ['black-keys', 'common-keys', 'white-keys', 'typing-keys', 'below'].map((id) => rect(document.getElementById(id)));
+    const inside = [screen, ...keys].every((r) => r.l >= -0.5 && r.t >= -0.5 && r.r <= innerWidth + 0.5 && r.b <= innerHeight + 0.5);
+    const over = keys.some((k) => k.l < screen.r - 0.5 && k.r > screen.l + 0.5 && k.t < screen.b - 0.5 && k.b > screen.t + 0.5);
+    const landscape = innerWidth > innerHeight;
+    // The room: in portrait the page's width; in landscape the height above the line below,
+    // or the width between the two columns of keys.
+    const below = document.getElementById('below').getBoundingClientRect().top;
+    const left = Math.max(keys[0].r, keys[1].r), right = Math.min(keys[2].l, keys[3].l);
+    const full = landscape ? Math.abs(screen.h - below) <= 8 || screen.w >= right - left - 24 : screen.w >= innerWidth - 1;
+    return { inside, over, full, landscape, screen: `${screen.w.toFixed(0)}x${screen.h.toFixed(0)}`,
+             page: `${innerWidth}x${innerHeight}`, share: (100 * screen.w * screen.h / innerWidth / innerHeight).toFixed(0) };
+  });
+}
+
+// A whole game with taps only, on each phone upright and on its side: each shot the driver's
+// screen (clocks aside), the saved record the driver's file byte for byte.
+async function touchGames(browser, url) {
+  driver(path.join(here, 'touch.txt'));
+  const want = fs.readFileSync(path.join(work, 'TOUCH.GIB'), 'latin1');
+  const steps = parseTouchScript(path.join(here, 'touch.txt'));
+  for (const name of ['Pixel 5', 'Pixel 5 landscape', 'iPhone 13', 'iPhone 13 landscape']) {
+    const context = await browser.createBrowserContext();  // a storage of its own
+    const page = await context.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.emulate(KnownDevices[name]);
+    await page.goto(url);
+    await waitForKeyWait(page, 0, `the start on ${name}`);
+    const shown = await page.evaluate(() => ({
+      keys: !document.getElementById('black-keys').hidden && !document.getElementById('typing-keys').hidden,
+      line: document.getElementById('touch-line').hidden === false && document.getElementById('keys').hidden,
+    }));
+    const layout = await touchLayout(page);
+    check(shown.keys && shown.line, `${name}: the on-screen keys are shown, and the key line says what a finger does`);
+    check(layout.inside && !layout.over && layout.full,
+      `${name}: the screen ${layout.screen} (${layout.share} % of ${layout.page}) fills its room, the keys beside it, all on the page (${JSON.stringify(layout)})`);
+    // Away from a turn and the counting a tap on the screen presses nothing.
+    await tapPoint(page, 'K10');
+    await new Promise((done) => setTimeout(done, 300));
+    check((await game(page)).keysTaken === 0, `${name}: a tap on the title presses no key`);
+    console.log(`touch game on ${name}`);
+    const astray = await playByTouch(page, steps);
+    check(astray.length === 0, `${name}: each tap steered the shortest way, the driver's keys and no more${astray.length ? ': ' + astray.join('; ') : ''}`);
+    await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
+    const saved = await page.evaluate(async () => {
+      const link = document.getElementById('saved');
+      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+      return { name: link.download, text: String.fromCharCode(...bytes) };
+    });
+    check(saved.name === 'TOUCH.GIB' && saved.text === want, `${name}: the game saved by touch is the driver's file byte for byte`);
+    check(errors.length === 0, `${name}: no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
+    await context.close();
+  }
+}
+
+// ---- For a screen reader ------------------------------------------------------------------
+
+// Every name and text in chromium's accessibility tree of the page.
+async function accessibleTexts(page) {
+  const session = await page.target().createCDPSession();
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  await session.detach();
+  return nodes.filter((n) => !n.ignored).map((n) => ({ role: n.role && n.role.value, name: (n.name && n.name.value) || '' }));
+}
+
+async function spokenChecks(page, shot) {
+  const texts = await accessibleTexts(page);
+  const said = texts.map((t) => t.name).join(' | ');
+  if (shot === 'capture.ppm') {
+    check(/(Black|White) [A-T]\d+, takes 1 stone/.test(said), `the tree says the last stone and the stone it took (${said.match(/(Black|White) [A-T]\d+[^|]*/g)})`);
+    check(texts.some((t) => t.role === 'application' && /KALMIRO/.test(t.name)), 'the tree names the screen');
+  }
+  if (shot === 'takeback.ppm') check(/ taken back/.test(said), `the tree says a stone was taken back (${said.match(/[^|]*taken back/)})`);
+  // The stone in the question's gap is said as the player it asks.
+  if (shot === 'resign.ppm') check(/Did Black's plaer Abandon this Game \? \(Y\/N\)/.test(said), `the tree carries row 1's question (${said.match(/[^|]*Abandon[^|]*/)})`);
+  if (shot === 'banner.ppm') check(/Bool-Gye Seung|WINNER/i.test(said), `the tree carries the result (${said.match(/[^|]*(Seung|WINNER)[^|]*/i)})`);
+}
+
+// Tab leaves the screen for the page's controls and Shift+Tab comes back; the game takes
+// neither.
+async function tabbing(page) {
+  const before = await game(page);
+  await page.focus('#screen');
+  await page.keyboard.press('Tab');
+  const away = await page.evaluate(() => document.activeElement && (document.activeElement.id || document.activeElement.tagName));
+  await page.keyboard.down('Shift');
+  await page.keyboard.press('Tab');
+  await page.keyboard.up('Shift');
+  const back = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  // A control's own key (Space ticks the box) is the control's, not the game's.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Space');
+  const ticked = await page.$eval('#aspect', (box) => box.checked);
+  await page.$eval('#aspect', (box) => box.click());
+  await page.focus('#screen');
+  const after = await game(page);
+  check(away === 'aspect' && back === 'screen' && ticked && after.keysTaken === before.keysTaken,
+    `Tab goes from the screen to ${away}, Shift+Tab back to ${back}; Space there ticks the box (${ticked}); the game took ${after.keysTaken - before.keysTaken} keys`);
+}
+
+// The key line names Black's keys as the layout labels them: a German one has Y where US Z is.
+async function keyLineLayouts(browser, url) {
+  const lines = {};
+  for (const [layout, map] of [['US', null], ['German', { KeyW: 'w', KeyA: 'a', KeyS: 's', KeyZ: 'y', KeyY: 'z' }]]) {
+    const context = await browser.createBrowserContext();
+    const page = await context.newPage();
+    if (map) {
+      await page.evaluateOnNewDocument((map) => {
+        Object.defineProperty(navigator, 'keyboard', { value: { getLayoutMap: () => Promise.resolve(new Map(Object.entries(map))) } });
+      }, map);
+    }
+    await page.goto(url);
+    await waitForKeyWait(page, 0, `the start with a ${layout} layout`);
+    lines[layout] = await page.$$eval('#keys kbd[data-code]', (keys) => keys.map((k) => k.textContent).join(''));
+    const hidden = await page.evaluate(() => document.getElementById('black-keys').hidden && !document.getElementById('keys').hidden);
+    check(hidden, `${layout}: a page with a keyboard and no touch shows no on-screen keys, and the key line`);
+    if (!map) {
+      // Asked for, they are there all the same, and they play.
+      await page.click('#keys-toggle');
+      const shown = await page.evaluate(() => !document.getElementById('black-keys').hidden &&
+        document.getElementById('keys-toggle').getAttribute('aria-pressed') === 'true');
+      await page.click('#common-keys ::-p-aria([name="1"][role="button"])');
+      await waitForKeyWait(page, 1, 'menu 1 by its on-screen key');
+      const scene = (await game(page)).view.scene;
+      check(shown && scene === 'NewGameSetup', `the Keys button shows the on-screen keys on request, and "1" starts a game (${scene})`);
+    }
+    await context.close();
+  }
+  check(lines.US === 'WASZ' && lines.German === 'WASY', `the key line's steering keys: US ${lines.US}, German ${lines.German}`);
+}
+
 // ---- Two tabs of one browser: one folder of files ------------------------------------------
 
 // A game begun and resigned at once, saved as `name`, then back to the menu.
@@ -504,7 +724,7 @@ async function main() {
     'keys ESC\nkeys 3\nline "tygem.gib"\nshot tygem.ppm\n');
   driver('imports.txt');
 
-  const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm', 'sw.js'].map((f) => {
+  const sizes = ['index.html', 'kalmiro.js', 'kalmiro.wasm', 'touch.js', 'spoken.js', 'sw.js'].map((f) => {
     const data = fs.readFileSync(path.join(site, f));
     return `${f} ${(data.length / 1024).toFixed(0)} KiB (${(zlib.gzipSync(data).length / 1024).toFixed(0)} KiB gzipped)`;
   });
@@ -557,7 +777,11 @@ async function main() {
     check(leaveAsked.length === 0, `at the title the page goes without the leave-page question (${leaveAsked.length})`);
 
     await play(page, parseScript(path.join(here, 'game.txt')), kClockRows, async (shot) => {
-      if (shot === 'setup.ppm') await measureIdle(browser, page, blank, 'turn', true);
+      if (shot === 'setup.ppm') {
+        await measureIdle(browser, page, blank, 'turn', true);
+        await tabbing(page);
+      }
+      await spokenChecks(page, shot);
       if (shot === 'capture.ppm') {
         // In a game the browser asks first; the player stays, and the game goes on.
         stay = true;
@@ -700,8 +924,9 @@ async function main() {
       window.removeEventListener('keydown', note);
       return seen;
     });
-    const browsers = ['F5', 'Ctrl+KeyR', 'Ctrl+KeyW', 'F11'];
-    const games = ['Space', 'ArrowDown', 'Tab', 'Backspace', 'PageDown'];
+    // Tab is the page's: it moves between the screen and the controls.
+    const browsers = ['F5', 'Ctrl+KeyR', 'Ctrl+KeyW', 'F11', 'Tab'];
+    const games = ['Space', 'ArrowDown', 'Backspace', 'PageDown'];
     check(browsers.every((k) => defaults[k] === false) && games.every((k) => defaults[k] === true),
       `the browser keeps ${browsers.join(' ')}; the game takes ${games.join(' ')} (${JSON.stringify(defaults)})`);
 
@@ -734,6 +959,8 @@ async function main() {
     await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
     await offline(browser, url, server);
     await troubles(browser, site);
+    await touchGames(browser, url);
+    await keyLineLayouts(browser, url);
   } finally {
     await browser.close();
     server.close();

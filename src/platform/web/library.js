@@ -132,10 +132,17 @@ mergeInto(LibraryManager.library, {
         return;
       }
       if (!e.code || /^(Shift|Control|Alt|Meta|OS|ContextMenu)/.test(e.code)) return;
+      // Tab moves between the screen and the page's controls, and a focused control takes its
+      // own keys (Space ticks a box): the game takes keys only while no control has the focus.
+      if (e.code === 'Tab' || KalmiroWeb.controlFocused(e.target)) return;
       e.preventDefault();  // a key the game takes never scrolls the page or moves the focus
       KalmiroWeb.startAudio();
       // The game reads the key by its place (code) or by what it typed (key).
       KalmiroWeb.queue('K ' + (e.repeat ? 1 : 0) + ' ' + (e.shiftKey ? 1 : 0) + ' ' + e.code + ' ' + e.key);
+    },
+
+    controlFocused: function (target) {
+      return !!target && target.nodeType === 1 && /^(INPUT|BUTTON|SELECT|TEXTAREA|A)$/.test(target.tagName);
     },
 
     // The browsers let sound start only after the player has touched the page.
@@ -263,6 +270,18 @@ mergeInto(LibraryManager.library, {
     page.numLock = !!numLock;
   },
 
+  // What the game shows, for the page's touch keys and its spoken text (touch.js, spoken.js):
+  // kept as Module.kalmiro.view and told to the page as a 'kalmiro-view' event.
+  kalmiro_web_view__deps: ['$KalmiroWeb'],
+  kalmiro_web_view: function (scene, cursor, rows, moves, lastPoint, lastSide, taken, asked) {
+    var view = {
+      scene: UTF8ToString(scene), cursor: cursor, rows: UTF8ToString(rows).split('\n').slice(0, 25),
+      moves: moves, last: lastPoint ? { point: lastPoint, side: lastSide, taken: taken } : null, asked: asked,
+    };
+    KalmiroWeb.page().view = view;
+    window.dispatchEvent(new CustomEvent('kalmiro-view', { detail: view }));
+  },
+
   kalmiro_web_present__deps: ['$KalmiroWeb'],
   kalmiro_web_present: function (pixels) {
     var data = KalmiroWeb.image.data, palette = KalmiroWeb.palette;
@@ -377,6 +396,8 @@ mergeInto(LibraryManager.library, {
     if (what === 'waiting' && !page.waits++) page.firstWait = performance.now();
     var was = page.state;
     page.state = what;
+    // The touch keys press their next key only when the game asks for one.
+    if (what === 'waiting') window.dispatchEvent(new Event('kalmiro-waiting'));
     if (what === 'ended') KalmiroWeb.ended();
     else if (was === 'ended') KalmiroWeb.say('');
   },

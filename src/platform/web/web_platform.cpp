@@ -42,7 +42,7 @@ namespace {
 
 class WebPlatform final : public Platform {
 public:
-    explicit WebPlatform(WebImporter importer) : importer_(std::move(importer)) {
+    WebPlatform(WebImporter importer, WebViewer viewer) : importer_(std::move(importer)), viewer_(std::move(viewer)) {
         kalmiro_web_start(kPalette, 4);
         SetKeyLocks(false, false);
         Present();
@@ -137,6 +137,9 @@ private:
     void Yield(double seconds, bool untilEvent) {
         Present();
         if (untilEvent) {
+            // The page's main program tells the page what the game shows, a tap's way and a
+            // screen reader's words.
+            if (viewer_) viewer_(screen());
             kalmiro_web_locks(CapsLock(), NumLock());
             kalmiro_web_state("waiting");
         }
@@ -220,12 +223,13 @@ private:
     double soundEnd_ = 0;
     bool toldAtStake_ = false;
     bool restart_ = false;  // a tap on the ended page's screen
+    const WebViewer viewer_;
 };
 
 }  // namespace
 
-std::unique_ptr<Platform> StartWebPlatform(WebImporter importer) {
-    return std::make_unique<WebPlatform>(std::move(importer));
+std::unique_ptr<Platform> StartWebPlatform(WebImporter importer, WebViewer viewer) {
+    return std::make_unique<WebPlatform>(std::move(importer), std::move(viewer));
 }
 
 void AwaitRestart(Platform& platform) { static_cast<WebPlatform&>(platform).AwaitRestart(); }

@@ -22,9 +22,13 @@ struct WebImport {
 };
 using WebImporter = std::function<WebImport(const std::string& name, std::string_view text)>;
 
+// Called each time the game waits for a key, before the page sleeps, with the screen as it
+// stands: the page's main program tells the page what the game shows.
+using WebViewer = std::function<void(const Screen& screen)>;
+
 // The page's platform: the canvas, its keys, its sound and its storage. `importer` says what a
-// file opened from the player's disk becomes.
-std::unique_ptr<Platform> StartWebPlatform(WebImporter importer);
+// file opened from the player's disk becomes; `viewer` is told of every wait for a key.
+std::unique_ptr<Platform> StartWebPlatform(WebImporter importer, WebViewer viewer);
 
 // After "4" the page says the game has ended, and waits for the key or tap on the screen that
 // starts it again (a page has no system to exit to).

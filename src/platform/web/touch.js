@@ -1,0 +1,287 @@
+// The game by touch: the keys the game takes as buttons, the device's own keyboard for typed
+// lines, and taps on the board that steer the player to move with that player's own keys.
+// Every key goes to the game as a key pressed on the keyboard would (library.js onKey), so the
+// game's key loops, clocks, flushes and beeps treat it as theirs. The game tells the page its
+// scene and cursor at every wait (Module.kalmiro.view); nothing is read from the picture.
+(function () {
+  'use strict';
+
+  // Each key by the name the game's texts give it, as the browser reports that key.
+  function letter(name) { return { code: 'Key' + name, letter: name }; }
+  var KEYS = {
+    '1': { code: 'Digit1', key: '1' }, '2': { code: 'Digit2', key: '2' },
+    '3': { code: 'Digit3', key: '3' }, '4': { code: 'Digit4', key: '4' },
+    Y: letter('Y'), N: letter('N'), C: letter('C'), A: letter('A'),
+    W: letter('W'), S: letter('S'), Z: letter('Z'),
+    // White steers with the keypad.
+    KP8: { code: 'Numpad8', key: '8', pad: true }, KP4: { code: 'Numpad4', key: '4', pad: true },
+    KP6: { code: 'Numpad6', key: '6', pad: true }, KP2: { code: 'Numpad2', key: '2', pad: true },
+    Space: { code: 'Space', key: ' ' }, ESC: { code: 'Escape', key: 'Escape' },
+    Enter: { code: 'Enter', key: 'Enter' }, Backspace: { code: 'Backspace', key: 'Backspace' },
+  };
+  // Each player's steering keys: up, left, right, down (Black's diamond, White's keypad).
+  var STEERING = [[KEYS.W, KEYS.A, KEYS.S, KEYS.Z], [KEYS.KP8, KEYS.KP4, KEYS.KP6, KEYS.KP2]];
+
+  function game() { return (window.Module && Module.kalmiro) || {}; }
+
+  // A key pressed once. A letter comes as a capital through the game's emulated Caps Lock,
+  // as the game's texts name it.
+  function press(k) {
+    var shift = false, key = k.key;
+    if (k.letter) {
+      shift = !game().capsLock;
+      key = shift ? k.letter : k.letter.toLowerCase();
+    }
+    window.dispatchEvent(new KeyboardEvent('keydown', {
+      code: k.code, key: key, shiftKey: shift, location: k.pad ? 3 : 0, bubbles: true, cancelable: true,
+    }));
+  }
+
+  // A character typed on the device's keyboard, as a keyboard types it.
+  function typeCharacter(c) {
+    var code = 'Unidentified';
+    if (/^[A-Za-z]$/.test(c)) code = 'Key' + c.toUpperCase();
+    else if (/^[0-9]$/.test(c)) code = 'Digit' + c;
+    else if (c === ' ') code = 'Space';
+    window.dispatchEvent(new KeyboardEvent('keydown', {
+      code: code, key: c, shiftKey: c !== c.toLowerCase(), bubbles: true, cancelable: true,
+    }));
+  }
+
+  // ---- Taps on the board -----------------------------------------------------------------
+
+  // The side whose keys move the cursor now, or -1 where a tap steers no one.
+  function steeringSide(scene) {
+    var m = /^(Black|White)(Turn|Counting)$/.exec(scene || '');
+    return m ? (m[1] === 'Black' ? 0 : 1) : -1;
+  }
+
+  // The points as the game draws them: 19 columns and rows, point 1 top left, its crossing at
+  // pixel (70, 15), ten pixels apart; a tap takes the nearest crossing.
+  function pointAt(x, y) {
+    var column = Math.round((x - 70) / 10) + 1, row = Math.round((y - 15) / 10) + 1;
+    if (column < 1 || column > 19 || row < 1 || row > 19) return 0;
+    return (row - 1) * 19 + column;
+  }
+
+  // The shortest signed way along a line of 19 that wraps at its ends, as the cursor does.
+  function wrapped(from, to) {
+    var d = to - from;
+    if (d > 9) d -= 19;
+    if (d < -9) d += 19;
+    return d;
+  }
+
+  // The next key from `from` towards `to`, across first and then down, as the engine opponent
+  // steers; null when the cursor is there.
+  function stepToward(side, from, to) {
+    var keys = STEERING[side];
+    var across = wrapped((from - 1) % 19, (to - 1) % 19);
+    if (across) return across > 0 ? keys[2] : keys[1];
+    var down = wrapped(Math.floor((from - 1) / 19), Math.floor((to - 1) / 19));
+    if (down) return down > 0 ? keys[3] : keys[0];
+    return null;
+  }
+
+  var target = null;   // { point, scene, place }: where the player to move is being steered
+  var lastTap = 0;     // the point tapped last, for a second tap on it
+
+  // One key a wait, as a player presses them: the game takes each where it asks for a key,
+  // and the cursor it tells of is the one the next step starts from.
+  function step() {
+    if (!target) return;
+    var view = game().view;
+    if (!view || view.scene !== target.scene) {
+      target = null;  // the turn is over: what was asked of it is gone too
+      return;
+    }
+    var key = stepToward(steeringSide(view.scene), view.cursor, target.point);
+    if (key) return press(key);
+    var place = target.place;
+    target = null;
+    if (place) {
+      lastTap = 0;
+      press(KEYS.Space);
+    }
+  }
+  window.addEventListener('kalmiro-waiting', function () {
+    // After the game has gone to sleep, so the key wakes it as a keyboard's would.
+    if (target) Promise.resolve().then(step);
+  });
+
+  function tapped(point) {
+    var view = game().view;
+    if (!view || steeringSide(view.scene) < 0 || !point) return;
+    if (target && target.point === point && target.scene === view.scene) {
+      target.place = true;
+    } else {
+      // A second tap on the point the cursor stands on puts a stone there (claims, in the
+      // counting); a first steers there.
+      target = { point: point, scene: view.scene, place: lastTap === point && view.cursor === point };
+    }
+    lastTap = point;
+    if (game().state === 'waiting') step();
+  }
+
+  function onCanvasTap(e) {
+    var canvas = e.currentTarget, box = canvas.getBoundingClientRect();
+    var x = (e.clientX - box.left) * canvas.width / box.width;
+    var y = (e.clientY - box.top) * canvas.height / box.height;
+    tapped(pointAt(x, y));
+  }
+
+  // ---- The on-screen keys ----------------------------------------------------------------
+
+  function button(label, k, extra) {
+    var b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = label;
+    b.className = 'key' + (extra ? ' ' + extra : '');
+    // A pointer's press leaves the focus where it was; a key from the keyboard or a screen
+    // reader's activation still clicks.
+    b.addEventListener('pointerdown', function (e) { e.preventDefault(); });
+    b.addEventListener('click', function () {
+      target = null;
+      lastTap = 0;
+      press(k);
+    });
+    return b;
+  }
+
+  function group(id, label, rows) {
+    var g = document.createElement('div');
+    g.id = id;
+    g.className = 'keygroup';
+    g.setAttribute('role', 'group');
+    g.setAttribute('aria-label', label);
+    rows.forEach(function (row) {
+      var line = document.createElement('div');
+      line.className = 'keyrow';
+      row.forEach(function (b) { line.appendChild(b || document.createElement('span')); });
+      g.appendChild(line);
+    });
+    return g;
+  }
+
+  // A steering diamond: up, left and right, down, as the game's own key guides draw them.
+  function diamond(id, label, names, keys) {
+    return group(id, label, [[null, button(names[0], keys[0]), null],
+      [button(names[1], keys[1]), null, button(names[2], keys[2])], [null, button(names[3], keys[3]), null]]);
+  }
+
+  // The device's own keyboard for typed lines: what is typed goes to the game character by
+  // character, as typed; Enter and Backspace are the game's.
+  function typingField() {
+    var field = document.createElement('input');
+    field.type = 'text';
+    field.id = 'typing';
+    field.setAttribute('aria-label', 'type a line');
+    field.placeholder = 'type';
+    ['autocomplete', 'autocorrect', 'autocapitalize'].forEach(function (a) { field.setAttribute(a, 'off'); });
+    field.spellcheck = false;
+    field.enterKeyHint = 'enter';
+    function pass() {
+      var text = field.value;
+      field.value = '';
+      Array.from(text).forEach(typeCharacter);
+    }
+    field.addEventListener('input', function (e) { if (!e.isComposing) pass(); });
+    field.addEventListener('compositionend', pass);
+    field.addEventListener('keydown', function (e) {
+      if (e.isComposing) return;
+      if (e.key === 'Enter' || e.key === 'Backspace') {
+        e.preventDefault();
+        press(KEYS[e.key]);
+      }
+    });
+    // A phone's keyboard may send no key for Backspace in an empty field, only the deletion.
+    field.addEventListener('beforeinput', function (e) {
+      if (e.inputType === 'deleteContentBackward' && !field.value) {
+        e.preventDefault();
+        press(KEYS.Backspace);
+      }
+    });
+    return field;
+  }
+
+  var touch = window.matchMedia && window.matchMedia('(pointer: coarse)').matches ||
+              'ontouchstart' in window || navigator.maxTouchPoints > 0;
+  var panels = [];
+
+  function build() {
+    var below = document.getElementById('below');
+    var screen = document.getElementById('screen');
+    var k = KEYS;
+    panels = [
+      diamond('black-keys', 'Black steers', ['W', 'A', 'S', 'Z'], STEERING[0]),
+      group('common-keys', 'the game', [
+        ['1', '2', '3', '4'].map(function (n) { return button(n, k[n]); }),
+        [button('Y', k.Y), button('N', k.N), button('C', k.C)],
+        [button('Space', k.Space, 'wide'), button('ESC', k.ESC)],
+      ]),
+      diamond('white-keys', 'White steers', ['8', '4', '6', '2'], STEERING[1]),
+      group('typing-keys', 'typed lines', [[typingField(), button('Enter', k.Enter), button('Backspace', k.Backspace)]]),
+    ];
+    panels.forEach(function (p) { document.body.insertBefore(p, below); });
+    screen.addEventListener('click', onCanvasTap);
+
+    var toggle = document.createElement('button');
+    toggle.type = 'button';
+    toggle.id = 'keys-toggle';
+    toggle.textContent = 'Keys';
+    toggle.setAttribute('aria-label', 'on-screen keys');
+    toggle.addEventListener('click', function () { show(!document.body.classList.contains('touch')); });
+    var controls = document.getElementById('aspect').closest('div');
+    controls.appendChild(toggle);
+    show(touch);
+  }
+
+  function show(on) {
+    document.body.classList.toggle('touch', on);
+    document.getElementById('keys-toggle').setAttribute('aria-pressed', on ? 'true' : 'false');
+    panels.forEach(function (p) { p.hidden = !on; });
+    window.dispatchEvent(new Event('resize'));
+  }
+
+  // The screen as large as the room the keys leave, in portrait (the keys under it) and in
+  // landscape (Black's keys on its left, White's on its right): at any size, no longer a
+  // whole factor, so a phone's screen is filled.
+  window.kalmiroTouchFit = function (canvas, rows) {
+    if (!document.body.classList.contains('touch')) return false;
+    var landscape = window.innerWidth > window.innerHeight;
+    document.body.classList.toggle('landscape', landscape);
+    function size(id) { var e = document.getElementById(id); return [e.offsetWidth, e.offsetHeight]; }
+    var black = size('black-keys'), white = size('white-keys'), common = size('common-keys'), typing = size('typing-keys');
+    // What the grid's gaps (4 pixels) take besides.
+    var w = window.innerWidth, h = window.innerHeight - size('below')[1] - 12;
+    if (landscape)
+      w -= Math.max(black[0], common[0]) + Math.max(white[0], typing[0]) + 16;
+    else
+      h -= Math.max(black[1], white[1]) + common[1] + typing[1] + 12;
+    var scale = Math.max(0.25, Math.min(w / 320, h / rows));
+    canvas.style.width = Math.floor(320 * scale) + 'px';
+    canvas.style.height = Math.floor(rows * scale) + 'px';
+    return true;
+  };
+
+  // ---- The key line ----------------------------------------------------------------------
+
+  // Black steers by the keys' places (those of US W, A, S and Z): the line names them as the
+  // player's own layout labels them, where the browser says; the US names otherwise. On a
+  // touch screen it says what a finger does.
+  function keyLine() {
+    document.getElementById('keys').hidden = touch;
+    document.getElementById('touch-line').hidden = !touch;
+    var places = document.querySelectorAll('#keys kbd[data-code]');
+    if (!navigator.keyboard || !navigator.keyboard.getLayoutMap) return;
+    navigator.keyboard.getLayoutMap().then(function (layout) {
+      Array.prototype.forEach.call(places, function (kbd) {
+        var label = layout.get(kbd.getAttribute('data-code'));
+        if (label && label.length === 1) kbd.textContent = label.toUpperCase();
+      });
+    }, function () { /* the US names stay */ });
+  }
+
+  keyLine();
+  build();
+})();
