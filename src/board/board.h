@@ -1,26 +1,16 @@
 #pragma once
-// The board's points, their cells on the screen, the pictures drawn from them, and the game
-// screen that frames them.
+// The board on the screen: the cells of its points, the pictures drawn from the game's stones,
+// and the game screen that frames them.
 
 #include <vector>
 
-#include "game/game.h"
+#include "board/types.h"
 #include "platform/platform.h"
 
 namespace kalmiro {
 
-// Point p = (row - 1) * 19 + column, rows from the top, columns from the left.
-constexpr int RowOf(int p) { return (p - 1) / 19 + 1; }
-constexpr int ColumnOf(int p) { return p - 19 * ((p - 1) / 19); }
-constexpr int PointAt(int row, int column) { return (row - 1) * 19 + column; }
+struct Game;  // whose pictures, cursor and counts these draw
 
-// The edge tests of the old program, by the point's number alone.
-constexpr bool InRow1(int p) { return p < 20; }
-constexpr bool InRow19(int p) { return p > 342; }
-constexpr bool InColumn1(int p) { return p == 19 * (p / 19) + 1; }
-constexpr bool InColumn19(int p) { return p == 19 * (p / 19); }
-
-constexpr Cell CellOrigin(int p) { return {10 * ColumnOf(p) + 56, 10 * ((p - 1) / 19) + 11}; }
 // The point under a cell origin, rounded to the nearest whole number.
 int BoardIndex(int x, int y);
 inline int BoardIndex(Cell cell) { return BoardIndex(cell.x, cell.y); }

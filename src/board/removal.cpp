@@ -2,6 +2,7 @@
 // cross of the ko ban.
 
 #include "board/board.h"
+#include "game/game.h"
 #include "rules/rules.h"
 
 namespace kalmiro {

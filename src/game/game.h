@@ -7,39 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "board/types.h"
 #include "platform/screen.h"
 
 namespace kalmiro {
-
-enum Side : int { kBlack = 0, kWhite = 1 };
-constexpr Side Opponent(Side side) { return side == kBlack ? kWhite : kBlack; }
-
-// The code a point holds.
-namespace code {
-constexpr int kEmpty = 0;
-constexpr int kEmptied = 7;  // stone just captured; playable, and a take-back puts it back
-constexpr int kBlack = 10;
-constexpr int kWhite = 20;
-constexpr int kKo = 44;
-constexpr int kCounted = 88;
-// Walk marks, added to a point's base code while groups and houses are explored by whole rows
-// and columns: its column walked, its row walked, both.
-constexpr int kColumnWalked = 1;
-constexpr int kRowWalked = 2;
-constexpr int kBothWalked = 4;
-constexpr int StoneOf(Side side) { return side == Side::kWhite ? kWhite : kBlack; }
-}  // namespace code
-
-// A cell's top-left pixel.
-struct Cell {
-    int x = 0;
-    int y = 0;
-    bool operator==(const Cell&) const = default;
-};
-
-constexpr int kPoints = 361;
-// The code of every point; entry 0 is never read.
-using BoardCodes = std::array<std::int16_t, kPoints + 1>;
 
 // Per-colour pairs, named by what their index is. Captured[kWhite] counts white stones taken
 // off the board (by Black); Houses[kBlack] counts the houses Black owns.
