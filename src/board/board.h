@@ -10,6 +10,7 @@
 namespace kalmiro {
 
 struct Game;  // whose pictures, cursor and counts these draw
+struct MoveResult;
 
 // The point under a cell origin, rounded to the nearest whole number.
 int BoardIndex(int x, int y);
@@ -63,9 +64,11 @@ void ShowCaptured(const Game& game, Platform& platform, Side stones);
 // already holds their points' new code.
 void ShowRemovedStones(Game& game, Platform& platform, Side colour, const std::vector<int>& points);
 
-// After a single-stone capture by `mover`'s stone at P: bans the recapture when it is a ko,
-// the cross put on the taken stone's point (LastRemovedPoint).
-void KoCheck(Game& game, Platform& platform, int p, Side mover);
+// `mover`'s stone at P played on the game's position as the players see it, the stone itself
+// already drawn and recorded: the stones it takes go as ShowRemovedStones shows them, while the
+// last ban still stands; then the cross of that ban goes (the ban kept as LiftedKoPoint for a
+// take-back) and, when the move takes one stone in ko shape, a cross goes on that stone's point.
+MoveResult PlayMove(Game& game, Platform& platform, int p, Side mover);
 
 // Lifts the ban: the cross removed, the point empty, KoPoint 0. Only while a ban exists.
 void ClearKo(Game& game, Platform& platform);

@@ -52,8 +52,6 @@ std::vector<std::pair<Side, int>> Placements(const Game& game) {
     return moves;
 }
 
-bool Free(const Game& game, int p) { return game.Board[p] == code::kEmpty || game.Board[p] == code::kEmptied; }
-
 // The position as a game record with only set-up stones, for an engine that cannot take the
 // moves one by one (this game lets a stone stand without liberties).
 std::string PositionSgf(const Game& game, Side toMove) {
@@ -112,12 +110,9 @@ std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vecto
             const int c = game.Board[p];
             if (c == code::kCounted) claimable = false;
             if (c == theirs && std::find(dead.begin(), dead.end(), p) == dead.end()) claimable = false;
-            if (c == code::kEmpty && !Free(game, best)) best = p;
-            const int row = RowOf(p), column = ColumnOf(p);
-            const int next[4][2] = {{row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
-            for (const auto& [r, col] : next) {
-                if (r < 1 || r > 19 || col < 1 || col > 19) continue;
-                const int q = PointAt(r, col);
+            if (c == code::kEmpty && !game.Free(best)) best = p;
+            for (const int q : Position::Neighbours(p)) {
+                if (q == 0) continue;
                 if (game.Board[q] == own) {
                     bounded = true;
                     // Its own dead stones make no wall: what they enclose is the opponent's.
@@ -497,7 +492,7 @@ void EnginePlayer::Answered(Side side, const Answer& answer) {
         return;
     }
     const int point = answer.ok() ? PointOfVertex(move) : 0;
-    if (point != 0 && Free(game_, point)) {
+    if (point != 0 && game_.Free(point)) {
         seat.told.emplace_back(side, point);
         ++seat.undoable;
         std::vector<Key> keys = CursorKeys(side, {game_.CursorX, game_.CursorY}, point);

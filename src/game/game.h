@@ -9,6 +9,7 @@
 
 #include "board/types.h"
 #include "platform/screen.h"
+#include "rules/position.h"
 
 namespace kalmiro {
 
@@ -24,9 +25,10 @@ inline const std::string kZeroClock = "00:00:00";
 // Past the time limit every move of a player has this long.
 constexpr long kOvertimeSeconds = 60;
 
-struct Game {
-    // Board and pictures
-    BoardCodes Board{};
+// The position the rules keep (Board, KoPoint) is the game's own: the turn loop plays on it,
+// the take-back and the counting work on its codes, the state dump shows it.
+struct Game : Position {
+    // Pictures
     Image BlackStoneImage, WhiteStoneImage, CrossImage, CursorImage;
     Image StarPointTile, LastMoveTile, TopBandImage;
 
@@ -40,7 +42,6 @@ struct Game {
     Cell LastMoveCell;
     int LiftedKoPoint = 0;
     Cell LiftedKoCell;
-    int CapturedBeforeMove = 0;
 
     // Clocks, per side
     ByPlayer<std::string> PlayerClock{kZeroClock, kZeroClock};  // BlackClock, WhiteClock
@@ -55,8 +56,7 @@ struct Game {
     int LastRemovedPoint = 0;
     Cell LastRemovedCell;
 
-    // Ko
-    int KoPoint = 0;
+    // Ko: the cell of KoPoint's cross
     Cell KoCell;
 
     // Results and counting

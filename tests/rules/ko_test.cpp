@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "rules/position.h"
 #include "rules/rules.h"
 #include "support/support.h"
 
@@ -25,9 +26,9 @@ TEST_P(KoShapes, BanOnlyWhenTheCapturerStandsAloneAmongTheOpponent) {
     table.Setup(k.before);
     const int p = PointAt(k.row, k.column);
     const Side other = Opponent(k.mover);
-    table.Captures(p, k.mover);
+    const MoveResult move = PlayMove(table.game, table.platform, p, k.mover);
     ASSERT_EQ(table.game.Captured[other], 1) << "each shape takes one stone";
-    KoCheck(table.game, table.platform, p, k.mover);
+    EXPECT_EQ(move.ko, k.koRow != 0);
     if (k.koRow == 0) {
         EXPECT_EQ(table.game.KoPoint, 0);
         EXPECT_EQ(table.game.Board[table.game.LastRemovedPoint], code::kEmptied);
