@@ -276,14 +276,17 @@ TEST_F(Replay, ARecordWithoutAResultNamesNoWinner) {
 }
 
 TEST_F(Replay, ARecordWithoutEndMarkerIsReplayedToItsLastEntry) {
-    // 520 placements, longer than the file's usual 500 lines, none of them the end marker.
+    // 520 entries, longer than the file's usual 500 lines, none of them the end marker: a stone
+    // on every point, then Black's last one taking 159 white stones.
     Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
-    for (int i = 1; i <= 520; ++i) gibo.Entries.push_back(static_cast<float>((i - 1) % kPoints + 1) + (i % 2 ? 0.1f : 0.2f));
+    gibo.Entries = test::FullBoardThenCaptures(520);
     test::WriteFile("long.gib", WriteGibo(gibo));
-    auto session = test::Play(Load("long.gib") + Spaces(519));
+    auto session = test::Play(Load("long.gib") + Spaces(360));
     EXPECT_EQ(session->game.Scene, "MenuReturn");
-    EXPECT_EQ(SoundTimes(session->platform, "tone 800 1").size(), 520u);
-    EXPECT_EQ(CellOf(session->platform, 159), Stone(session->game, kWhite, true));  // entry 520
+    EXPECT_EQ(SoundTimes(session->platform, "tone 800 1").size(), 361u);
+    EXPECT_EQ(test::Count(session->platform, "tone 80"), 159);
+    EXPECT_EQ(session->game.Captured[kWhite], 159);
+    EXPECT_EQ(CellOf(session->platform, kPoints), Stone(session->game, kBlack, true));  // the last stone
 }
 
 TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
@@ -351,11 +354,10 @@ TEST_F(Replay, TheLargestFileALoadTakesIsReadWholeAndReplayed) {
 }
 
 // A record of `cycles` captures of each colour, every one of them a stone the replay has shown:
-// a white stone taken by Black, then a black one taken by White.
+// a black stone taken by White, then a white one taken by Black.
 std::string ManyCaptures(int cycles) {
     Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
-    for (int i = 0; i < cycles; ++i)
-        for (float entry : {1.2f, 2.1f, 1.0f, 3.1f, 4.2f, 3.0f}) gibo.Entries.push_back(entry);
+    gibo.Entries = test::Recaptures(cycles);
     gibo.Entries.push_back(kEndMarker);
     gibo.Entries.resize(std::max<std::size_t>(gibo.Entries.size(), kRecordLines), 0.0f);
     return WriteGibo(gibo);
