@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/types.h"
@@ -24,6 +25,37 @@ constexpr float kEndMarker = 99.9f;
 inline const std::string kZeroClock = "00:00:00";
 // Past the time limit every move of a player has this long.
 constexpr long kOvertimeSeconds = 60;
+
+// Where the program is: the procedure running or waiting for a key, and what it asks there.
+// The procedures set it; the state dump shows its name, the engine player steers by it.
+enum class Scene {
+    Start,               // nothing run yet
+    MainMenu,            // a menu key
+    BlackNameEntry,      // the set-up asks Black's name,
+    WhiteNameEntry,      // White's name,
+    TimeLimitEntry,      // the time limit,
+    HandicapCountEntry,  // the number of handicap stones
+    BlackTurn,           // a key of the player to move
+    WhiteTurn,
+    BlackTakeBack,       // a take-back running: no key asked
+    WhiteTakeBack,
+    LoseOnTime,          // a loss on time shown: no key asked
+    EndOfGameDialogue,   // Y or N from AskedPlayer: abandon the game?
+    BlackCounting,       // a counting key of the claimant
+    WhiteCounting,
+    SavePrompt,          // Y or N: save the record?
+    SaveRecord,          // the file name to save under
+    FileFailure,         // any key, once the reason is read
+    MenuReturn,          // any key, back to the menu
+    LoadFileName,        // the file name to load
+    Replay,              // a replay key
+    QuitQuestion,        // Y or N: quit at the close button?
+    ExitProgram,         // ended
+};
+
+// The scene's name as the state dump has always written it; the set-up's questions are all
+// "NewGameSetup", the load's file name and its replay "LoadAndReplay".
+std::string SceneName(Scene scene);
 
 // The position the rules keep (Board, KoPoint) is the game's own: the turn loop plays on it,
 // the take-back and the counting work on its codes, the state dump shows it.
@@ -84,8 +116,7 @@ struct Game : Position {
     int ReplayIndex = 1;
     int AutoReplay = 0;
 
-    // The name of the procedure running or waiting for a key, for the state dump.
-    std::string Scene = "Start";
+    kalmiro::Scene Scene = kalmiro::Scene::Start;
 };
 
 // Appends one entry to the record, growing it when a game runs past the file's 500 lines.

@@ -40,7 +40,7 @@ bool PlaceStone(Game& game, Platform& platform, Side side) {
 }  // namespace
 
 Procedure Turn(Game& game, Platform& platform, Side side) {
-    game.Scene = side == kBlack ? "BlackTurn" : "WhiteTurn";
+    game.Scene = side == kBlack ? Scene::BlackTurn : Scene::WhiteTurn;
     platform.PlayNotes("L32BP32Bp32b");
     WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "PUT ");
     platform.SetClock(game.PlayerClock[side]);

@@ -77,7 +77,7 @@ TEST_F(WrittenRecords, ReadBackAndReplayToTheirEnd) {
     for (const WrittenGame& g : games) {
         SCOPED_TRACE(g.what);
         const auto played = test::Play(g.start + g.moves + "keys ESC\n");
-        ASSERT_EQ(played->game.Scene, "EndOfGameDialogue");
+        ASSERT_EQ(SceneName(played->game.Scene), "EndOfGameDialogue");
         ASSERT_EQ(played->game.Captured, g.captured);
         const std::vector<float> record(played->game.MoveRecord.begin() + 1,
                                         played->game.MoveRecord.begin() + played->game.MoveCount + 1);
@@ -86,7 +86,7 @@ TEST_F(WrittenRecords, ReadBackAndReplayToTheirEnd) {
         const auto replayed = test::Play(g.start + g.moves +
                                          "keys ESC Y Y\nline \"game.gib\"\nkeys x 3\nline \"game.gib\"\n"
                                          "keys A\nwait 1000\n");
-        EXPECT_EQ(replayed->game.Scene, "MenuReturn") << test::TextRow(replayed->platform.screen(), 1);
+        EXPECT_EQ(SceneName(replayed->game.Scene), "MenuReturn") << test::TextRow(replayed->platform.screen(), 1);
         EXPECT_EQ(replayed->game.Captured, g.captured);
         std::string error;
         const auto read = ReadGibo(test::ReadFile("game.gib"), &error);

@@ -113,7 +113,7 @@ TEST_F(KoGame, RecaptureIsRefusedForExactlyOneMove) {
     // White's recapture: one beep, nothing recorded, still White's turn.
     const int recorded = table.game.MoveCount;
     table.Run(MoveKeys({table.game.CursorX, table.game.CursorY}, kFirstKo, kWhite), Procedure::WhiteTurn);
-    EXPECT_EQ(table.game.Scene, "WhiteTurn");
+    EXPECT_EQ(SceneName(table.game.Scene), "WhiteTurn");
     EXPECT_EQ(Beeps(), 1) << table.platform.SoundLogText();
     EXPECT_EQ(table.game.MoveCount, recorded);
     EXPECT_EQ(table.game.Board[kBlackTakes], code::kBlack);
@@ -136,7 +136,7 @@ TEST_F(KoGame, RecaptureIsRefusedForExactlyOneMove) {
 
 TEST_F(KoGame, OneMoveLiftsTheOldBanAndSetsItsOwn) {
     Play({kBlackTakes, kWhiteTakes}, kBlack);
-    EXPECT_EQ(table.game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(table.game.Scene), "BlackTurn");
     EXPECT_EQ(table.game.LiftedKoPoint, kFirstKo);
     EXPECT_EQ(table.game.Board[kFirstKo], code::kEmpty);
     EXPECT_EQ(table.game.KoPoint, kSecondKo);
