@@ -5,8 +5,9 @@
 #   web     the browser build in a headless browser
 #   fuzz    the fuzzers' corpora and the inputs that once failed, replayed
 #   engine  games against GNU Go (skipped where it is not installed): a minute
-# scripts/test.sh --quick runs unit and random; the full run runs them all.
-set(KALMIRO_TEST_KINDS unit random window web fuzz engine)
+#   corpus  the recorded games played again, compared byte for byte with what they did
+# scripts/test.sh --quick runs unit, random and corpus; the full run runs them all.
+set(KALMIRO_TEST_KINDS unit random window web fuzz engine corpus)
 
 function(kalmiro_check_kind kind)
   if(NOT kind IN_LIST KALMIRO_TEST_KINDS)

@@ -10,8 +10,9 @@
 #                             a minute of fuzzing the record reader, half a minute the SGF
 #                             reader and a quarter of a minute each the engines' answers, the
 #                             driver's scripts, the keyboard and the tunes, with clang's libFuzzer
-#   scripts/test.sh --quick   the loop between two changes: the unit tests and a few dozen
-#                             random games; no window, no sanitizers, no fuzzing
+#   scripts/test.sh --quick   the loop between two changes: the unit tests, a few dozen
+#                             random games and the recorded games of the corpus; no window,
+#                             no sanitizers, no fuzzing
 #
 # Compiler warnings are errors in both. KALMIRO_RANDOM_GAMES sets the random games of each of
 # the four random-play shards (500, or 10 with --quick; the sanitized run plays a tenth).
@@ -29,7 +30,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMIRO_WERROR=ON >/dev/
 cmake --build build -j"$jobs"
 
 if ((quick)); then
-    KALMIRO_RANDOM_GAMES=${KALMIRO_RANDOM_GAMES:-10} ctest --test-dir build --output-on-failure -j"$jobs" -L 'unit|random'
+    KALMIRO_RANDOM_GAMES=${KALMIRO_RANDOM_GAMES:-10} ctest --test-dir build --output-on-failure -j"$jobs" -L 'unit|random|corpus'
     exit 0
 fi
 

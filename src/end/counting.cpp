@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "end/end.h"
+#include "end/results.h"
 #include "game/flow.h"
 #include "rules/rules.h"
 
@@ -18,8 +19,6 @@ namespace {
 using code::kBothWalked;
 using code::kColumnWalked;
 using code::kRowWalked;
-
-constexpr float kKomi = 5.5f;
 
 struct CountingPhase {
     Side claimant;
@@ -159,18 +158,8 @@ void RunPhase(Game& game, Platform& platform, const CountingPhase& phase) {
     if (phase.hidesCursorAtEnd) platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
 }
 
-struct CountWin {
-    const char* winner;
-    const char* tail;
-    const char* resultCode;
-};
-constexpr CountWin kCountWonBy[2] = {
-    /* kBlack */ {"BLACK's ", " Jib SEUNG !!!....", "BC"},
-    /* kWhite */ {"WHITE's ", " JIB SEUNG !!!....", "WC"},
-};
-
 void Score(Game& game, Platform& platform) {
-    WriteAt(platform, 9, 38, "5.5", true);
+    WriteAt(platform, 9, 38, kKomiText, true);
     platform.DrawLine(0, 68, 50, 68, 3);
     game.Total[kBlack] = static_cast<float>(game.Houses[kBlack] + game.Captured[kWhite]);
     platform.SetTextPosition(10, 4);
@@ -183,10 +172,10 @@ void Score(Game& game, Platform& platform) {
 
     // Only White's total holds the half point, so the totals are never equal.
     const Side winner = game.Total[kWhite] > game.Total[kBlack] ? kWhite : kBlack;
-    const CountWin& win = kCountWonBy[winner];
+    const CountForm& win = kCounted[winner];
     const float margin = game.Total[winner] - game.Total[Opponent(winner)];
     game.ResultMessage = win.winner + Platform::NumberText(margin) + win.tail;
-    game.ResultCode = win.resultCode;
+    game.ResultCode = win.code;
     game.BannerColumn = BannerColumnFor(game.ResultCode);
 }
 

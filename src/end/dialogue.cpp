@@ -6,7 +6,9 @@
 
 #include "board/board.h"
 #include "end/end.h"
+#include "end/results.h"
 #include "game/flow.h"
+#include "game/question.h"
 #include "rules/rules.h"
 
 namespace kalmiro {
@@ -24,16 +26,6 @@ constexpr int kBannerFlashes = 99;
 // twice as long as it is gone, 18 flashes a second, and the 99 of them last 5.4 s.
 constexpr double kBannerShownSeconds = 2 * Platform::kTickSeconds / 3;
 
-// What a player's resignation sets: the other player wins.
-struct Resignation {
-    const char* resultCode;
-    const char* resultMessage;
-};
-constexpr Resignation kResignationOf[2] = {
-    /* kBlack */ {"WB", "WHITE's Bool-Gye Seung !!!....          "},
-    /* kWhite */ {"BB", "BLACK's Bool-Gye Seung !!!....          "},
-};
-
 void ToggleQuestionStone(const Game& game, Platform& platform, Side asked) {
     platform.PutImageXor(kQuestionStoneX, kQuestionStoneY, StoneImage(game, asked));
 }
@@ -42,25 +34,16 @@ Procedure Resign(Game& game, Platform& platform, Side resigner) {
     ToggleQuestionStone(game, platform, resigner);
     platform.SetTextPosition(1, 1);
     platform.WriteBlanks(40);
-    const Resignation& result = kResignationOf[resigner];
-    game.ResultMessage = result.resultMessage;
-    game.ResultCode = result.resultCode;
+    // The other player wins.
+    const ResultForm& result = kResigned[Opponent(resigner)];
+    game.ResultMessage = result.message;
+    game.ResultCode = result.code;
     game.BannerColumn = BannerColumnFor(game.ResultCode);
     WinnerBanner(game, platform);
     return Procedure::SavePrompt;
 }
 
 }  // namespace
-
-// Only the capitals count; everything else, lower case included, leaves the question standing.
-bool AnswersYes(Platform& platform) {
-    for (;;) {
-        platform.SetKeyLocks(true, false);
-        const Key key = platform.PollKey();
-        if (key == "Y") return true;
-        if (key == "N") return false;
-    }
-}
 
 int BannerColumnFor(const std::string& resultCode) {
     return resultCode == "BB" || resultCode == "BC" || resultCode == "WT" ? 1 : 33;

@@ -10,10 +10,6 @@ namespace kalmiro {
 // each flash with a random tone. Used by every way a game ends and by the replay.
 void WinnerBanner(Game& game, Platform& platform);
 
-// Waits for the answer to a (Y/N) question under the questions' locks (Caps Lock on, Num Lock
-// off): true for "Y", false for "N"; every other key, lower case too, leaves it standing.
-bool AnswersYes(Platform& platform);
-
 // The column of the winner's side for a result code: 1 for "BB", "BC", "WT", else 33.
 int BannerColumnFor(const std::string& resultCode);
 

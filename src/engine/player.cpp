@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "board/board.h"
+#include "end/results.h"
 #include "platform/utf8.h"
 #include "record/entry.h"
 #include "sgf/sgf.h"
@@ -66,7 +67,7 @@ std::string PositionSgf(const Game& game, Side toMove) {
         if (game.Board[p] == code::kBlack) black += "[" + sgf::PointText(p) + "]";
         if (game.Board[p] == code::kWhite) white += "[" + sgf::PointText(p) + "]";
     }
-    std::string text = "(;FF[4]GM[1]SZ[19]KM[5.5]";
+    std::string text = std::string("(;FF[4]GM[1]SZ[19]KM[") + kKomiText + "]";
     if (!black.empty()) text += "AB" + black;
     if (!white.empty()) text += "AW" + white;
     return text + "PL[" + (toMove == kBlack ? "B" : "W") + "])\n";
@@ -76,7 +77,7 @@ std::string PositionSgf(const Game& game, Side toMove) {
 std::string NameFor(const std::string& engineName) {
     std::string name;
     for (char c : engineName)
-        if (std::isalnum(static_cast<unsigned char>(c)) && name.size() < 5) name += c;
+        if (std::isalnum(static_cast<unsigned char>(c)) && name.size() < kNameLength) name += c;
     return name.empty() ? "GTP" : name;
 }
 
@@ -173,7 +174,7 @@ bool EnginePlayer::Prepare(Seat& seat) {
     seat.undoable = 0;
     seat.toldLimit.clear();
     return seat.engine->Ask("boardsize 19").ok() && seat.engine->Ask("clear_board").ok() &&
-           (seat.engine->Ask("komi 5.5"), seat.engine->Running());
+           (seat.engine->Ask(std::string("komi ") + kKomiText), seat.engine->Running());
 }
 
 // Tells the engine what changed since it last heard: stones taken back are undone, the stones
@@ -225,7 +226,7 @@ bool EnginePlayer::Reload(Seat& seat) {
     const Side toMove = moves.empty() || moves.back().first == kWhite ? kBlack : kWhite;
     TemporaryFile file(PositionSgf(game_, toMove));
     if (file.Name().empty() || !seat.engine->Ask("loadsgf " + file.Name()).ok()) return false;
-    seat.engine->Ask("komi 5.5");
+    seat.engine->Ask(std::string("komi ") + kKomiText);
     seat.told = moves;
     seat.undoable = 0;
     return seat.engine->Running();

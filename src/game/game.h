@@ -5,7 +5,6 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "board/types.h"
@@ -21,6 +20,8 @@ using ByStoneColour = std::array<T, 2>;
 template <class T>
 using ByPlayer = std::array<T, 2>;
 constexpr int kRecordLines = 500;  // entry lines of a record file
+constexpr std::size_t kNameLength = 5;      // a player's name, as the set-up takes it
+constexpr std::size_t kMessageLength = 40;  // the result message: the width of the message row
 constexpr float kEndMarker = 99.9f;
 inline const std::string kZeroClock = "00:00:00";
 // Past the time limit every move of a player has this long.

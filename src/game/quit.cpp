@@ -4,8 +4,8 @@
 // its own questions: whether to lose the game, or, once its result stands, its record. "N" puts the message line and the band under it back as they were.
 
 #include "board/board.h"
-#include "end/end.h"
 #include "game/flow.h"
+#include "game/question.h"
 
 namespace kalmiro {
 

@@ -1,6 +1,6 @@
 #include "headless/script.h"
 
-#include "headless/layouts.h"
+#include "platform/layouts.h"
 #include "platform/utf8.h"
 
 #include <fcntl.h>

@@ -16,8 +16,6 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kHeaderFields = 9;
-constexpr std::size_t kNameLength = 5;
-constexpr std::size_t kMessageLength = 40;  // the width of the message row
 constexpr std::array<std::string_view, 6> kResultCodes = {"BB", "WB", "BT", "WT", "BC", "WC"};
 // Far beyond any real score, and small enough that every figure fits its panel.
 constexpr float kLargestTotal = 999.5f;

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "end/end.h"
+#include "end/results.h"
 #include "game/flow.h"
 #include "record/entry.h"
 #include "record/record.h"
@@ -77,7 +78,7 @@ struct CountingFigures {
 };
 constexpr CountingFigures kFigures[2] = {
     {"BL:", 1, 0.0f, 10, 4, "###", 0, 50, 68},        // Black
-    {"WH:", 33, 5.5f, 11, 36, "###.#", 256, 319, 76},  // White
+    {"WH:", 33, kKomi, 11, 36, "###.#", 256, 319, 76},  // White
 };
 
 // The result as the game ended: for a count the figures of the count, then the banner.
@@ -96,7 +97,7 @@ Procedure ReplayResult(Game& game, Platform& platform) {
         for (Side side : {kBlack, kWhite}) ShowCaptured(game, platform, side);
         for (const CountingFigures& figures : kFigures)
             platform.DrawLine(figures.ruleX1, figures.ruleY, figures.ruleX2, figures.ruleY, 3);
-        WriteAt(platform, 9, 38, "5.5");
+        WriteAt(platform, 9, 38, kKomiText);
         for (Side side : {kBlack, kWhite})
             WriteAt(platform, kFigures[side].totalRow, kFigures[side].totalColumn,
                     Platform::FormatNumber(kFigures[side].totalForm, game.Total[side]));

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "board/board.h"
+#include "end/results.h"
 #include "record/entry.h"
 #include "rules/position.h"
 
@@ -14,9 +15,6 @@ namespace kalmiro::sgf {
 
 namespace {
 
-constexpr std::size_t kNameLength = 5;
-constexpr std::size_t kMessageLength = 40;
-constexpr float kKomi = 5.5f;
 constexpr double kLargestMargin = 900;  // keeps both totals within what a record holds
 constexpr int kMovesPerLine = 10;
 constexpr std::array<const char*, 2> kColourName = {"Black", "White"};
@@ -140,23 +138,6 @@ private:
 };
 
 // ---- Results --------------------------------------------------------------------------------------
-
-// The messages the game itself writes for each result.
-struct ResultForm {
-    const char* code;
-    const char* message;
-};
-constexpr ResultForm kResigned[2] = {{"BB", "BLACK's Bool-Gye Seung !!!....          "},
-                                     {"WB", "WHITE's Bool-Gye Seung !!!....          "}};
-// Indexed by the winner: Black wins when White's time ran out.
-constexpr ResultForm kOnTime[2] = {{"WT", "WHITE's Time-Over Pae !!!....           "},
-                                   {"BT", "BLACK's Time-Over Pae !!!....           "}};
-struct CountForm {
-    const char* code;
-    const char* winner;
-    const char* tail;
-};
-constexpr CountForm kCounted[2] = {{"BC", "BLACK's ", " Jib SEUNG !!!...."}, {"WC", "WHITE's ", " JIB SEUNG !!!...."}};
 
 // The SGF result of a record's result code, or "" for none.
 std::string ResultText(const Gibo& gibo) {
@@ -326,7 +307,7 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
             handicap.push_back(p);
         }
 
-    std::vector<std::string> lines = {"(;GM[1]FF[4]CA[UTF-8]SZ[19]KM[5.5]AP[KALMIRO:" KALMIRO_VERSION "]"};
+    std::vector<std::string> lines = {std::string("(;GM[1]FF[4]CA[UTF-8]SZ[19]KM[") + kKomiText + "]AP[KALMIRO:" KALMIRO_VERSION "]"};
     std::vector<std::string> moves;
     int moveNumber = 0;
     bool ended = false;
@@ -382,7 +363,7 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
             const double prisoners = gibo.Total[side] - gibo.Houses[side] - komi;
             comment += std::string(comment.empty() ? "" : "\n") + kColourName[side] + ": " +
                        std::to_string(gibo.Houses[side]) + " houses + " + Figure(prisoners) + " prisoners" +
-                       (side == kWhite ? " + 5.5 komi" : "") + " = " + Figure(gibo.Total[side]);
+                       (side == kWhite ? std::string(" + ") + kKomiText + " komi" : "") + " = " + Figure(gibo.Total[side]);
         }
     }
     if (!comment.empty()) lines.push_back("C[" + Escape(comment) + "]");
@@ -482,8 +463,8 @@ Gibo SgfToGibo(std::string_view text, std::vector<Note>* noteList) {
     }
     if (const Property* km = GameInfo(sgf, line, "KM")) {
         const std::string komi = Trimmed(SimpleText(km->values.front()));
-        if (komi != "5.5" && komi != "5.50")
-            notes.Add("komi " + Quoted(komi) + " is not kept: the game counts 5.5; the result keeps its margin",
+        if (komi != kKomiText && komi != std::string(kKomiText) + "0")
+            notes.Add("komi " + Quoted(komi) + " is not kept: the game counts " + kKomiText + "; the result keeps its margin",
                       km->where);
     }
 

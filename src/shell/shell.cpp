@@ -114,10 +114,10 @@ Procedure NewGameSetup(Game& game, Platform& platform, bool handicap) {
     if (handicap) game.HandicapPoints = {0, 61, 301, 73, 289, 181, 175, 187, 67, 295};
 
     platform.SetTextPosition(8, 3);
-    game.Name[kBlack] = platform.PromptedEntry("* Enter BLACK's Name (xxxxx) ", NameCharacter).substr(0, 5);
+    game.Name[kBlack] = platform.PromptedEntry("* Enter BLACK's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
     game.Scene = Scene::WhiteNameEntry;
     platform.SetTextPosition(11, 3);
-    game.Name[kWhite] = platform.PromptedEntry("* Enter WHIYE's Name (xxxxx) ", NameCharacter).substr(0, 5);
+    game.Name[kWhite] = platform.PromptedEntry("* Enter WHIYE's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
     WriteAt(platform, 14, 3, "* Enter Finite Time", true);
     game.Scene = Scene::TimeLimitEntry;
     platform.SetTextPosition(16, 14);

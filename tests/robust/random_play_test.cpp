@@ -7,7 +7,9 @@
 //
 // KALMIRO_RANDOM_GAMES sets the games each shard plays (default 500) and KALMIRO_RANDOM_SEED the
 // first seed (default 1); a run's seed is printed with its key script when it fails, and the
-// script replays the run with `kalmiro --headless --script FILE` in an empty folder.
+// script replays the run with `kalmiro --headless --script FILE` in an empty folder (with a
+// folder `sub` in it, the name a save is refused as). KALMIRO_RANDOM_SCRIPTS names a folder that
+// keeps every run's script as random-SEED.txt: the recorded games of the corpus come from there.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -502,6 +504,15 @@ std::string PlayRun(std::uint32_t seed, Statistics& total) {
     total.Add(platform.stats);
     if (failure.empty()) {
         fs::remove_all(folder);
+        if (const char* keep = std::getenv("KALMIRO_RANDOM_SCRIPTS"); keep && *keep) {
+            const Statistics& s = platform.stats;
+            std::ofstream(fs::path(keep) / ("random-" + std::to_string(seed) + ".txt"))
+                << "# random play, seed " << seed << ": " << s.games << " games, " << s.keys << " keys; " << s.counted
+                << " counted, " << s.resigned << " resigned, " << s.timeLost << " lost on time, " << s.handicap
+                << " handicap; " << s.takeBacks << " take-backs, " << s.saves << " saves (" << s.failedSaves
+                << " refused), " << s.loads << " loads, " << s.replaysToEnd << " replays to the end\n"
+                << platform.Script();
+        }
         return "";
     }
     const fs::path scriptFile = folder / "script.txt";

@@ -1,9 +1,25 @@
 #include "support/support.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 namespace kalmiro::test {
+
+namespace {
+// KALMIRO_KEEP_SCRIPTS names a folder that keeps every script played whole, as 1.txt, 2.txt ...:
+// the corpus of recorded games takes the scripted games of the tests from there.
+void Keep(std::string_view script) {
+    const char* folder = std::getenv("KALMIRO_KEEP_SCRIPTS");
+    if (!folder || !*folder) return;
+    static int played = 0;
+    std::ofstream(std::filesystem::path(folder) / (std::to_string(++played) + ".txt"), std::ios::binary) << script;
+}
+}  // namespace
 
 std::unique_ptr<HeadlessSession> Play(std::string_view script) {
     auto session = std::make_unique<HeadlessSession>(script);
+    Keep(script);
     session->Run();
     return session;
 }

@@ -2,27 +2,25 @@
 //
 // The game's key loops block; Asyncify lets each wait hand control back to the browser until
 // the next key or the next second of the stopwatch, so a waiting game costs the tab nothing.
-// The browser side (canvas, keys, Web Audio, storage, downloads) is in library.js.
+// The browser side (canvas, keys, Web Audio, storage, downloads) is in library.js; the page's
+// main program, which runs the game on it, is src/web_main.cpp.
+
+#include "platform/web/web_platform.h"
 
 #include <emscripten.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
 #include <string_view>
 
-#include "game/flow.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
-#include "record/gibo.h"
-#include "sgf/convert.h"
 
 extern "C" {
 // library.js
@@ -41,26 +39,9 @@ void kalmiro_web_locks(int capsLock, int numLock);
 namespace kalmiro {
 namespace {
 
-// The folder the page's storage is mounted on: files the game saves and loads by name.
-constexpr const char* kFilesFolder = "/kalmiro";
-
-// The part of `name` after its last "/" or "\", and before its extension.
-std::string_view BaseName(std::string_view name) {
-    const auto slash = name.find_last_of("/\\");
-    if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
-    return name.substr(0, name.rfind('.'));
-}
-
-bool IsSgf(std::string_view name) {
-    if (name.size() < 4) return false;
-    std::string tail(name.substr(name.size() - 4));
-    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return tail == ".sgf";
-}
-
 class WebPlatform final : public Platform {
 public:
-    WebPlatform() {
+    explicit WebPlatform(WebImporter importer) : importer_(std::move(importer)) {
         kalmiro_web_start(kPalette, 4);
         SetKeyLocks(false, false);
         Present();
@@ -168,8 +149,7 @@ private:
     }
 
     // A file the player opened from their disk, put by the page in /tmp under its own name:
-    // a GIBO is kept as it is, an SGF game becomes a GIBO record by the converter, then both
-    // are in the page's storage under the name the load asks for.
+    // what the importer makes of it is in the page's storage under the name the load asks for.
     void Import(const std::string& name) {
         const std::string path = "/tmp/" + name;
         std::string failure;
@@ -179,21 +159,13 @@ private:
             kalmiro_web_message((name + ": " + failure).c_str());
             return;
         }
-        std::string record = *text;
-        std::string target = name;
-        if (IsSgf(name)) {
-            try {
-                record = WriteGibo(sgf::SgfToGibo(*text, nullptr));
-            } catch (const sgf::Error& e) {
-                const std::string where = e.located ? ":" + std::to_string(e.where.line) + ":" +
-                                                          std::to_string(e.where.column)
-                                                    : "";
-                kalmiro_web_message((name + where + ": " + e.what()).c_str());
-                return;
-            }
-            target = std::string(BaseName(name)) + ".GIB";
+        const WebImport imported = importer_(name, *text);
+        if (!imported.refusal.empty()) {
+            kalmiro_web_message(imported.refusal.c_str());
+            return;
         }
-        failure = ReplaceFile(target, record);
+        const std::string& target = imported.name;
+        failure = ReplaceFile(target, imported.record);
         kalmiro_web_message(failure.empty() ? ("Loadable as " + target + " (menu 3)").c_str()
                                             : (target + ": " + failure).c_str());
     }
@@ -210,6 +182,7 @@ private:
         if (soundEnd_ > Now()) Wait(soundEnd_ - Now());
     }
 
+    const WebImporter importer_;
     const double start_ = emscripten_get_now();
     std::uint64_t shownGeneration_ = 0;
     bool shown_ = false;
@@ -217,20 +190,15 @@ private:
 };
 
 }  // namespace
-}  // namespace kalmiro
 
-int main() {
-    using namespace kalmiro;
-    // The page mounted its storage here before the program started.
-    if (::chdir(kFilesFolder) != 0) std::perror(kFilesFolder);
-    WebPlatform platform;
-    Game game;
-    try {
-        RunGame(game, platform);
-    } catch (const StopRun&) {
-    }
+std::unique_ptr<Platform> StartWebPlatform(WebImporter importer) {
+    return std::make_unique<WebPlatform>(std::move(importer));
+}
+
+void ShowProgramEnded(Platform& platform) {
     platform.ClearScreen();
     kalmiro_web_present(platform.screen().Pixels());
     kalmiro_web_state("ended");
-    return 0;
 }
+
+}  // namespace kalmiro

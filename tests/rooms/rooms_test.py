@@ -1,0 +1,47 @@
+#!/usr/bin/env python3
+"""No include runs from a lower room to a higher one: each folder of src/ includes nothing of
+the rooms it must not know. Prints every include that does, with its file and line.
+
+    rooms_test.py SRC
+"""
+
+import re
+import sys
+from pathlib import Path
+
+# A folder (with its subfolders), and the rooms its files may not include.
+RULES = [
+    # The platform, with the window's and the page's backends, knows nothing of the game.
+    ("platform", ["board", "rules", "play", "end", "record", "game", "shell", "sgf", "engine", "headless"]),
+    # The game's shared values, its flow and its questions stand below the procedures.
+    ("game", ["end", "record", "sgf", "engine", "headless"]),
+    # The driver's backend runs the game; the game never asks for it.
+    ("board", ["headless", "engine", "sgf"]),
+    ("rules", ["headless", "engine", "sgf", "play", "end", "record", "shell"]),
+    ("play", ["headless", "engine", "sgf"]),
+    ("end", ["headless", "engine", "sgf"]),
+    ("record", ["headless", "engine", "sgf"]),
+    ("shell", ["headless", "engine", "sgf"]),
+]
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')
+
+
+def main():
+    src = Path(sys.argv[1])
+    wrong = []
+    for folder, forbidden in RULES:
+        for file in sorted((src / folder).rglob("*")):
+            if file.suffix not in (".h", ".cpp"):
+                continue
+            for number, line in enumerate(file.read_text().splitlines(), 1):
+                m = INCLUDE.match(line)
+                if m and m.group(1) in forbidden:
+                    wrong.append("%s:%d: %s/ includes %s/" % (file.relative_to(src), number, folder, m.group(1)))
+    for line in wrong:
+        print(line)
+    return 1 if wrong else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
