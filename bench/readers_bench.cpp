@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
+#include "board/types.h"
+#include "game/game.h"
 #include "record/gibo.h"
 #include "sgf/convert.h"
 #include "sgf/sgf.h"

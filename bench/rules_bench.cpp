@@ -1,7 +1,8 @@
-// The rules on their worst boards, per call: the capture search after a stone and the fill of a
-// claim in the counting. Each walks whole rows and columns and rescans the board from point 1,
-// so a large or winding group is what costs. Drawing and sound run in the headless backend, as
-// in the game; only the setting up of each board is left out of the timing.
+// The rules on their worst boards, per call: the capture search after a stone, the whole move
+// of the turn loop, and the fill of a claim in the counting. Each walks whole rows and columns
+// and rescans the board from point 1, so a large or winding group is what costs. Drawing and
+// sound run in the headless backend, as in the game; only the setting up of each board is left
+// out of the timing.
 
 #include <benchmark/benchmark.h>
 
@@ -94,6 +95,22 @@ void Captures(benchmark::State& state, Board (*make)(), int p) {
     state.counters["removed"] = table.game.Captured[kWhite];
 }
 
+// The same boards through the turn loop's own move: the emptied marks cleared, the capture, the
+// stones shown going, the ko checked.
+void Move(benchmark::State& state, Board (*make)(), int p) {
+    Table table;
+    const Board board = make();
+    for (auto _ : state) {
+        state.PauseTiming();
+        table.Reset();
+        table.game.Board = board;
+        state.ResumeTiming();
+        PlayMove(table.game, *table.platform, p, kBlack);
+        benchmark::DoNotOptimize(table.game.Board);
+    }
+    state.counters["removed"] = table.game.Captured[kWhite];
+}
+
 void HouseFillOfAnEmptyBoard(benchmark::State& state) {
     Table table;
     for (auto _ : state) {
@@ -114,6 +131,10 @@ BENCHMARK_CAPTURE(Captures, GroupOf360Taken, WholeBoardGroup, 181)->Unit(benchma
 BENCHMARK_CAPTURE(Captures, GroupOf359WithALiberty, WholeBoardGroupWithLiberty, 181)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Captures, SnakeOf199Taken, Snake, PointAt(1, 2))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Captures, CheckerboardFourTaken, Checkerboard, 181)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Move, GroupOf360Taken, WholeBoardGroup, 181)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Move, GroupOf359WithALiberty, WholeBoardGroupWithLiberty, 181)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Move, SnakeOf199Taken, Snake, PointAt(1, 2))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Move, CheckerboardFourTaken, Checkerboard, 181)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HouseFillOfAnEmptyBoard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

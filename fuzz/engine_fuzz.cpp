@@ -89,17 +89,17 @@ class Watch : public KeySource {
 public:
     Watch(KeySource& engines, const Game& game) : engines_(engines), game_(game) {}
     bool Active() override {
-        if (++polls_ > kMostPolls) Fault("the game never ended (" + game_.Scene + ")");
+        if (++polls_ > kMostPolls) Fault("the game never ended (" + SceneName(game_.Scene) + ")");
         return engines_.Active();
     }
     Key NextKey(double now, double wait) override {
         Key key = engines_.NextKey(now, wait);
         if (key.empty()) return key;
         const std::string codes = robust::UnexpectedCodes(game_);
-        if (!codes.empty()) Fault("in " + game_.Scene + " the board holds " + codes);
+        if (!codes.empty()) Fault("in " + SceneName(game_.Scene) + " the board holds " + codes);
         const std::string ko = robust::KoProblems(game_);
-        if (!ko.empty()) Fault("in " + game_.Scene + ": " + ko);
-        if (!robust::CursorOnBoard(game_)) Fault("in " + game_.Scene + " the cursor left the board");
+        if (!ko.empty()) Fault("in " + SceneName(game_.Scene) + ": " + ko);
+        if (!robust::CursorOnBoard(game_)) Fault("in " + SceneName(game_.Scene) + " the cursor left the board");
         return key;
     }
 
@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int code = session.Run();
     session.platform.SetKeySource(&player);
     if (code != 0) Fault("the run ended with status " + std::to_string(code));
-    if (!session.exited) Fault("the game stopped in " + session.game.Scene + " instead of coming to its end");
+    if (!session.exited) Fault("the game stopped in " + SceneName(session.game.Scene) + " instead of coming to its end");
     if (session.game.MoveCount < 0 || session.game.MoveCount >= static_cast<int>(session.game.MoveRecord.size()))
         Fault("MoveCount " + std::to_string(session.game.MoveCount) + " is outside the record");
     return 0;

@@ -54,7 +54,7 @@ public:
     Key PollKey() override {
         // A key per placement at most, and the keys of the name and the menu.
         if (++polls_ > pollsAtMost_) Fault("the replay never ended");
-        const std::string& scene = game_.Scene;
+        const std::string& scene = SceneName(game_.Scene);
         if (scene == "MainMenu") {
             if (menuSeen_) Fault("back at the menu without the Press any key");
             menuSeen_ = true;
@@ -116,7 +116,7 @@ void Replay(std::string_view text, bool automatic, long entries) {
         RunGame(game, platform);
     } catch (const StopRun&) {
     }
-    if (game.Scene != "MenuReturn") Fault("a file the reader takes did not replay to its end");
+    if (SceneName(game.Scene) != "MenuReturn") Fault("a file the reader takes did not replay to its end");
 }
 
 }  // namespace

@@ -76,10 +76,10 @@ protected:
 private:
     void Check() {
         if (const std::string codes = robust::UnexpectedCodes(game_); !codes.empty())
-            Fault("in " + game_.Scene + ": board codes" + codes);
-        const bool turn = game_.Scene == "BlackTurn" || game_.Scene == "WhiteTurn";
+            Fault("in " + SceneName(game_.Scene) + ": board codes" + codes);
+        const bool turn = SceneName(game_.Scene) == "BlackTurn" || SceneName(game_.Scene) == "WhiteTurn";
         if (turn && !robust::CursorOnBoard(game_))
-            Fault("in " + game_.Scene + ": the cursor stands at " + std::to_string(game_.CursorX) + "," +
+            Fault("in " + SceneName(game_.Scene) + ": the cursor stands at " + std::to_string(game_.CursorX) + "," +
                   std::to_string(game_.CursorY));
     }
 

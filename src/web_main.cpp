@@ -102,7 +102,7 @@ public:
             side = PlacedColour(entry);
             break;
         }
-        kalmiro_web_view(game.Scene.c_str(), cursor, rows.c_str(), game.MoveCount, point, side, point ? taken : 0,
+        kalmiro_web_view(SceneName(game.Scene).c_str(), cursor, rows.c_str(), game.MoveCount, point, side, point ? taken : 0,
                          game.AskedPlayer);
         told_ = true;
         toldGeneration_ = screen.Generation();
@@ -116,7 +116,7 @@ private:
     const Game* game_ = nullptr;
     bool told_ = false;
     std::uint64_t toldGeneration_ = 0;
-    std::string toldScene_;
+    Scene toldScene_ = Scene::Start;
     int toldCursor_ = 0;
     int toldMoves_ = 0;
     Side toldAsked_ = kBlack;

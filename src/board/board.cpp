@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/game.h"
+
 namespace kalmiro {
 
 int BoardIndex(int x, int y) {

@@ -1,26 +1,17 @@
 #pragma once
-// The board's points, their cells on the screen, the pictures drawn from them, and the game
-// screen that frames them.
+// The board on the screen: the cells of its points, the pictures drawn from the game's stones,
+// and the game screen that frames them.
 
 #include <vector>
 
-#include "game/game.h"
+#include "board/types.h"
 #include "platform/platform.h"
 
 namespace kalmiro {
 
-// Point p = (row - 1) * 19 + column, rows from the top, columns from the left.
-constexpr int RowOf(int p) { return (p - 1) / 19 + 1; }
-constexpr int ColumnOf(int p) { return p - 19 * ((p - 1) / 19); }
-constexpr int PointAt(int row, int column) { return (row - 1) * 19 + column; }
+struct Game;  // whose pictures, cursor and counts these draw
+struct MoveResult;
 
-// The edge tests of the old program, by the point's number alone.
-constexpr bool InRow1(int p) { return p < 20; }
-constexpr bool InRow19(int p) { return p > 342; }
-constexpr bool InColumn1(int p) { return p == 19 * (p / 19) + 1; }
-constexpr bool InColumn19(int p) { return p == 19 * (p / 19); }
-
-constexpr Cell CellOrigin(int p) { return {10 * ColumnOf(p) + 56, 10 * ((p - 1) / 19) + 11}; }
 // The point under a cell origin, rounded to the nearest whole number.
 int BoardIndex(int x, int y);
 inline int BoardIndex(Cell cell) { return BoardIndex(cell.x, cell.y); }
@@ -73,9 +64,11 @@ void ShowCaptured(const Game& game, Platform& platform, Side stones);
 // already holds their points' new code.
 void ShowRemovedStones(Game& game, Platform& platform, Side colour, const std::vector<int>& points);
 
-// After a single-stone capture by `mover`'s stone at P: bans the recapture when it is a ko,
-// the cross put on the taken stone's point (LastRemovedPoint).
-void KoCheck(Game& game, Platform& platform, int p, Side mover);
+// `mover`'s stone at P played on the game's position as the players see it, the stone itself
+// already drawn and recorded: the stones it takes go as ShowRemovedStones shows them, while the
+// last ban still stands; then the cross of that ban goes (the ban kept as LiftedKoPoint for a
+// take-back) and, when the move takes one stone in ko shape, a cross goes on that stone's point.
+MoveResult PlayMove(Game& game, Platform& platform, int p, Side mover);
 
 // Lifts the ban: the cross removed, the point empty, KoPoint 0. Only while a ban exists.
 void ClearKo(Game& game, Platform& platform);

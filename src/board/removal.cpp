@@ -2,7 +2,8 @@
 // cross of the ko ban.
 
 #include "board/board.h"
-#include "rules/rules.h"
+#include "game/game.h"
+#include "rules/position.h"
 
 namespace kalmiro {
 
@@ -21,18 +22,31 @@ void ShowRemovedStones(Game& game, Platform& platform, Side colour, const std::v
     }
 }
 
-void KoCheck(Game& game, Platform& platform, int p, Side mover) {
-    if (!IsKo(game.Board, p, game.LastRemovedPoint, mover)) return;
-    game.KoCell = game.LastRemovedCell;
-    game.KoPoint = game.LastRemovedPoint;
+namespace {
+void ToggleKoCross(const Game& game, Platform& platform) {
     platform.PutImageXor(game.KoCell.x, game.KoCell.y, game.CrossImage);
-    game.Board[game.KoPoint] = code::kKo;
+}
+}  // namespace
+
+MoveResult PlayMove(Game& game, Platform& platform, int p, Side mover) {
+    const MoveResult move = game.Play(p, mover, [&](const std::vector<int>& taken) {
+        ShowRemovedStones(game, platform, Opponent(mover), taken);
+    });
+    game.LiftedKoPoint = move.liftedKo;
+    if (move.liftedKo != 0) {
+        game.LiftedKoCell = game.KoCell;
+        ToggleKoCross(game, platform);
+    }
+    if (move.ko) {
+        game.KoCell = game.LastRemovedCell;
+        ToggleKoCross(game, platform);
+    }
+    return move;
 }
 
 void ClearKo(Game& game, Platform& platform) {
-    platform.PutImageXor(game.KoCell.x, game.KoCell.y, game.CrossImage);
-    game.Board[game.KoPoint] = code::kEmpty;
-    game.KoPoint = 0;
+    ToggleKoCross(game, platform);
+    game.LiftKo();
 }
 
 }  // namespace kalmiro

@@ -22,7 +22,7 @@ using code::kRowWalked;
 
 struct CountingPhase {
     Side claimant;
-    const char* scene;
+    Scene scene;
     int wall;                    // the claimant's stones bound every fill
     int deadStone;               // opponent stones inside a region are taken as dead
     int emptyBase;               // empty points of a region carry this + 1, + 2, + 4
@@ -32,8 +32,8 @@ struct CountingPhase {
 };
 
 constexpr CountingPhase kPhases[2] = {
-    {kBlack, "BlackCounting", code::kBlack, code::kWhite, 30, kWhite, 4, true},
-    {kWhite, "WhiteCounting", code::kWhite, code::kBlack, 40, kBlack, 36, false},
+    {kBlack, Scene::BlackCounting, code::kBlack, code::kWhite, 30, kWhite, 4, true},
+    {kWhite, Scene::WhiteCounting, code::kWhite, code::kBlack, 40, kBlack, 36, false},
 };
 
 // A removed dead stone's point is left like a fully walked empty point, to be counted with it.

@@ -61,7 +61,7 @@ void WinnerBanner(Game& game, Platform& platform) {
 }
 
 Procedure EndOfGameDialogue(Game& game, Platform& platform) {
-    game.Scene = "EndOfGameDialogue";
+    game.Scene = Scene::EndOfGameDialogue;
     WriteAt(platform, 4, 3, "    ");
     WriteAt(platform, 4, 35, "    ");
     // No ban, no code-7 point and no cursor survive into the result or the counting.

@@ -41,6 +41,12 @@ int WrappedSteps(int from, int to) {
     return d;
 }
 
+// The set-up of a new game, whichever of its questions it asks.
+bool InSetUp(Scene scene) {
+    return scene == Scene::BlackNameEntry || scene == Scene::WhiteNameEntry || scene == Scene::TimeLimitEntry ||
+           scene == Scene::HandicapCountEntry;
+}
+
 // The stones placed, in order, as the record holds them: removals and the end marker are not
 // moves for an engine.
 std::vector<std::pair<Side, int>> Placements(const Game& game) {
@@ -52,8 +58,6 @@ std::vector<std::pair<Side, int>> Placements(const Game& game) {
     }
     return moves;
 }
-
-bool Free(const Game& game, int p) { return game.Board[p] == code::kEmpty || game.Board[p] == code::kEmptied; }
 
 // The position as a game record with only set-up stones, for an engine that cannot take the
 // moves one by one (this game lets a stone stand without liberties).
@@ -113,12 +117,9 @@ std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vecto
             const int c = game.Board[p];
             if (c == code::kCounted) claimable = false;
             if (c == theirs && std::find(dead.begin(), dead.end(), p) == dead.end()) claimable = false;
-            if (c == code::kEmpty && !Free(game, best)) best = p;
-            const int row = RowOf(p), column = ColumnOf(p);
-            const int next[4][2] = {{row - 1, column}, {row + 1, column}, {row, column - 1}, {row, column + 1}};
-            for (const auto& [r, col] : next) {
-                if (r < 1 || r > 19 || col < 1 || col > 19) continue;
-                const int q = PointAt(r, col);
+            if (c == code::kEmpty && !game.Free(best)) best = p;
+            for (const int q : Position::Neighbours(p)) {
+                if (q == 0) continue;
                 if (game.Board[q] == own) {
                     bounded = true;
                     // Its own dead stones make no wall: what they enclose is the opponent's.
@@ -263,12 +264,30 @@ void EnginePlayer::Note(const std::string& line, const std::string& detail, cons
 // The note goes on row 25 once play and counting are over, so no cell it covers is drawn again.
 void EnginePlayer::ShowPendingNote() {
     if (pendingNote_.empty()) return;
-    const std::string& scene = game_.Scene;
-    if (scene == "BlackTurn" || scene == "WhiteTurn" || scene == "BlackCounting" || scene == "WhiteCounting")
-        return;
-    if (scene == "MainMenu" || scene == "NewGameSetup" || scene == "LoadAndReplay") {
-        pendingNote_.clear();
-        return;
+    switch (game_.Scene) {
+        case Scene::BlackTurn:
+        case Scene::WhiteTurn:
+        case Scene::BlackCounting:
+        case Scene::WhiteCounting: return;
+        // A new game or a replay: the note belonged to the game before.
+        case Scene::MainMenu:
+        case Scene::BlackNameEntry:
+        case Scene::WhiteNameEntry:
+        case Scene::TimeLimitEntry:
+        case Scene::HandicapCountEntry:
+        case Scene::LoadFileName:
+        case Scene::Replay: pendingNote_.clear(); return;
+        case Scene::Start:
+        case Scene::BlackTakeBack:
+        case Scene::WhiteTakeBack:
+        case Scene::LoseOnTime:
+        case Scene::EndOfGameDialogue:
+        case Scene::SavePrompt:
+        case Scene::SaveRecord:
+        case Scene::FileFailure:
+        case Scene::MenuReturn:
+        case Scene::QuitQuestion:
+        case Scene::ExitProgram: break;
     }
     std::string text = pendingNote_.substr(0, Screen::kColumns);
     text.resize(Screen::kColumns, ' ');
@@ -296,35 +315,47 @@ void EnginePlayer::GiveUp(Side side, const std::string& why) {
     Press({std::string(1, keys::kEscape)});
 }
 
+// What the game waits for, and whether an engine answers it. Every scene has its case, so a
+// new one cannot be added without saying what an engine does there.
 EnginePlayer::Situation EnginePlayer::Current() const {
-    const std::string& scene = game_.Scene;
-    auto engineAt = [&](Side side) { return seats_[side].engine != nullptr; };
+    const Scene scene = game_.Scene;
+    const std::string name = SceneName(scene);
+    // A side's own question, when an engine plays that side.
+    auto own = [&](Kind kind, Side side, std::string token) {
+        return seats_[side].engine ? Situation{kind, side, std::move(token)} : Situation{};
+    };
+    // A question of the whole game, answered only when engines play both sides.
+    auto whole = [&](Kind kind, std::string token) {
+        return bothEngines_ ? Situation{kind, kBlack, std::move(token)} : Situation{};
+    };
     Situation s;
-    if (scene == "MainMenu" && bothEngines_) {
-        s = {Kind::Menu, kBlack, "menu"};
-    } else if (scene == "NewGameSetup") {
-        const int row = platform_.TextRow();
-        if ((row == 8 && engineAt(kBlack)) || (row == 11 && engineAt(kWhite)))
-            s = {Kind::Setup, row == 8 ? kBlack : kWhite, "name"};
-        else if (row == 16 && bothEngines_)
-            s = {Kind::Setup, kBlack, "limit"};
-        s.token += std::to_string(row);
-    } else if ((scene == "BlackTurn" || scene == "WhiteTurn") && engineAt(scene == "BlackTurn" ? kBlack : kWhite)) {
-        const Side side = scene == "BlackTurn" ? kBlack : kWhite;
-        s = {Kind::Turn, side, scene + std::to_string(game_.MoveCount)};
-    } else if (scene == "EndOfGameDialogue" && engineAt(game_.AskedPlayer)) {
-        s = {Kind::Question, game_.AskedPlayer, scene + std::to_string(game_.AskedPlayer)};
-    } else if ((scene == "BlackCounting" || scene == "WhiteCounting") &&
-               engineAt(scene == "BlackCounting" ? kBlack : kWhite)) {
-        s = {Kind::Counting, scene == "BlackCounting" ? kBlack : kWhite, scene};
-    } else if (scene == "SavePrompt" && bothEngines_) {
-        s = {Kind::SaveQuestion, kBlack, scene};
-    } else if (scene == "SaveRecord" && bothEngines_) {
-        s = {Kind::SaveName, kBlack, scene};
-    } else if (scene == "FileFailure" && bothEngines_) {
-        s = {Kind::FileFailure, kBlack, scene};
-    } else if (scene == "MenuReturn" && bothEngines_) {
-        s = {Kind::MenuReturn, kBlack, scene};
+    switch (scene) {
+        case Scene::MainMenu: s = whole(Kind::Menu, "menu"); break;
+        case Scene::BlackNameEntry: s = own(Kind::Setup, kBlack, "name8"); break;
+        case Scene::WhiteNameEntry: s = own(Kind::Setup, kWhite, "name11"); break;
+        case Scene::TimeLimitEntry: s = whole(Kind::Setup, "limit16"); break;
+        case Scene::BlackTurn: s = own(Kind::Turn, kBlack, name + std::to_string(game_.MoveCount)); break;
+        case Scene::WhiteTurn: s = own(Kind::Turn, kWhite, name + std::to_string(game_.MoveCount)); break;
+        case Scene::EndOfGameDialogue:
+            s = own(Kind::Question, game_.AskedPlayer, name + std::to_string(game_.AskedPlayer));
+            break;
+        case Scene::BlackCounting: s = own(Kind::Counting, kBlack, name); break;
+        case Scene::WhiteCounting: s = own(Kind::Counting, kWhite, name); break;
+        case Scene::SavePrompt: s = whole(Kind::SaveQuestion, name); break;
+        case Scene::SaveRecord: s = whole(Kind::SaveName, name); break;
+        case Scene::FileFailure: s = whole(Kind::FileFailure, name); break;
+        case Scene::MenuReturn: s = whole(Kind::MenuReturn, name); break;
+        // The handicap count, a load and its replay are the person's; the quit question too.
+        case Scene::HandicapCountEntry:
+        case Scene::LoadFileName:
+        case Scene::Replay:
+        case Scene::QuitQuestion:
+        // No key is asked here.
+        case Scene::Start:
+        case Scene::BlackTakeBack:
+        case Scene::WhiteTakeBack:
+        case Scene::LoseOnTime:
+        case Scene::ExitProgram: break;
     }
     if (s.kind == Kind::None) s.token = "-";
     return s;
@@ -333,9 +364,9 @@ EnginePlayer::Situation EnginePlayer::Current() const {
 bool EnginePlayer::Active() {
     if (options_.stopAsked && *options_.stopAsked) throw StopRun{0};
     // The quit question is the person's, and what the engine was doing goes on after a "N".
-    if (game_.Scene == "QuitQuestion") return false;
+    if (game_.Scene == Scene::QuitQuestion) return false;
     ShowPendingNote();
-    const bool inSetup = game_.Scene == "NewGameSetup";
+    const bool inSetup = InSetUp(game_.Scene);
     if (inSetup && !inSetup_) {
         // A new game: every engine starts from an empty board again.
         ++gamesBegun_;
@@ -516,7 +547,7 @@ void EnginePlayer::Answered(Side side, const Answer& answer) {
         return;
     }
     const int point = answer.ok() ? PointOfVertex(move) : 0;
-    if (point != 0 && Free(game_, point)) {
+    if (point != 0 && game_.Free(point)) {
         seat.told.emplace_back(side, point);
         ++seat.undoable;
         std::vector<Key> keys = CursorKeys(side, {game_.CursorX, game_.CursorY}, point);
@@ -572,7 +603,15 @@ void EnginePlayer::Continue(const Situation& s, double wait) {
                 Press({std::string(1, keys::kEscape)});
             }
             break;
-        default: break;
+        // The keys pressed at the decision's beginning are all it takes.
+        case Kind::None:
+        case Kind::Menu:
+        case Kind::Setup:
+        case Kind::Question:
+        case Kind::SaveQuestion:
+        case Kind::SaveName:
+        case Kind::FileFailure:
+        case Kind::MenuReturn: break;
     }
 }
 

@@ -31,7 +31,7 @@ void RunFrom(Procedure next, Game& game, Platform& platform) {
             case Procedure::ExitProgram: break;
         }
     }
-    game.Scene = "ExitProgram";
+    game.Scene = Scene::ExitProgram;
 }
 
 }  // namespace kalmiro

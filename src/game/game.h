@@ -7,39 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "board/types.h"
 #include "platform/screen.h"
+#include "rules/position.h"
 
 namespace kalmiro {
-
-enum Side : int { kBlack = 0, kWhite = 1 };
-constexpr Side Opponent(Side side) { return side == kBlack ? kWhite : kBlack; }
-
-// The code a point holds.
-namespace code {
-constexpr int kEmpty = 0;
-constexpr int kEmptied = 7;  // stone just captured; playable, and a take-back puts it back
-constexpr int kBlack = 10;
-constexpr int kWhite = 20;
-constexpr int kKo = 44;
-constexpr int kCounted = 88;
-// Walk marks, added to a point's base code while groups and houses are explored by whole rows
-// and columns: its column walked, its row walked, both.
-constexpr int kColumnWalked = 1;
-constexpr int kRowWalked = 2;
-constexpr int kBothWalked = 4;
-constexpr int StoneOf(Side side) { return side == Side::kWhite ? kWhite : kBlack; }
-}  // namespace code
-
-// A cell's top-left pixel.
-struct Cell {
-    int x = 0;
-    int y = 0;
-    bool operator==(const Cell&) const = default;
-};
-
-constexpr int kPoints = 361;
-// The code of every point; entry 0 is never read.
-using BoardCodes = std::array<std::int16_t, kPoints + 1>;
 
 // Per-colour pairs, named by what their index is. Captured[kWhite] counts white stones taken
 // off the board (by Black); Houses[kBlack] counts the houses Black owns.
@@ -55,9 +27,41 @@ inline const std::string kZeroClock = "00:00:00";
 // Past the time limit every move of a player has this long.
 constexpr long kOvertimeSeconds = 60;
 
-struct Game {
-    // Board and pictures
-    BoardCodes Board{};
+// Where the program is: the procedure running or waiting for a key, and what it asks there.
+// The procedures set it; the state dump shows its name, the engine player steers by it.
+enum class Scene {
+    Start,               // nothing run yet
+    MainMenu,            // a menu key
+    BlackNameEntry,      // the set-up asks Black's name,
+    WhiteNameEntry,      // White's name,
+    TimeLimitEntry,      // the time limit,
+    HandicapCountEntry,  // the number of handicap stones
+    BlackTurn,           // a key of the player to move
+    WhiteTurn,
+    BlackTakeBack,       // a take-back running: no key asked
+    WhiteTakeBack,
+    LoseOnTime,          // a loss on time shown: no key asked
+    EndOfGameDialogue,   // Y or N from AskedPlayer: abandon the game?
+    BlackCounting,       // a counting key of the claimant
+    WhiteCounting,
+    SavePrompt,          // Y or N: save the record?
+    SaveRecord,          // the file name to save under
+    FileFailure,         // any key, once the reason is read
+    MenuReturn,          // any key, back to the menu
+    LoadFileName,        // the file name to load
+    Replay,              // a replay key
+    QuitQuestion,        // Y or N: quit at the close button?
+    ExitProgram,         // ended
+};
+
+// The scene's name as the state dump has always written it; the set-up's questions are all
+// "NewGameSetup", the load's file name and its replay "LoadAndReplay".
+std::string SceneName(Scene scene);
+
+// The position the rules keep (Board, KoPoint) is the game's own: the turn loop plays on it,
+// the take-back and the counting work on its codes, the state dump shows it.
+struct Game : Position {
+    // Pictures
     Image BlackStoneImage, WhiteStoneImage, CrossImage, CursorImage;
     Image StarPointTile, LastMoveTile, TopBandImage;
 
@@ -71,7 +75,6 @@ struct Game {
     Cell LastMoveCell;
     int LiftedKoPoint = 0;
     Cell LiftedKoCell;
-    int CapturedBeforeMove = 0;
 
     // Clocks, per side
     ByPlayer<std::string> PlayerClock{kZeroClock, kZeroClock};  // BlackClock, WhiteClock
@@ -86,8 +89,7 @@ struct Game {
     int LastRemovedPoint = 0;
     Cell LastRemovedCell;
 
-    // Ko
-    int KoPoint = 0;
+    // Ko: the cell of KoPoint's cross
     Cell KoCell;
 
     // Results and counting
@@ -115,8 +117,7 @@ struct Game {
     int ReplayIndex = 1;
     int AutoReplay = 0;
 
-    // The name of the procedure running or waiting for a key, for the state dump.
-    std::string Scene = "Start";
+    kalmiro::Scene Scene = kalmiro::Scene::Start;
 };
 
 // Appends one entry to the record, growing it when a game runs past the file's 500 lines.

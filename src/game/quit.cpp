@@ -27,9 +27,15 @@ bool LosesAGame(Procedure running) {
         case Procedure::SavePrompt:
         case Procedure::SaveRecord:
             return true;
-        default:
+        case Procedure::MainMenu:
+        case Procedure::EvenGameSetup:
+        case Procedure::HandicapGameSetup:
+        case Procedure::MenuReturn:
+        case Procedure::LoadAndReplay:
+        case Procedure::ExitProgram:
             return false;
     }
+    return false;
 }
 
 }  // namespace
@@ -38,8 +44,8 @@ bool AskToQuit(Game& game, Platform& platform, Procedure running) {
     const Image saved = platform.CaptureImage(0, 0, Screen::kWidth - 1, kSavedBottom);
     const int row = platform.TextRow(), column = platform.TextColumn();
     const bool capsLock = platform.CapsLock(), numLock = platform.NumLock();
-    const std::string scene = game.Scene;
-    game.Scene = "QuitQuestion";
+    const Scene scene = game.Scene;
+    game.Scene = Scene::QuitQuestion;
     platform.Beep();
     // At the save question the result stands: only the record is at stake.
     const bool saving = running == Procedure::SavePrompt || running == Procedure::SaveRecord;

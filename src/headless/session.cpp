@@ -15,7 +15,7 @@ nlohmann::json StateDump(const Game& game, double virtualTime) {
     for (int i = 1; i <= game.MoveCount && i < static_cast<int>(game.MoveRecord.size()); ++i)
         record.push_back(OneDecimal(game.MoveRecord[i]));
     return {
-        {"Scene", game.Scene},
+        {"Scene", SceneName(game.Scene)},
         {"Board", game.Board},
         {"MoveCount", game.MoveCount},
         {"MoveRecord", record},

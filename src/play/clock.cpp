@@ -55,7 +55,7 @@ void ClockAtPlacement(Game& game, Platform& platform, Side side) {
 }
 
 Procedure LoseOnTime(Game& game, Platform& platform, Side loser) {
-    game.Scene = "LoseOnTime";
+    game.Scene = Scene::LoseOnTime;
     const PlayerPlaces& places = kPlaces[loser];
     WriteAt(platform, 23, places.clockColumn, "Time   ");
     WriteAt(platform, 24, places.clockColumn, places.timeOverSecondLine);

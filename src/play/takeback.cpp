@@ -19,7 +19,7 @@ void RestoreStone(Game& game, Platform& platform, int p, Side side) {
 }  // namespace
 
 Procedure TakeBack(Game& game, Platform& platform, Side canceller) {
-    game.Scene = canceller == kBlack ? "BlackTakeBack" : "WhiteTakeBack";
+    game.Scene = canceller == kBlack ? Scene::BlackTakeBack : Scene::WhiteTakeBack;
     const Side mover = Opponent(canceller);
     const PlayerPlaces& places = kPlaces[canceller];
     platform.SetTextPosition(1, 14);

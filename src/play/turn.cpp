@@ -3,7 +3,6 @@
 #include "board/board.h"
 #include "play/play.h"
 #include "record/entry.h"
-#include "rules/rules.h"
 
 namespace kalmiro {
 
@@ -15,7 +14,7 @@ bool PlaceStone(Game& game, Platform& platform, Side side) {
     WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "    ");
     WriteAt(platform, kMarkerRow, kPlaces[other].markerColumn, "WAIT");
     const int p = BoardIndex(game.CursorX, game.CursorY);
-    if (game.Board[p] != code::kEmpty && game.Board[p] != code::kEmptied) {
+    if (!game.Free(p)) {
         platform.Beep();
         WriteAt(platform, kMarkerRow, kPlaces[other].markerColumn, "    ");
         WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "PUT ");
@@ -26,24 +25,14 @@ bool PlaceStone(Game& game, Platform& platform, Side side) {
     platform.PutImageXor(cell.x, cell.y, game.LastMoveTile);
     platform.PutImageXor(cell.x, cell.y, StoneImage(game, side));
     platform.PutImageXor(cell.x, cell.y, game.CursorImage);
-    game.Board[p] = static_cast<std::int16_t>(code::StoneOf(side));
     game.LastMovePoint = p;
     AppendEntry(game, PlacementEntry(p, side));
     game.LastMoveCell = cell;
     game.CancelBlocked = 0;
     WriteAt(platform, 1, 14, "Cancel:[C]");
     ClockAtPlacement(game, platform, side);
-    game.CapturedBeforeMove = game.Captured[other];
-    game.LiftedKoPoint = 0;
-    ClearEmptiedMarks(game.Board);
-    ShowRemovedStones(game, platform, other, FindCaptures(game.Board, p, side, game.RemovedStoneCode));
-    if (game.KoPoint != 0) {
-        // The ban set by the opponent's last move has been honoured.
-        game.LiftedKoPoint = game.KoPoint;
-        game.LiftedKoCell = game.KoCell;
-        ClearKo(game, platform);
-    }
-    if (game.Captured[other] == game.CapturedBeforeMove + 1) KoCheck(game, platform, p, side);
+    // The stone goes on the board with what it takes.
+    PlayMove(game, platform, p, side);
     platform.FlushKeys();
     return true;
 }
@@ -51,7 +40,7 @@ bool PlaceStone(Game& game, Platform& platform, Side side) {
 }  // namespace
 
 Procedure Turn(Game& game, Platform& platform, Side side) {
-    game.Scene = side == kBlack ? "BlackTurn" : "WhiteTurn";
+    game.Scene = side == kBlack ? Scene::BlackTurn : Scene::WhiteTurn;
     platform.PlayNotes("L32BP32Bp32b");
     WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "PUT ");
     platform.SetClock(game.PlayerClock[side]);

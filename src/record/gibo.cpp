@@ -7,6 +7,7 @@
 #include "game/game.h"
 #include "platform/platform.h"
 #include "record/entry.h"
+#include "rules/position.h"
 
 namespace kalmiro {
 
@@ -126,38 +127,43 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-// The stones the replay shows as it reads the record, entry by entry up to the end marker: the
-// handicap stones of a handicap game, then each placement with the whole numbers after it taking
-// stones of the other colour off. A removal is good only where such a stone stands, so a move
-// never takes more stones than the board holds, nor one twice.
+// The stones the replay shows as it reads the record, entry by entry up to the end marker, on
+// the game's position: the handicap stones of a handicap game, then each placement with the
+// whole numbers after it taking stones of the other colour off. A placement is good only on a
+// point that shows no stone, and a removal only where a stone of that colour stands, so a move
+// never takes more stones than the board holds, nor one twice, and no stone hides another.
+// Play itself never puts a stone on a stone nor takes one that is not there, so every record
+// the game writes, take-backs and handicaps included, reads back.
 class ShownStones {
 public:
     explicit ShownStones(int gameMode) : handicapStones_(gameMode != 1) {}
 
-    // Takes the next entry before the end marker; false for a removal of a stone not there.
-    bool Take(float entry) {
+    // Takes the next entry before the end marker; what is wrong with it, or nullptr.
+    const char* Take(float entry) {
         const int p = PointOfEntry(entry);
-        if (handicapStones_ && IsHandicapStone(entry)) {
-            stone_[p] = kBlack;
-            return true;
-        }
+        if (handicapStones_ && IsHandicapStone(entry)) return Put(p, kBlack);
         handicapStones_ = false;
         // A whole number first of all, or first after the handicap stones, is shown as a stone.
-        if (taken_ && IsRemoval(entry)) {
-            if (stone_[p] != *taken_) return false;
-            stone_[p].reset();
-            return true;
+        if (takenStone_ != code::kEmpty && IsRemoval(entry)) {
+            if (shown_.Board[p] != takenStone_) return "bad removal";
+            shown_.Board[p] = code::kEmpty;
+            return nullptr;
         }
         const Side placed = PlacedColour(entry);
-        stone_[p] = placed;  // over whatever stood there, as the replay draws it
-        taken_ = Opponent(placed);
-        return true;
+        takenStone_ = code::StoneOf(Opponent(placed));
+        return Put(p, placed);
     }
 
 private:
+    const char* Put(int p, Side side) {
+        if (shown_.Occupied(p)) return "bad placement";
+        shown_.Put(p, side);
+        return nullptr;
+    }
+
     bool handicapStones_;
-    std::optional<Side> taken_;  // the colour the removals after the last placement take
-    std::array<std::optional<Side>, kPoints + 1> stone_{};
+    int takenStone_ = code::kEmpty;  // the stones the removals after the last placement take
+    Position shown_;
 };
 
 }  // namespace
@@ -221,7 +227,7 @@ std::optional<Gibo> ReadGibo(std::string_view text, std::string* error) {
         if (!ended) {
             const float point = std::floor(*entry);
             if (point < 1 || point > kPoints) return fail(onLine("bad point"));
-            if (!shown.Take(*entry)) return fail(onLine("bad removal"));
+            if (const char* wrong = shown.Take(*entry)) return fail(onLine(wrong));
         }
         gibo->Entries.push_back(*entry);
     }

@@ -129,7 +129,7 @@ void TakeGibo(Game& game, const Gibo& gibo) {
 }
 
 Procedure LoadAndReplay(Game& game, Platform& platform) {
-    game.Scene = "LoadAndReplay";
+    game.Scene = Scene::LoadFileName;
     game.ReplayMode = 1;
     platform.SetTextPosition(10, 1);
     game.FileSpec = platform.PromptedEntry("Enter File-Spec. ", nullptr, Platform::Entry::FileName);
@@ -143,6 +143,7 @@ Procedure LoadAndReplay(Game& game, Platform& platform) {
         return Procedure::MainMenu;
     }
     TakeGibo(game, *gibo);
+    game.Scene = Scene::Replay;
 
     platform.ClearScreen();
     WriteAt(platform, 1, 1, kReplayHelp, true);

@@ -38,7 +38,7 @@ std::string MessageLine(std::string_view text) {
 }
 
 void ShowFailure(Game& game, Platform& platform, std::string_view text) {
-    game.Scene = "FileFailure";
+    game.Scene = Scene::FileFailure;
     WriteAt(platform, 1, 1, MessageLine(text), true);
     platform.Beep();
     // However long the players take to look, the reason is still there.
@@ -46,7 +46,7 @@ void ShowFailure(Game& game, Platform& platform, std::string_view text) {
 }
 
 Procedure SavePrompt(Game& game, Platform& platform) {
-    game.Scene = "SavePrompt";
+    game.Scene = Scene::SavePrompt;
     WriteAt(platform, 1, 1, "Do you Want to Save this GIBO ? (Y/N)   ");
     platform.FlushKeys();
     for (;;) {
@@ -58,7 +58,7 @@ Procedure SavePrompt(Game& game, Platform& platform) {
 }
 
 Procedure SaveRecord(Game& game, Platform& platform) {
-    game.Scene = "SaveRecord";
+    game.Scene = Scene::SaveRecord;
     do {
         WriteAt(platform, 1, 1, std::string(Screen::kColumns, ' '));
         platform.Beep();
@@ -77,7 +77,7 @@ Procedure SaveRecord(Game& game, Platform& platform) {
 }
 
 Procedure MenuReturn(Game& game, Platform& platform) {
-    game.Scene = "MenuReturn";
+    game.Scene = Scene::MenuReturn;
     WriteAt(platform, 1, 1, "Press any key to Goto Menu              ");
     WaitForAnyKey(platform);
     platform.ClearScreen();

@@ -1,7 +1,6 @@
 // The search for captured groups, by whole rows and columns with walk marks, and the stones it
 // takes off. The same taking off serves the counting of houses.
 
-#include "board/board.h"
 #include "rules/rules.h"
 
 namespace kalmiro {

@@ -1,7 +1,6 @@
 // The ko ban: after a single stone takes a single stone and stands alone among the opponent's
 // stones, the point just emptied may not be played by the opponent's next move.
 
-#include "board/board.h"
 #include "rules/rules.h"
 
 namespace kalmiro {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "game/game.h"
+#include "board/types.h"
 
 namespace kalmiro {
 

@@ -10,6 +10,7 @@
 #include "end/results.h"
 #include "platform/utf8.h"
 #include "record/entry.h"
+#include "rules/position.h"
 #include "rules/rules.h"
 #include "sgf/text.h"
 
@@ -27,67 +28,31 @@ constexpr std::array<const char*, 2> kMoveIdent = {"B", "W"};
 
 // ---- The board, played by the game's own rules -------------------------------------------------
 
-// The position of a game as the game's own rules leave it: captures, the code-7 points and
-// the ko ban exactly as in play, with nothing shown.
-class Position {
+// The game's own position, played by its rules (captures, the code-7 points and the ko ban
+// exactly as in play, with nothing shown), and the record play would write of it.
+class Recording {
 public:
-    bool Occupied(int p) const { return Code(p) == code::kBlack || Code(p) == code::kWhite; }
-    bool KoBanned(int p) const { return koPoint_ == p; }
+    bool Occupied(int p) const { return position_.Occupied(p); }
+    bool KoBanned(int p) const { return position_.KoPoint == p; }
+    bool HasLiberty(int p) const { return position_.HasLiberty(p); }
 
     void PlaceHandicapStone(int p) {
-        board_[p] = code::kBlack;
+        position_.Put(p, kBlack);
         record_.push_back(PlacementEntry(p, kBlack));
     }
 
     // A move as the turn loop makes it; returns the points it took off, in the record's order.
     std::vector<int> Play(int p, Side side) {
-        // The marks of the last move go first, so a ko point or a just-emptied point is as
-        // open to this move as any empty one.
-        ClearEmptiedMarks(board_);
-        if (koPoint_ != 0) board_[std::exchange(koPoint_, 0)] = code::kEmpty;
-        board_[p] = static_cast<std::int16_t>(code::StoneOf(side));
         record_.push_back(PlacementEntry(p, side));
-        const std::vector<int> taken = FindCaptures(board_, p, side, code::kEmptied);
+        std::vector<int> taken = position_.Play(p, side).taken;
         for (int q : taken) record_.push_back(static_cast<float>(q));
-        if (taken.size() == 1 && IsKo(board_, p, taken.front(), side)) {
-            koPoint_ = taken.front();
-            board_[koPoint_] = code::kKo;
-        }
         return taken;
-    }
-
-    // True when the stones joined to P have an open point beside them.
-    bool HasLiberty(int p) const {
-        const int colour = Code(p);
-        std::array<bool, kPoints + 1> seen{};
-        std::vector<int> waiting{p};
-        seen[p] = true;
-        while (!waiting.empty()) {
-            const int q = waiting.back();
-            waiting.pop_back();
-            for (int n : Neighbours(q)) {
-                if (n == 0 || seen[n]) continue;
-                if (!Occupied(n)) return true;
-                if (Code(n) == colour) {
-                    seen[n] = true;
-                    waiting.push_back(n);
-                }
-            }
-        }
-        return false;
     }
 
     const std::vector<float>& Record() const { return record_; }
 
 private:
-    int Code(int p) const { return board_[p]; }
-    static std::array<int, 4> Neighbours(int p) {
-        return {RowOf(p) > 1 ? p - 19 : 0, RowOf(p) < 19 ? p + 19 : 0, ColumnOf(p) > 1 ? p - 1 : 0,
-                ColumnOf(p) < 19 ? p + 1 : 0};
-    }
-
-    BoardCodes board_{};
-    int koPoint_ = 0;
+    Position position_;
     std::vector<float> record_;
 };
 
@@ -377,7 +342,7 @@ std::string GiboToSgf(const Gibo& gibo, std::vector<Note>* noteList) {
         return p;
     };
 
-    Position position;
+    Recording position;
     std::vector<int> handicap;
     std::size_t i = 0;
     if (gibo.GameMode != 1)
@@ -480,7 +445,7 @@ Gibo SgfToGibo(const Collection& sgf, std::vector<Note>* noteList) {
     const std::vector<int> line = sgf.MainLine(game);
     CheckRoot(sgf.nodes[line.front()]);
 
-    Position position;
+    Recording position;
     std::vector<int> handicap;
     bool moved = false;
     int moveNumber = 0;

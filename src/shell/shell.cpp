@@ -79,7 +79,7 @@ std::optional<int> WholeNumber(const std::string& text) {
 }  // namespace
 
 Procedure MainMenu(Game& game, Platform& platform) {
-    game.Scene = "MainMenu";
+    game.Scene = Scene::MainMenu;
     WriteAt(platform, 2, 4, "****** Wellcome to KALMIRO ******", true);
     game.Board.fill(code::kEmpty);
     MakeImages(game, platform);
@@ -108,22 +108,25 @@ Procedure MainMenu(Game& game, Platform& platform) {
 }
 
 Procedure NewGameSetup(Game& game, Platform& platform, bool handicap) {
-    game.Scene = "NewGameSetup";
+    game.Scene = Scene::BlackNameEntry;
     game.GameMode = handicap ? 2 : 1;
     game.BlackFirst = handicap ? 0 : 1;
     if (handicap) game.HandicapPoints = {0, 61, 301, 73, 289, 181, 175, 187, 67, 295};
 
     platform.SetTextPosition(8, 3);
     game.Name[kBlack] = platform.PromptedEntry("* Enter BLACK's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
+    game.Scene = Scene::WhiteNameEntry;
     platform.SetTextPosition(11, 3);
     game.Name[kWhite] = platform.PromptedEntry("* Enter WHIYE's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
     WriteAt(platform, 14, 3, "* Enter Finite Time", true);
+    game.Scene = Scene::TimeLimitEntry;
     platform.SetTextPosition(16, 14);
     game.TimeLimit = platform.PromptedEntry("(hh:mm:ss) ");
     if (game.TimeLimit.empty()) game.TimeLimit = kZeroClock;
     platform.SetClock(game.TimeLimit);
 
     if (handicap) {
+        game.Scene = Scene::HandicapCountEntry;
         WriteAt(platform, 19, 3, "* Enter Number", true);
         for (;;) {
             platform.SetTextPosition(21, 10);

@@ -336,14 +336,14 @@ TEST(Counting, TheSceneNamesThePhase) {
     CountingTable black(kBlackCorner, "");
     EXPECT_EQ(EndOfGameDialogue(black.game, black.platform), Procedure::Counting);
     EXPECT_THROW(Counting(black.game, black.platform), StopRun);
-    EXPECT_EQ(black.game.Scene, "BlackCounting");
+    EXPECT_EQ(SceneName(black.game.Scene), "BlackCounting");
     // The pictures on row 1 reach one pixel line into row 2, over its first eleven columns.
     EXPECT_EQ(black.Row(2).substr(11), "else, then Hit [ESC]         ");
 
     CountingTable white(kBlackCorner, kEndPhase);
     EXPECT_EQ(EndOfGameDialogue(white.game, white.platform), Procedure::Counting);
     EXPECT_THROW(Counting(white.game, white.platform), StopRun);
-    EXPECT_EQ(white.game.Scene, "WhiteCounting");
+    EXPECT_EQ(SceneName(white.game.Scene), "WhiteCounting");
     // The prompt shows White's stone where the house's owner is named.
     EXPECT_EQ(white.platform.CaptureImage(78, 0, 86, 8), white.game.WhiteStoneImage);
 }
@@ -354,7 +354,7 @@ TEST(Counting, AGamePlayedToTheCount) {
     auto session = Play(EvenGame() + MovesScript(moves) + "keys ESC N N\n" + Claim(kBlack, 2, 2) + kEndPhase +
                         Claim(kWhite, 1, 19) + kEndPhase);
     const Game& game = session->game;
-    EXPECT_EQ(game.Scene, "SavePrompt");
+    EXPECT_EQ(SceneName(game.Scene), "SavePrompt");
     EXPECT_EQ(Diagram(game, 3, 19), "##X.............O##\n"
                                     "##X.............O##\n"
                                     "XXX.............OOO\n");

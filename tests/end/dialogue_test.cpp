@@ -34,7 +34,7 @@ TEST_P(Answers, EndInTheirResult) {
     EXPECT_EQ(game.ResultCode, c.resultCode);
     EXPECT_EQ(game.ResultMessage, c.resultMessage);
     EXPECT_EQ(game.BannerColumn, c.bannerColumn);
-    EXPECT_EQ(game.Scene, "SavePrompt");
+    EXPECT_EQ(SceneName(game.Scene), "SavePrompt");
     EXPECT_EQ(game.MoveCount, 3);
     EXPECT_FLOAT_EQ(LastEntry(game), kEndMarker);
     // "WINNER!!" stays under the winner's panel after its 99 flashes, each with a random tone.
@@ -68,7 +68,7 @@ TEST(EndOfGameDialogue, AsksBlackFirstEvenOnWhitesTurn) {
     // Black has moved; ESC comes in White's turn.
     const std::string start = EvenGame() + MovesScript({181}) + "keys ESC\n";
     auto asked = Play(start);
-    EXPECT_EQ(asked->game.Scene, "EndOfGameDialogue");
+    EXPECT_EQ(SceneName(asked->game.Scene), "EndOfGameDialogue");
     EXPECT_EQ(TextRow(asked->platform.screen(), 1).substr(5), "'s plaer Abandon this Game ? (Y/N) ");
     EXPECT_EQ(QuestionStone(*asked), asked->game.BlackStoneImage);
     // The turn markers are blank and the cursor is gone from the board.
@@ -94,7 +94,7 @@ TEST(EndOfGameDialogue, ClosesTheRecordBeforeTheFirstAnswer) {
 TEST(EndOfGameDialogue, TwoRefusalsStartTheCountingWithTheRecordClosed) {
     auto session = Play(EvenGame() + MovesScript({181, 143}) + "keys ESC N N\n");
     const Game& game = session->game;
-    EXPECT_EQ(game.Scene, "BlackCounting");
+    EXPECT_EQ(SceneName(game.Scene), "BlackCounting");
     EXPECT_EQ(game.MoveCount, 3);
     EXPECT_FLOAT_EQ(LastEntry(game), kEndMarker);
     EXPECT_EQ(game.ResultCode, "");

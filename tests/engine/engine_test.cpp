@@ -101,8 +101,8 @@ public:
     };
     Trail(KeySource& engines, const Game& game) : engines_(engines), game_(game) {}
     bool Active() override {
-        if (moments.empty() || moments.back().scene != game_.Scene || moments.back().moveCount != game_.MoveCount)
-            moments.push_back({game_.Scene, game_.MoveCount, game_.Board, game_.Captured});
+        if (moments.empty() || moments.back().scene != SceneName(game_.Scene) || moments.back().moveCount != game_.MoveCount)
+            moments.push_back({SceneName(game_.Scene), game_.MoveCount, game_.Board, game_.Captured});
         return engines_.Active();
     }
     Key NextKey(double now, double wait) override { return engines_.NextKey(now, wait); }
@@ -156,7 +156,7 @@ TEST_F(FakeEngines, AnEngineThatCannotGoOnResignsWithANoteAndTheGameIsKept) {
         ASSERT_EQ(run.started, "");
         run.session->Run();
         const Game& game = run.session->game;
-        EXPECT_EQ(game.Scene, "MenuReturn");
+        EXPECT_EQ(SceneName(game.Scene), "MenuReturn");
         EXPECT_EQ(game.ResultCode, "BB");
         EXPECT_EQ(run.player->Notes(), std::vector<std::string>{c.note});
         // Black, a person, is asked first: the note says to answer N, so that White resigns.
@@ -179,7 +179,7 @@ TEST_F(FakeEngines, AnEngineThatRefusesTheMovesIsGivenThePosition) {
     ASSERT_EQ(run.started, "");
     run.session->Run();
     const Game& game = run.session->game;
-    EXPECT_EQ(game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(game.Scene), "BlackTurn");
     // It played the first free points each time, knowing the stones already there: 1, then
     // past Black's stone on 2, 3 (Black moved the cursor right each time).
     EXPECT_EQ(std::vector<float>(game.MoveRecord.begin() + 1, game.MoveRecord.begin() + 1 + game.MoveCount),
@@ -214,7 +214,7 @@ TEST_F(FakeEngines, ABrokenEngineIsRestartedOnceInATurnThenResigns) {
         EngineGame run(kPersonFirst + "keys SPACE\n", "", kFake + " " + mode + " 0 engine.log", "", 1);
         ASSERT_EQ(run.started, "");
         run.session->Run();
-        EXPECT_EQ(run.session->game.Scene, "EndOfGameDialogue");
+        EXPECT_EQ(SceneName(run.session->game.Scene), "EndOfGameDialogue");
         ASSERT_EQ(run.player->Notes().size(), 1u);
         EXPECT_NE(run.player->Notes()[0].find("WHITE engine resigns"), std::string::npos);
         const auto lines = LogLines("engine.log");
@@ -324,7 +324,7 @@ TEST_F(FakeEngines, AnEngineTypesItsNameACharacterAStepAndAPersonsKeysMeanwhileA
         run.session->Run();
         const Game& game = run.session->game;
         // The game began: the person's turn waits (after the engine's first stone, for White).
-        EXPECT_EQ(game.Scene, c.engine == kWhite ? "BlackTurn" : "WhiteTurn");
+        EXPECT_EQ(SceneName(game.Scene), c.engine == kWhite ? "BlackTurn" : "WhiteTurn");
         EXPECT_EQ(game.Name, (std::array<std::string, 2>{c.names[0], c.names[1]}));
         EXPECT_EQ(game.TimeLimit, "00:30:00");
         // The prompt empty, then a character more at each step: "Fa" is seen before "Fakep".
@@ -345,7 +345,7 @@ TEST_F(FakeEngines, AnswersNobodyAskedForAreDropped) {
         ASSERT_EQ(run.started, "");
         run.session->Run();
         const Game& game = run.session->game;
-        EXPECT_EQ(game.Scene, "BlackTurn");
+        EXPECT_EQ(SceneName(game.Scene), "BlackTurn");
         EXPECT_EQ(test::Record(game), (std::vector<float>{181.1f, 1.2f, 2.1f, 3.2f, 4.1f, 5.2f}));
         EXPECT_TRUE(run.player->Notes().empty());
         EXPECT_EQ(run.log.str(), "");
@@ -601,21 +601,21 @@ TEST_F(WithGnuGo, APersonPlaysGnuGoTakesBackACaptureAndTheEngineGoesOn) {
     run.session->platform.SetKeySource(&trail);
     run.session->Run();
     Game& game = run.session->game;
-    ASSERT_EQ(game.Scene, "BlackTurn");
+    ASSERT_EQ(SceneName(game.Scene), "BlackTurn");
     EXPECT_EQ(game.Name[kWhite], "GNUGo");
 
     bool takenBack = false;
     for (int turn = 0; turn < 80 && !takenBack; ++turn) {
         const int captured = game.Captured[kBlack];
         run.More(KeysTo(game, PersonsMove(game)), Procedure::BlackTurn);
-        ASSERT_EQ(game.Scene, "BlackTurn");
+        ASSERT_EQ(SceneName(game.Scene), "BlackTurn");
         if (game.Captured[kBlack] == captured) continue;
 
         // GNU Go's last stone took black stones: "C" takes it back, and White plays again.
         const Trail::Moment before = *trail.Last("WhiteTurn");  // just before the capture
         const std::size_t mark = trail.moments.size();
         run.More("keys C\n", Procedure::BlackTurn);
-        ASSERT_EQ(game.Scene, "BlackTurn") << run.log.str();
+        ASSERT_EQ(SceneName(game.Scene), "BlackTurn") << run.log.str();
         const Trail::Moment* again = trail.Last("WhiteTurn");
         ASSERT_TRUE(again && again != trail.Last("WhiteTurn", mark)) << "White's turn did not come back";
         EXPECT_EQ(again->moveCount, before.moveCount);
@@ -631,13 +631,13 @@ TEST_F(WithGnuGo, APersonPlaysGnuGoTakesBackACaptureAndTheEngineGoesOn) {
     // said on the log).
     const int moves = game.MoveCount;
     for (int turn = 0; turn < 6; ++turn) run.More(KeysTo(game, PersonsMove(game)), Procedure::BlackTurn);
-    EXPECT_EQ(game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(game.Scene), "BlackTurn");
     EXPECT_EQ(run.log.str(), "");
     EXPECT_GE(game.MoveCount, moves + 12);
 
     // The person gives up; the engine has nothing to answer.
     run.More("keys ESC Y\n", Procedure::BlackTurn);
-    EXPECT_EQ(game.Scene, "SavePrompt");
+    EXPECT_EQ(SceneName(game.Scene), "SavePrompt");
     EXPECT_EQ(game.ResultCode, "WB");
     EXPECT_TRUE(run.player->Notes().empty());
 }
@@ -667,7 +667,7 @@ TEST_F(WithGnuGo, TwoEnginesPlayToTheCountingAndTheRecordReplaysToTheSamePositio
     EXPECT_NE(run.log.str().find("WHITE engine scores the game "), std::string::npos) << run.log.str();
 
     auto replay = test::Play("keys 3\nline \"engines.gib\"\nkeys A\nwait 1000\n");
-    EXPECT_EQ(replay->game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(replay->game.Scene), "MenuReturn");
     EXPECT_EQ(StonesOnScreen(replay->game, replay->platform.screen()), Stones(end->board));
 }
 
@@ -765,7 +765,7 @@ TEST_F(WithGnuGo, ToldAOneMinuteLimitGnuGoPlaysOnInOvertimeAndNeverLosesOnTime) 
     for (Side side : {kBlack, kWhite}) {
         SCOPED_TRACE(side == kBlack ? "black" : "white");
         const std::string colour = side == kBlack ? "black" : "white";
-        EXPECT_GE(overtime.placed[side], 10) << "the run ended in " << game.Scene << " " << game.ResultCode;
+        EXPECT_GE(overtime.placed[side], 10) << "the run ended in " << SceneName(game.Scene) << " " << game.ResultCode;
         // GNU Go took the limit and every time left it was told; the last ones were of its
         // overtime's minute, for one stone.
         const auto settings = Told(talk[side], "time_settings");

@@ -202,7 +202,7 @@ TEST_F(ScriptFile, IsReadWithinItsLimitOrRefusedSayingWhy) {
 TEST(Driver, WaitLetsVirtualTimePassWithoutKeys) {
     auto run = Play("wait 2.5\n");
     EXPECT_NEAR(run->platform.Now(), 2.5, 0.01);
-    EXPECT_EQ(run->game.Scene, "MainMenu");
+    EXPECT_EQ(SceneName(run->game.Scene), "MainMenu");
 }
 
 TEST(Driver, StateDumpHoldsTheGameUnderItsOwnNames) {

@@ -77,7 +77,7 @@ TEST(TypedAhead, KeysPastTheBuffersFifteenNeverAct) {
     std::string ahead = "ahead";
     for (int i = 0; i < 10; ++i) ahead += " W Z";
     const auto run = Play(EvenGame() + ahead + "\n");
-    EXPECT_EQ(run->game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(run->game.Scene), "BlackTurn");
     EXPECT_EQ(run->game.CursorX, start->game.CursorX);
     EXPECT_EQ(run->game.CursorY, start->game.CursorY - 10) << "the sixteenth key, a Z, acted";
 }

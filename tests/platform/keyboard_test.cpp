@@ -115,7 +115,7 @@ TEST_F(TypedFileName, IsSavedAsTypedInAFolder) {
     std::filesystem::create_directory("games");
     auto run = Play(SaveAs("games/kim-lee.gib", "de"));
     EXPECT_TRUE(std::filesystem::is_regular_file("games/kim-lee.gib"));
-    EXPECT_EQ(run->game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(run->game.Scene), "MenuReturn");
 }
 
 TEST_F(TypedFileName, TakesCharactersTheFontLacksShowingABox) {
@@ -180,11 +180,11 @@ TEST(CloseButton, AsksOnlyWhileAGameIsOn) {
     for (const Moment& moment : Moments()) {
         auto run = Play(moment.script + "close\nkeys 4\n");
         if (moment.asks) {
-            EXPECT_EQ(run->game.Scene, "QuitQuestion") << moment.what;
+            EXPECT_EQ(SceneName(run->game.Scene), "QuitQuestion") << moment.what;
             EXPECT_EQ(TextRow(run->platform.screen(), 1), moment.question) << moment.what;
         } else {
             EXPECT_FALSE(run->platform.ScriptUsedUp()) << moment.what << ": ends at once";
-            EXPECT_NE(run->game.Scene, "QuitQuestion") << moment.what;
+            EXPECT_NE(SceneName(run->game.Scene), "QuitQuestion") << moment.what;
         }
     }
 }
@@ -221,7 +221,7 @@ TEST(CloseButton, NoPutsTheScreenBackAndPlayGoesOnYesEnds) {
         if (!moment.asks) continue;
         auto before = Play(moment.script);
         auto no = Play(moment.script + "close\nkeys N\n");
-        EXPECT_EQ(no->game.Scene, before->game.Scene) << moment.what;
+        EXPECT_EQ(SceneName(no->game.Scene), SceneName(before->game.Scene)) << moment.what;
         EXPECT_EQ(std::memcmp(no->platform.screen().Pixels(), before->platform.screen().Pixels(),
                               Screen::kWidth * Screen::kHeight),
                   0)
@@ -240,7 +240,7 @@ TEST(CloseButton, ASecondClickWhileTheQuestionStandsAsksNothingNew) {
         auto before = Play(moment.script);
         auto no = Play(moment.script + "close\nclose\nkeys N\n");
         EXPECT_TRUE(no->platform.ScriptUsedUp()) << moment.what;
-        EXPECT_EQ(no->game.Scene, before->game.Scene) << moment.what;
+        EXPECT_EQ(SceneName(no->game.Scene), SceneName(before->game.Scene)) << moment.what;
         auto yes = Play(moment.script + "close\nclose\nkeys Y\nkeys 4\n");
         EXPECT_FALSE(yes->platform.ScriptUsedUp()) << moment.what << ": ends";
     }
@@ -248,7 +248,7 @@ TEST(CloseButton, ASecondClickWhileTheQuestionStandsAsksNothingNew) {
 
 TEST(CloseButton, OnlyCapitalsAnswer) {
     auto run = Play(EvenGame() + "close\nkeys y n\n");
-    EXPECT_EQ(run->game.Scene, "QuitQuestion");
+    EXPECT_EQ(SceneName(run->game.Scene), "QuitQuestion");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ TEST(Overtime, StartsInTheMiddleOfATurnWithAFullMinute) {
     EXPECT_NEAR(beeps[0] - SoundTimes(begun->platform, std::string("notes ") + kTune)[0], TuneSeconds() + 10, 0.01);
 
     auto lastSecond = Play(start + "wait 70\n");
-    EXPECT_EQ(lastSecond->game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(lastSecond->game.Scene), "BlackTurn");
     EXPECT_EQ(lastSecond->game.PlayerClock[kBlack], "00:00:59");
     auto lost = Play(start + "wait 71\n");
     EXPECT_EQ(lost->game.ResultCode, "BT");
@@ -173,13 +173,13 @@ TEST_P(PlacementClock, KeepsTheReadingAndRestartsOnlyTheOvertimeMinute) {
     ASSERT_EQ(Play(thinking)->game.PlayerClock[kBlack], c.reading);
 
     auto placed = Play(thinking + "keys SPACE\n");
-    EXPECT_EQ(placed->game.Scene, "WhiteTurn");
+    EXPECT_EQ(SceneName(placed->game.Scene), "WhiteTurn");
     EXPECT_EQ(placed->game.ClockAtLastMove[kBlack], c.reading);
     EXPECT_EQ(placed->game.PlayerClock[kBlack], c.clockAfter);
     EXPECT_EQ(Text(placed->platform.screen(), 21, 1, 8), c.clockAfter);
 
     auto next = Play(thinking + "keys SPACE\nkeys 6 SPACE\nwait 2.5\n");
-    EXPECT_EQ(next->game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(next->game.Scene), "BlackTurn");
     EXPECT_EQ(next->game.PlayerClock[kBlack], c.twoSecondsIntoNextTurn);
 }
 
@@ -237,7 +237,7 @@ TEST(Clocks, StandStillWhileTheCloseButtonsQuestionIsAsked) {
             SCOPED_TRACE(std::string(limit) + ", then " + thinking);
             auto asked = Play(start + "close\nwait 64\nkeys N\n" + thinking);
             auto never = Play(start + thinking);
-            EXPECT_EQ(asked->game.Scene, never->game.Scene);
+            EXPECT_EQ(SceneName(asked->game.Scene), SceneName(never->game.Scene));
             EXPECT_EQ(asked->game.PlayerClock, never->game.PlayerClock);
             EXPECT_EQ(asked->game.OvertimeFlag, never->game.OvertimeFlag);
             EXPECT_EQ(Text(asked->platform.screen(), 21, 1, 8), Text(never->platform.screen(), 21, 1, 8));
@@ -245,9 +245,9 @@ TEST(Clocks, StandStillWhileTheCloseButtonsQuestionIsAsked) {
     }
     // The last case is past the minute: lost on time in overtime, still Black's turn in normal time.
     auto lost = Play(EvenGame("BLACK", "WHITE", "00:00:00") + "wait 30.5\nclose\nwait 64\nkeys N\nwait 31\n");
-    EXPECT_NE(lost->game.Scene, "BlackTurn");
+    EXPECT_NE(SceneName(lost->game.Scene), "BlackTurn");
     auto goesOn = Play(EvenGame("BLACK", "WHITE", "01:00:00") + "wait 30.5\nclose\nwait 64\nkeys N\nwait 31\n");
-    EXPECT_EQ(goesOn->game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(goesOn->game.Scene), "BlackTurn");
 }
 
 }  // namespace

@@ -39,12 +39,12 @@ TEST_P(TakeBackOfAMove, UndoesEverythingTheStoneChanged) {
     table.Run(MovesScript(c.moves, c.first), TurnOf(c.first));
     const Side canceller = c.moves.size() % 2 == 1 ? Opponent(c.first) : c.first;
     const Side mover = Opponent(canceller);
-    ASSERT_EQ(game.Scene, TurnName(canceller));
+    ASSERT_EQ(SceneName(game.Scene), TurnName(canceller));
     const int taken = c.moves.back();
 
     // The canceller first walks the cursor away from the stone.
     table.Run(canceller == kBlack ? "keys Z S C\n" : "keys 2 6 C\n", TurnOf(canceller));
-    EXPECT_EQ(game.Scene, TurnName(mover));
+    EXPECT_EQ(SceneName(game.Scene), TurnName(mover));
     EXPECT_EQ(Diagram(game, c.after), Normalized(c.after));
     EXPECT_EQ(game.Board[taken], code::kEmpty);
     EXPECT_EQ(game.KoPoint, c.koAfter);
@@ -62,7 +62,7 @@ TEST_P(TakeBackOfAMove, UndoesEverythingTheStoneChanged) {
     // Only one move goes back: the player who plays again cannot take back in turn.
     const auto board = game.Board;
     table.Run("keys C\n", TurnOf(mover));
-    EXPECT_EQ(game.Scene, TurnName(mover));
+    EXPECT_EQ(SceneName(game.Scene), TurnName(mover));
     EXPECT_EQ(game.Board, board);
     EXPECT_EQ(game.MoveCount, c.moveCountAfter);
 
@@ -70,7 +70,7 @@ TEST_P(TakeBackOfAMove, UndoesEverythingTheStoneChanged) {
         // The restored ban holds: the player who moves again may not play there.
         const int beeps = Beeps(table.platform);
         table.Run(MoveKeys(Cursor(game), c.koAfter, mover), TurnOf(mover));
-        EXPECT_EQ(game.Scene, TurnName(mover));
+        EXPECT_EQ(SceneName(game.Scene), TurnName(mover));
         EXPECT_EQ(Beeps(table.platform), beeps + 1);
         EXPECT_EQ(game.MoveCount, c.moveCountAfter);
         EXPECT_EQ(ScreenMismatches(game, table.platform.screen()), "");
@@ -165,7 +165,7 @@ TEST_P(TakeBackOfTheFirstMove, GivesBackTheTurnWithNothingLeftToTakeBack) {
     const FirstMoveCase& c = GetParam();
     auto session = Play(c.setup + MovesScript({P(3, 3)}, c.first) + "keys C\n");
     const Game& game = session->game;
-    EXPECT_EQ(game.Scene, TurnName(c.first));
+    EXPECT_EQ(SceneName(game.Scene), TurnName(c.first));
     EXPECT_EQ(game.MoveCount, game.HandicapCount);
     EXPECT_EQ(game.Board[P(3, 3)], code::kEmpty);
     EXPECT_EQ(game.CancelBlocked, 1);
@@ -198,7 +198,7 @@ TEST_P(TakeBackClocks, TheCancellerIsNotChargedAndTheMoverResumes) {
     auto session = Play(EvenGame("BLACK", "WHITE", c.limit) + c.play + "keys C\n");
     const Game& game = session->game;
     const Screen& screen = session->platform.screen();
-    EXPECT_EQ(game.Scene, "WhiteTurn");
+    EXPECT_EQ(SceneName(game.Scene), "WhiteTurn");
     EXPECT_EQ(game.PlayerClock[kBlack], c.blackClock);
     EXPECT_EQ(Text(screen, 21, 1, 8), c.blackClock);
     EXPECT_EQ(game.OvertimeFlag[kBlack], c.blackOvertime);
@@ -229,12 +229,12 @@ TEST(TakeBackClocks, MoverResumesWithTheSecondsAlreadyUsed) {
     ASSERT_EQ(Play(white)->game.PlayerClock[kWhite], "00:00:41");
     const std::string cancelled = white + "keys 6 SPACE\nkeys C\n";
     auto session = Play(cancelled);
-    EXPECT_EQ(session->game.Scene, "WhiteTurn");
+    EXPECT_EQ(SceneName(session->game.Scene), "WhiteTurn");
     EXPECT_EQ(session->game.PlayerClock[kWhite], "00:00:41");
     EXPECT_EQ(Text(session->platform.screen(), 21, 33, 8), "00:00:41");
     // Nineteen seconds are left of White's minute.
     auto lastSecond = Play(cancelled + "wait 18.5\n");
-    EXPECT_EQ(lastSecond->game.Scene, "WhiteTurn");
+    EXPECT_EQ(SceneName(lastSecond->game.Scene), "WhiteTurn");
     EXPECT_EQ(lastSecond->game.PlayerClock[kWhite], "00:00:59");
     EXPECT_EQ(Play(cancelled + "wait 19.5\n")->game.ResultCode, "WT");
 }

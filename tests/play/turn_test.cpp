@@ -43,7 +43,7 @@ TEST_P(FirstTurn, IgnoresCancelUntilAStoneIsPlaced) {
 
     auto start = Play(c.setup + "keys C\n");
     const Game& game = start->game;
-    EXPECT_EQ(game.Scene, c.first == kBlack ? "BlackTurn" : "WhiteTurn");
+    EXPECT_EQ(SceneName(game.Scene), c.first == kBlack ? "BlackTurn" : "WhiteTurn");
     EXPECT_EQ(game.MoveCount, game.HandicapCount);
     EXPECT_EQ(game.CancelBlocked, 1);
     EXPECT_EQ(TextRow(start->platform.screen(), 1), blanked);
@@ -52,7 +52,7 @@ TEST_P(FirstTurn, IgnoresCancelUntilAStoneIsPlaced) {
 
     // The first stone offers the take-back to the other player and hands over the turn.
     auto moved = Play(c.setup + "keys C SPACE\n");
-    EXPECT_EQ(moved->game.Scene, c.first == kBlack ? "WhiteTurn" : "BlackTurn");
+    EXPECT_EQ(SceneName(moved->game.Scene), c.first == kBlack ? "WhiteTurn" : "BlackTurn");
     EXPECT_EQ(moved->game.MoveCount, moved->game.HandicapCount + 1);
     EXPECT_FLOAT_EQ(moved->game.MoveRecord[moved->game.MoveCount], PlacementEntry(181, c.first));
     EXPECT_EQ(moved->game.CancelBlocked, 0);
@@ -86,7 +86,7 @@ TEST_P(CursorWrap, ComesInAtTheOppositeEdge) {
     PutCursor(table, CellOrigin(PointAt(c.fromRow, c.fromColumn)));
     table.Run(std::string("keys ") + c.key + " " + c.key + "\n", TurnOf(c.side));
     EXPECT_EQ(Cursor(table.game), CellOrigin(PointAt(c.toRow, c.toColumn)));
-    EXPECT_EQ(table.game.Scene, c.side == kBlack ? "BlackTurn" : "WhiteTurn");
+    EXPECT_EQ(SceneName(table.game.Scene), c.side == kBlack ? "BlackTurn" : "WhiteTurn");
     // One cursor only, and the stones it passed over unchanged.
     EXPECT_EQ(ScreenMismatches(table.game, table.platform.screen()), "");
 }
@@ -117,7 +117,7 @@ TEST_P(DeadKeys, SmallLettersAndExtendedKeysDoNothing) {
     const std::string before = EvenGame() + MovesScript(GetParam().moves);
     auto quiet = Play(before);
     auto pressed = Play(before + "keys w a s z c UP DOWN LEFT RIGHT HOME F1 TAB ENTER\n");
-    EXPECT_EQ(pressed->game.Scene, quiet->game.Scene);
+    EXPECT_EQ(SceneName(pressed->game.Scene), SceneName(quiet->game.Scene));
     EXPECT_EQ(pressed->game.Board, quiet->game.Board);
     EXPECT_EQ(pressed->game.MoveCount, quiet->game.MoveCount);
     EXPECT_EQ(Cursor(pressed->game), Cursor(quiet->game));
@@ -149,7 +149,7 @@ TEST_P(Refusal, BeepsOnceAndTheTurnGoesOn) {
     const Side other = Opponent(c.side);
     const int refused = PointAt(c.row, c.column);
     table.Run(MoveKeys(Cursor(table.game), refused, c.side), TurnOf(c.side));
-    EXPECT_EQ(table.game.Scene, c.side == kBlack ? "BlackTurn" : "WhiteTurn");
+    EXPECT_EQ(SceneName(table.game.Scene), c.side == kBlack ? "BlackTurn" : "WhiteTurn");
     EXPECT_EQ(Beeps(table.platform), 1) << table.platform.SoundLogText();
     EXPECT_EQ(table.game.MoveCount, 0);
     EXPECT_EQ(Diagram(table.game, kPosition), "XO7\n.K.\n");
@@ -159,7 +159,7 @@ TEST_P(Refusal, BeepsOnceAndTheTurnGoesOn) {
     // Still the same player's turn: the point just emptied by a capture takes a stone.
     const int emptied = PointAt(1, 3);
     table.Run(MoveKeys(Cursor(table.game), emptied, c.side), TurnOf(c.side));
-    EXPECT_EQ(table.game.Scene, other == kBlack ? "BlackTurn" : "WhiteTurn");
+    EXPECT_EQ(SceneName(table.game.Scene), other == kBlack ? "BlackTurn" : "WhiteTurn");
     EXPECT_EQ(table.game.Board[emptied], code::StoneOf(c.side));
     EXPECT_EQ(Record(table.game), std::vector<float>{PlacementEntry(emptied, c.side)});
     EXPECT_EQ(Beeps(table.platform), 1);
@@ -184,7 +184,7 @@ TEST(Placement, DropsKeysTypedWhileTheCapturesAreRemoved) {
     PutCursor(table, CellOrigin(p));
     // White's keys, typed while Black's stone takes three: a cursor step and a take-back.
     table.Run("ahead SPACE 2 2 C\n", Procedure::BlackTurn);
-    EXPECT_EQ(table.game.Scene, "WhiteTurn");
+    EXPECT_EQ(SceneName(table.game.Scene), "WhiteTurn");
     EXPECT_EQ(table.game.Captured[kWhite], 3);
     EXPECT_EQ(table.game.MoveCount, 4);
     EXPECT_EQ(Cursor(table.game), CellOrigin(p));
@@ -257,13 +257,13 @@ TEST(WholeGame, ScreenRecordAndBoardAgreeAfterEveryMove) {
         table.Run(MoveKeys(Cursor(game), p, s.side), TurnOf(s.side));
         if (s.refused) {
             ++beeps;
-            EXPECT_EQ(game.Scene, s.side == kBlack ? "BlackTurn" : "WhiteTurn");
+            EXPECT_EQ(SceneName(game.Scene), s.side == kBlack ? "BlackTurn" : "WhiteTurn");
             EXPECT_EQ(Markers(table.platform.screen()), MarkersFor(s.side));
         } else {
             record.push_back(PlacementEntry(p, s.side));
             for (int q : s.taken) record.push_back(static_cast<float>(q));
             captured[other] += static_cast<int>(s.taken.size());
-            EXPECT_EQ(game.Scene, other == kBlack ? "BlackTurn" : "WhiteTurn");
+            EXPECT_EQ(SceneName(game.Scene), other == kBlack ? "BlackTurn" : "WhiteTurn");
             EXPECT_EQ(game.Board[p], code::StoneOf(s.side));
             for (int q : s.taken) EXPECT_EQ(game.Board[q], q == s.koAfter ? code::kKo : code::kEmptied) << q;
             EXPECT_EQ(Markers(table.platform.screen()), MarkersFor(other));

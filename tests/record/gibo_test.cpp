@@ -56,16 +56,17 @@ TEST(GiboFile, HandWrittenFixturesReadAndWriteBackByteForByte) {
 TEST(GiboFile, EveryEntryAndTextComesBackExactly) {
     // Seven digits must name each single-precision value the record can hold.
     Gibo gibo{2, {" Kim ", "     "}, {180, 180.5f}, {361, 0}, "WC", "WHITE's  0.5 JIB SEUNG !!!....   ", {}};
-    // Each point's three entries in a record the replay can show: a white stone on p, taken off
-    // by a black one beside it, then a black stone on p.
-    for (int p = 1; p <= kPoints; ++p)
-        for (float entry : {p + 0.2f, p % kPoints + 1.1f, static_cast<float>(p), p + 0.1f})
-            gibo.Entries.push_back(entry);
-    gibo.Entries.push_back(kEndMarker);
-    std::string error;
-    const auto read = ReadGibo(WriteGibo(gibo), &error);
-    ASSERT_TRUE(read) << error;
-    EXPECT_EQ(*read, gibo);
+    // Each point's three entries in a record of its own the replay can show: a white stone on p,
+    // taken off by a black one beside it, then a black stone on p.
+    for (int p = 1; p <= kPoints; ++p) {
+        SCOPED_TRACE(p);
+        gibo.Entries = {p + 0.2f, p % kPoints + 1.1f, static_cast<float>(p), p + 0.1f, kEndMarker};
+        gibo.Entries.resize(kRecordLines, 0.0f);
+        std::string error;
+        const auto read = ReadGibo(WriteGibo(gibo), &error);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(*read, gibo);
+    }
 }
 
 // The fixture's first `keepLines` lines, line `number` (1 the header) replaced, joined by CR LF.
@@ -157,7 +158,8 @@ TEST(GiboFile, ARemovalMustTakeAStoneTheReplayShows) {
         {"an empty point", 1, {1.2f, 2.1f, 5, 99.9f}, "bad removal on line 4"},
         {"the mover's own stone", 1, {1.2f, 2.1f, 2, 99.9f}, "bad removal on line 4"},
         {"a stone taken twice", 1, {1.2f, 2.1f, 1, 1, 99.9f}, "bad removal on line 5"},
-        {"a stone drawn over by the other colour", 1, {1.2f, 1.1f, 2.1f, 1, 99.9f}, "bad removal on line 5"},
+        // A stone is never drawn over now: the placement is refused before the removal.
+        {"a stone drawn over by the other colour", 1, {1.2f, 1.1f, 2.1f, 1, 99.9f}, "bad placement on line 3"},
         {"the first entry whole, shown as a black stone", 1, {1, 2.2f, 1, 99.9f}, ""},
         {"a handicap stone taken by White", 2, {61.1f, 301.1f, 2.2f, 61, 99.9f}, ""},
         {"a handicap stone taken by Black", 2, {61.1f, 2.2f, 3.1f, 61, 99.9f}, "bad removal on line 5"},
@@ -182,6 +184,37 @@ TEST(GiboFile, ARemovalMustTakeAStoneTheReplayShows) {
         } else {
             EXPECT_FALSE(read);
         }
+    }
+}
+
+// What the game writes never puts a stone where the replay shows one: play refuses such a point,
+// a take-back overwrites what it undid, the handicap stones stand on points of their own.
+TEST(GiboFile, APlacementMustGoWhereTheReplayShowsNoStone) {
+    struct Case {
+        const char* what;
+        int mode;
+        std::vector<float> entries;
+        std::string error;  // "" when the file is taken
+    };
+    const Case cases[] = {
+        {"a stone on a stone of the other colour", 1, {1.2f, 2.1f, 2.2f, 99.9f}, "bad placement on line 4"},
+        {"a stone on one of its own colour", 1, {1.2f, 2.1f, 3.2f, 1.2f, 99.9f}, "bad placement on line 5"},
+        {"a stone on a point whose stone was taken", 1, {1.2f, 2.1f, 1, 3.2f, 1.1f, 99.9f}, ""},
+        {"two handicap stones on one point", 2, {61.1f, 301.1f, 61.1f, 2.2f, 99.9f}, "bad placement on line 4"},
+        {"a move on a handicap stone", 2, {61.1f, 301.1f, 301.2f, 99.9f}, "bad placement on line 4"},
+        {"a whole first entry, then a stone on it", 1, {5, 5.2f, 99.9f}, "bad placement on line 3"},
+        {"after the end marker anything", 1, {1.2f, 99.9f, 1.2f, 1.1f}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Gibo gibo = EvenCapture();
+        gibo.GameMode = c.mode;
+        gibo.Entries = c.entries;
+        gibo.Entries.resize(kRecordLines, 0.0f);
+        std::string error;
+        const auto read = ReadGibo(WriteGibo(gibo), &error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(read.has_value(), c.error.empty());
     }
 }
 
@@ -222,10 +255,11 @@ TEST(GiboFile, ReadsAHeaderWrittenByHandAsItStands) {
     }
 }
 
-// A header and 500 placements, all on the board, none of them the end marker.
+// A header and 500 entries, every point taken by a stone and then white stones taken off, none
+// of them the end marker.
 std::string NoEndMarker() {
     std::string text = WithLine(2, " 20.1 ", 1);
-    for (int i = 1; i <= 500; ++i) text += GiboNumber((i - 1) % kPoints + 1.1) + "\r\n";
+    for (float entry : test::FullBoardThenCaptures(500)) text += GiboNumber(entry) + "\r\n";
     return text;
 }
 
@@ -244,7 +278,7 @@ TEST(GiboFile, TakesTheFileAsItComes) {
         {"no line end after the last line", crlf.substr(0, crlf.size() - 2), 500, 0.0f},
         {"empty lines at the very end", crlf + "\r\n\n", 500, 0.0f},
         {"old values after the end marker", WithLine(401, " 55.2 "), 500, 0.0f},
-        {"no end marker at all", NoEndMarker(), 500, 139.1f},
+        {"no end marker at all", NoEndMarker(), 500, 278.0f},
         {"more than 500 entries", crlf + " 37.1 \r\n 18 \r\n", 502, 18.0f},
         {"a byte-order mark in front", kByteOrderMark + crlf, 500, 0.0f},
         {"a byte-order mark and LF line ends", kByteOrderMark + lf, 500, 0.0f},
@@ -285,14 +319,16 @@ TEST(GiboFile, ReadsTheLargestFileToItsLastLine) {
         std::string error;  // "" when taken
         float last;
     };
-    const std::string captures = LargestFile("", " 1.2 \r\n 2.1 \r\n 1 \r\n", " 99.9 \r\n");
-    const std::string badEnd = LargestFile("", " 1.2 \r\n 2.1 \r\n 1 \r\n", " 5 \r\n");
+    // Black on 2, then white on 1 taking it and black on 2 taking that, over and over.
+    const std::string recaptures = " 1.2 \r\n 2 \r\n 2.1 \r\n 1 \r\n";
+    const std::string captures = LargestFile(" 2.1 \r\n", recaptures, " 99.9 \r\n");
+    const std::string badEnd = LargestFile(" 2.1 \r\n", recaptures, " 5 \r\n");
     const std::string shortLines = LargestFile(" 20.1\n 99.9\n", "1\n", "7\n");
-    const std::string noEnd = LargestFile("", " 181.1 \r\n", " 180.2 \r\n");
+    const std::string noEnd = LargestFile(" 2.1 \r\n", recaptures, " 1.2 \r\n");
     const Case cases[] = {
         {"placements and captures", captures, "", kEndMarker},
         {"the shortest lines, after the end marker", shortLines, "", 7},
-        {"placements without an end marker", noEnd, "", 180.2f},
+        {"placements without an end marker", noEnd, "", 1.2f},
         {"a removal of nothing on the last line", badEnd,
          "bad removal on line " + std::to_string(LineCount(badEnd)), 0},
     };

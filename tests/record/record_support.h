@@ -24,6 +24,26 @@ inline std::string DataFile(const std::string& name) {
     return ReadFile(std::filesystem::path(KALMIRO_TEST_DATA) / name);
 }
 
+// Entries the replay can show however long they run, no stone on a stone and every removal of
+// a stone that stands: a black stone on point 2, then `cycles` times a white stone on 1 taking
+// it and a black stone on 2 taking the white one.
+inline std::vector<float> Recaptures(int cycles) {
+    std::vector<float> entries{2.1f};
+    for (int i = 0; i < cycles; ++i)
+        for (float entry : {1.2f, 2.0f, 2.1f, 1.0f}) entries.push_back(entry);
+    return entries;
+}
+
+// `length` entries without an end marker: a stone on every point in turn, black on the odd ones,
+// white on the even, then Black's last stone taking white ones from point 2 on.
+inline std::vector<float> FullBoardThenCaptures(int length) {
+    std::vector<float> entries;
+    for (int p = 1; p <= kPoints && static_cast<int>(entries.size()) < length; ++p)
+        entries.push_back(static_cast<float>(p) + (p % 2 ? 0.1f : 0.2f));
+    for (int p = 2; static_cast<int>(entries.size()) < length; p += 2) entries.push_back(static_cast<float>(p));
+    return entries;
+}
+
 // Each test runs in a fresh folder of its own.
 class RecordFolder : public InTempFolder {
 protected:

@@ -63,7 +63,7 @@ protected:
 TEST_F(Replay, EvenGameShowsTheFirstMoveAtOnceAndOneMoreEachKey) {
     auto start = test::Play(Load("even_capture.gib"));
     const Game& game = start->game;
-    EXPECT_EQ(game.Scene, "LoadAndReplay");
+    EXPECT_EQ(SceneName(game.Scene), "LoadAndReplay");
     EXPECT_EQ(Sounds(start->platform), (std::vector<std::string>{"beep", "tone 800 1"}));
     EXPECT_EQ(TextRow(start->platform.screen(), 1), kHelp);
     EXPECT_EQ(Text(start->platform.screen(), 3, 3, 4), "=KIM");
@@ -134,7 +134,7 @@ TEST_F(Replay, AutomaticModeRunsToTheEnd) {
     run.platform.onPause = [&](const Screen& screen) { rowOne.push_back(TextRow(screen, 1)); };
     run.From(Procedure::MainMenu);
 
-    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(run.game.Scene), "MenuReturn");
     ASSERT_FALSE(rowOne.empty());
     EXPECT_EQ(rowOne.front(), kAutoHelp);
     const auto tones = SoundTimes(run.platform, "tone 800 1");
@@ -151,7 +151,7 @@ TEST_F(Replay, AnyKeyStopsAutomaticModeAndOnlyASecondEscLeaves) {
     for (const Case c : {Case{"x", "LoadAndReplay"}, Case{"ESC", "LoadAndReplay"}, Case{"ESC ESC", "MainMenu"}}) {
         SCOPED_TRACE(c.keys);
         auto session = test::Play(Load("even_capture.gib") + "keys A\nwait 0.3\nkeys " + c.keys + "\n");
-        EXPECT_EQ(session->game.Scene, c.scene);
+        EXPECT_EQ(SceneName(session->game.Scene), c.scene);
         if (std::string(c.scene) == "MainMenu") continue;
         EXPECT_EQ(session->game.AutoReplay, 0);
         EXPECT_EQ(TextRow(session->platform.screen(), 1), kHelp);
@@ -163,7 +163,7 @@ TEST_F(Replay, AnyKeyStopsAutomaticModeAndOnlyASecondEscLeaves) {
 
 TEST_F(Replay, EscLeavesForTheMenuAtOnce) {
     auto session = test::Play(Load("even_capture.gib") + "keys SPACE ESC\n");
-    EXPECT_EQ(session->game.Scene, "MainMenu");
+    EXPECT_EQ(SceneName(session->game.Scene), "MainMenu");
     EXPECT_EQ(Text(session->platform.screen(), 2, 4, 33), "****** Wellcome to KALMIRO ******");
     EXPECT_EQ(SoundTimes(session->platform, "tone 800 1").size(), 2u);
 }
@@ -203,7 +203,7 @@ TEST_F(Replay, TheResultIsShownAsTheGameEnded) {
 
         // Then straight to the menu prompt: no save question.
         const Screen& screen = run.platform.screen();
-        EXPECT_EQ(run.game.Scene, "MenuReturn");
+        EXPECT_EQ(SceneName(run.game.Scene), "MenuReturn");
         EXPECT_EQ(TextRow(screen, 1), kMenuReturn);
         EXPECT_EQ(Text(screen, 7, 4, 3), c.captured[0]);
         EXPECT_EQ(Text(screen, 7, 36, 3), c.captured[1]);
@@ -248,7 +248,7 @@ TEST_F(Replay, AFileWrittenByHandIsReplayedAsWritten) {
         run.From(Procedure::MainMenu);
 
         // Every move and capture of the record, then its result.
-        EXPECT_EQ(run.game.Scene, "MenuReturn");
+        EXPECT_EQ(SceneName(run.game.Scene), "MenuReturn");
         EXPECT_EQ(test::Count(run.platform, "tone 800 1"), 8);
         EXPECT_EQ(test::Count(run.platform, "tone 80 1"), 3);
         EXPECT_EQ(Text(run.platform.screen(), 3, 3, 6), std::string(c.names[0]).append(6 - strlen(c.names[0]), ' '));
@@ -265,7 +265,7 @@ TEST_F(Replay, ARecordWithoutAResultNamesNoWinner) {
     test::WriteFile("open.gib", WriteGibo(gibo));
     auto session = test::Play(Load("open.gib"));
     const Screen& screen = session->platform.screen();
-    EXPECT_EQ(session->game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(session->game.Scene), "MenuReturn");
     EXPECT_EQ(TextRow(screen, 1), kMenuReturn);
     EXPECT_EQ(Text(screen, 5, 1, 8), "        ");
     EXPECT_EQ(Text(screen, 5, 33, 8), "        ");
@@ -276,14 +276,17 @@ TEST_F(Replay, ARecordWithoutAResultNamesNoWinner) {
 }
 
 TEST_F(Replay, ARecordWithoutEndMarkerIsReplayedToItsLastEntry) {
-    // 520 placements, longer than the file's usual 500 lines, none of them the end marker.
+    // 520 entries, longer than the file's usual 500 lines, none of them the end marker: a stone
+    // on every point, then Black's last one taking 159 white stones.
     Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
-    for (int i = 1; i <= 520; ++i) gibo.Entries.push_back(static_cast<float>((i - 1) % kPoints + 1) + (i % 2 ? 0.1f : 0.2f));
+    gibo.Entries = test::FullBoardThenCaptures(520);
     test::WriteFile("long.gib", WriteGibo(gibo));
-    auto session = test::Play(Load("long.gib") + Spaces(519));
-    EXPECT_EQ(session->game.Scene, "MenuReturn");
-    EXPECT_EQ(SoundTimes(session->platform, "tone 800 1").size(), 520u);
-    EXPECT_EQ(CellOf(session->platform, 159), Stone(session->game, kWhite, true));  // entry 520
+    auto session = test::Play(Load("long.gib") + Spaces(360));
+    EXPECT_EQ(SceneName(session->game.Scene), "MenuReturn");
+    EXPECT_EQ(SoundTimes(session->platform, "tone 800 1").size(), 361u);
+    EXPECT_EQ(test::Count(session->platform, "tone 80"), 159);
+    EXPECT_EQ(session->game.Captured[kWhite], 159);
+    EXPECT_EQ(CellOf(session->platform, kPoints), Stone(session->game, kBlack, true));  // the last stone
 }
 
 TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
@@ -328,14 +331,14 @@ TEST_F(Replay, AFileThatCannotBeReplayedIsSaidAndLeadsBackToTheMenu) {
         WatchedRun run(Load(c.file) + "wait 60\n");
         run.From(Procedure::MainMenu);
         EXPECT_EQ(run.platform.rowOneAtBeeps, std::vector<std::string>{Row(c.message)});
-        EXPECT_EQ(run.game.Scene, "FileFailure");
+        EXPECT_EQ(SceneName(run.game.Scene), "FileFailure");
         EXPECT_EQ(TextRow(run.platform.screen(), 1), Row(c.message));
         EXPECT_EQ(run.platform.screen().Pixel(160, 105), 0) << "no board is drawn";
 
         // The next key goes back to the menu, drawn as it was.
         WatchedRun back(Load(c.file) + "wait 60\nkeys x\n");
         back.From(Procedure::MainMenu);
-        EXPECT_EQ(back.game.Scene, "MainMenu");
+        EXPECT_EQ(SceneName(back.game.Scene), "MainMenu");
         EXPECT_TRUE(test::SamePicture(back.platform.screen(), menu->platform.screen()));
     }
 }
@@ -348,18 +351,17 @@ TEST_F(Replay, TheLargestFileALoadTakesIsReadWholeAndReplayed) {
     while (text.size() + 3 <= (4u << 20)) text += "7\r\n";
     test::WriteFile("large.gib", text);
     auto session = test::Play(Load("large.gib"));
-    EXPECT_EQ(session->game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(session->game.Scene), "MenuReturn");
     EXPECT_EQ(session->game.MoveRecord.size(), static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     EXPECT_EQ(session->game.MoveRecord.back(), 7.0f);
     EXPECT_EQ(CellOf(session->platform, 181), Stone(session->game, kBlack, true));
 }
 
 // A record of `cycles` captures of each colour, every one of them a stone the replay has shown:
-// a white stone taken by Black, then a black one taken by White.
+// a black stone taken by White, then a white one taken by Black.
 std::string ManyCaptures(int cycles) {
     Gibo gibo{1, {"KIM", "LEE"}, {0, 0}, {0, 0}, "WB", "WHITE's Bool-Gye Seung !!!....          ", {}};
-    for (int i = 0; i < cycles; ++i)
-        for (float entry : {1.2f, 2.1f, 1.0f, 3.1f, 4.2f, 3.0f}) gibo.Entries.push_back(entry);
+    gibo.Entries = test::Recaptures(cycles);
     gibo.Entries.push_back(kEndMarker);
     gibo.Entries.resize(std::max<std::size_t>(gibo.Entries.size(), kRecordLines), 0.0f);
     return WriteGibo(gibo);
@@ -375,7 +377,7 @@ TEST_F(Replay, ThePanelsShowEveryCountWithinTheirThreeColumns) {
         test::WriteFile("many.gib", ManyCaptures(c.cycles));
         auto session = test::Play(Load("many.gib") + "keys A\nwait 20000\n");
         const Screen& screen = session->platform.screen();
-        ASSERT_EQ(session->game.Scene, "MenuReturn");
+        ASSERT_EQ(SceneName(session->game.Scene), "MenuReturn");
         EXPECT_EQ(session->game.Captured, (ByStoneColour<int>{c.cycles, c.cycles}));  // counted whole
         EXPECT_EQ(Text(screen, 7, 3, 6), std::string(c.shown) + "  ");
         EXPECT_EQ(Text(screen, 7, 35, 6), std::string(c.shown) + "  ");
@@ -390,7 +392,7 @@ TEST_F(Replay, ARecordTakingStonesThatAreNotThereIsRefusedAndTheCloseButtonAnswe
     gibo.Entries.push_back(kEndMarker);
     test::WriteFile("endless.gib", WriteGibo(gibo));
     auto session = test::Play(Load("endless.gib") + "close\nkeys x\n");
-    EXPECT_EQ(session->game.Scene, "FileFailure");
+    EXPECT_EQ(SceneName(session->game.Scene), "FileFailure");
     EXPECT_EQ(TextRow(session->platform.screen(), 1), Row("Can't Load: bad removal on line 3"));
     EXPECT_EQ(test::Count(session->platform, "tone 80"), 0);
     EXPECT_FALSE(session->platform.ScriptUsedUp()) << "the close ended the program before the key after it";
@@ -430,7 +432,7 @@ TEST_F(Replay, TheCloseButtonIsAnsweredAtThePauseOfARemoval) {
         bool closed = false;
         std::string rowOneAtClose;
         run.platform.onPause = [&](const Screen& screen) {
-            const bool removing = run.game.Scene == "LoadAndReplay" || run.game.Captured[kWhite] == 1;
+            const bool removing = SceneName(run.game.Scene) == "LoadAndReplay" || run.game.Captured[kWhite] == 1;
             if (!removing || closed) return;
             closed = true;
             rowOneAtClose = TextRow(screen, 1);
@@ -438,7 +440,7 @@ TEST_F(Replay, TheCloseButtonIsAnsweredAtThePauseOfARemoval) {
         };
         run.From(Procedure::MainMenu);
         ASSERT_TRUE(closed);
-        EXPECT_EQ(run.game.Scene, c.scene);
+        EXPECT_EQ(SceneName(run.game.Scene), c.scene);
         EXPECT_EQ(test::Count(run.platform, "tone 80 1"), c.removed);
         EXPECT_EQ(TextRow(run.platform.screen(), 1), c.rowOne.empty() ? rowOneAtClose : c.rowOne);
         EXPECT_EQ(run.platform.ScriptUsedUp(), c.removed == 1) << "the run ended at the close";

@@ -64,7 +64,7 @@ TEST_F(Saving, WritesTheFileByteForByteAndGoesBackToTheMenu) {
         Finish(run.game, finished);
         run.From(Procedure::SavePrompt);
         EXPECT_EQ(ReadFile("game.gib"), DataFile(finished.file));
-        EXPECT_EQ(run.game.Scene, "MainMenu");
+        EXPECT_EQ(SceneName(run.game.Scene), "MainMenu");
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(Saving, ReplacesAnExistingFile) {
     Finish(run.game, kGames[2]);
     run.From(Procedure::SavePrompt);
     EXPECT_EQ(ReadFile("game.gib"), DataFile("no_moves.gib"));
-    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(run.game.Scene), "MenuReturn");
     EXPECT_EQ(test::TextRow(run.platform.screen(), 1), kMenuReturn);
 }
 
@@ -116,7 +116,7 @@ TEST_F(Saving, KeepsTheFilesModeAndWritesThroughALink) {
         run.From(Procedure::SavePrompt);
         ::umask(previous);
 
-        EXPECT_EQ(run.game.Scene, "MenuReturn");
+        EXPECT_EQ(SceneName(run.game.Scene), "MenuReturn");
         EXPECT_EQ(ReadFile(c.target), DataFile("no_moves.gib"));
         EXPECT_EQ(fs::status(c.target).permissions(), c.after);
         if (link) {
@@ -132,7 +132,7 @@ TEST_F(Saving, NoAnswerGoesToTheMenuWithoutAFile) {
     WatchedRun run("keys N\n");
     Finish(run.game, kGames[0]);
     run.From(Procedure::SavePrompt);
-    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(run.game.Scene), "MenuReturn");
     EXPECT_TRUE(std::filesystem::is_empty("."));
 }
 
@@ -190,7 +190,7 @@ TEST_F(Saving, AFileThatCannotBeWrittenIsSaidAndTheQuestionAskedAgain) {
         EXPECT_TRUE(std::filesystem::is_directory("adir"));
         EXPECT_TRUE(std::filesystem::is_fifo("pipe"));
         EXPECT_FALSE(std::filesystem::exists("nodir"));
-        EXPECT_EQ(run.game.Scene, "MainMenu");
+        EXPECT_EQ(SceneName(run.game.Scene), "MainMenu");
         const auto& said = run.platform.rowOneAtBeeps;
         if (empty) {
             EXPECT_EQ(said, std::vector<std::string>(2, Row("")));  // each prompt's beep, nothing else
@@ -254,7 +254,7 @@ TEST_F(Saving, RefusesAReadOnlyFileAndLinksWithoutEnd) {
         Finish(run.game, kGames[0]);
         run.From(Procedure::SavePrompt);
         EXPECT_EQ(run.platform.rowOneAtBeeps, (std::vector<std::string>{Row(""), Row(c.message), Row("")}));
-        EXPECT_EQ(run.game.Scene, "MainMenu");
+        EXPECT_EQ(SceneName(run.game.Scene), "MainMenu");
         EXPECT_EQ(ReadFile("good.gib"), DataFile("even_capture.gib"));
         fs::remove("good.gib");
         // Nothing changed, and nothing was left beside the files.
@@ -265,7 +265,7 @@ TEST_F(Saving, RefusesAReadOnlyFileAndLinksWithoutEnd) {
     WatchedRun run("keys Y\nline \"link-1\"\n");
     Finish(run.game, kGames[0]);
     run.From(Procedure::SavePrompt);
-    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(run.game.Scene), "MenuReturn");
     EXPECT_EQ(ReadFile("plain.gib"), DataFile("even_capture.gib"));
     EXPECT_EQ(fs::read_symlink("link-40"), "plain.gib");
 }
@@ -289,7 +289,7 @@ TEST_F(Saving, AFullDiskIsSaidAndTheOldFileStaysWhole) {
         WatchedRun run("keys Y\nline \"game.gib\"\nkeys x N\nkeys x\n");
         Finish(run.game, kGames[0]);
         run.From(Procedure::SavePrompt);
-        std::string report = run.game.Scene;
+        std::string report = SceneName(run.game.Scene);
         for (const std::string& row : run.platform.rowOneAtBeeps) report += "|" + row;
         const bool sent = ::write(said[1], report.data(), report.size()) == static_cast<ssize_t>(report.size());
         ::_exit(sent ? 0 : 3);
@@ -325,7 +325,7 @@ TEST_F(Saving, ClearsWhatAKilledSaveLeftInItsFolder) {
     WatchedRun run("keys Y\nline \"games/game.gib\"\n");
     Finish(run.game, kGames[0]);
     run.From(Procedure::SavePrompt);
-    EXPECT_EQ(run.game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(run.game.Scene), "MenuReturn");
     EXPECT_EQ(ReadFile("games/game.gib"), DataFile("even_capture.gib"));
     std::set<std::string> names;
     for (const auto& entry : FolderAsItStands("games")) names.insert(entry.first);
@@ -338,16 +338,16 @@ TEST_F(Saving, TheReasonStaysUntilTheNextKeyAndLeavesTheBoardAsItWas) {
     // A game played and resigned: the board, the panels and "WINNER!!" stand under the question.
     const std::string finished = test::EvenGame() + test::MovesScript({181, 182, 200}) + "keys ESC Y\n";
     const auto asked = test::Play(finished);
-    ASSERT_EQ(asked->game.Scene, "SavePrompt");
+    ASSERT_EQ(SceneName(asked->game.Scene), "SavePrompt");
 
     // However long the players wait, the reason is still on the message row.
     const auto failed = test::Play(finished + "keys Y\nline \"adir\"\nwait 60\n");
-    EXPECT_EQ(failed->game.Scene, "FileFailure");
+    EXPECT_EQ(SceneName(failed->game.Scene), "FileFailure");
     EXPECT_EQ(test::TextRow(failed->platform.screen(), 1), Row("Can't Save: it is a folder"));
 
     // The next key brings the question back over exactly the screen it was asked on.
     const auto again = test::Play(finished + "keys Y\nline \"adir\"\nwait 60\nkeys SPACE\n");
-    EXPECT_EQ(again->game.Scene, "SavePrompt");
+    EXPECT_EQ(SceneName(again->game.Scene), "SavePrompt");
     EXPECT_TRUE(test::SamePicture(again->platform.screen(), asked->platform.screen()));
 }
 

@@ -93,7 +93,7 @@ std::string UnexpectedCodes(const Game& game) {
     static const std::set<int> kPlay{code::kEmpty, code::kEmptied, code::kBlack, code::kWhite, code::kKo};
     static const std::set<int> kCounted{code::kEmpty, code::kBlack, code::kWhite, code::kCounted};
     static const std::set<int> kEmptyBoard{code::kEmpty};
-    const std::string& scene = game.Scene;
+    const std::string& scene = SceneName(game.Scene);
     const std::set<int>* allowed = &kCounted;  // the end of a game, and whatever follows it
     if (scene == "BlackTurn" || scene == "WhiteTurn") allowed = &kPlay;
     if (scene == "MainMenu" || scene == "NewGameSetup" || scene == "LoadAndReplay") allowed = &kEmptyBoard;

@@ -94,9 +94,9 @@ public:
     }
 
     Key PollKey() override {
-        if (game_.Scene != lastScene_) {
-            SceneChanged(lastScene_, game_.Scene);
-            lastScene_ = game_.Scene;
+        if (SceneName(game_.Scene) != lastScene_) {
+            SceneChanged(lastScene_, SceneName(game_.Scene));
+            lastScene_ = SceneName(game_.Scene);
         }
         if (ScriptUsedUp() && Micros() >= waitEnds_) Generate();
         const Key key = HeadlessPlatform::PollKey();
@@ -123,7 +123,7 @@ private:
     bool WindingDown() const { return stats.keys > kKeysBeforeWindingDown || stats.games >= gamesWanted_; }
 
     void Fail(const std::string& what) {
-        throw Fault{what + " (scene " + game_.Scene + ", key " + std::to_string(stats.keys) + ")"};
+        throw Fault{what + " (scene " + SceneName(game_.Scene) + ", key " + std::to_string(stats.keys) + ")"};
     }
     void Expect(const std::string& problem, const char* what) {
         if (!problem.empty()) Fail(std::string(what) + ":" + problem);
@@ -169,7 +169,7 @@ private:
     }
 
     void Generate() {
-        const std::string& scene = game_.Scene;
+        const std::string& scene = SceneName(game_.Scene);
         const bool down = WindingDown();
         if (scene == "MainMenu") {
             if (down) return Send({"4"});
@@ -303,7 +303,7 @@ private:
     void Delivered(const Key& key) {
         ++stats.keys;
         if (stats.keys > kKeysAtMost) Fail("the run did not end in " + std::to_string(kKeysAtMost) + " keys");
-        const std::string& scene = game_.Scene;
+        const std::string& scene = SceneName(game_.Scene);
         if (key == "\r") {
             ++linesInScene_;
             if (scene == "SaveRecord") savePending_ = true;
@@ -340,7 +340,7 @@ private:
     // ---- The checks ----------------------------------------------------------------------
 
     void Check() {
-        const std::string& scene = game_.Scene;
+        const std::string& scene = SceneName(game_.Scene);
         Expect(UnexpectedCodes(game_), "board codes");
         Expect(test::WalkMarksLeft(game_), "walk marks left");
         if (savePending_ && scene != "SaveRecord") CheckSaved();
@@ -351,7 +351,7 @@ private:
     }
 
     void CheckPlay() {
-        const std::string& scene = game_.Scene;
+        const std::string& scene = SceneName(game_.Scene);
         const bool turn = scene == "BlackTurn" || scene == "WhiteTurn";
         const bool counting = scene == "BlackCounting" || scene == "WhiteCounting";
         if (scene == "NewGameSetup") return;
@@ -385,12 +385,12 @@ private:
         const bool good = !name.empty() && name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789") == std::string::npos &&
                           name != "sub";
         // A refused name: the reason waits for a key, then the question comes again.
-        if (game_.Scene == "FileFailure") {
+        if (SceneName(game_.Scene) == "FileFailure") {
             ++stats.failedSaves;
             if (good) Fail("saving as \"" + name + "\" failed");
             return;
         }
-        if (game_.Scene != "MenuReturn") Fail("saving led to " + game_.Scene);
+        if (SceneName(game_.Scene) != "MenuReturn") Fail("saving led to " + SceneName(game_.Scene));
         if (!good) Fail("saving as \"" + name + "\" claims to have worked");
         ++stats.saves;
         std::string why;
@@ -417,7 +417,7 @@ private:
         const std::string name = game_.FileSpec;
         const auto it = saved_.find(name);
         if (it == saved_.end()) {
-            if (game_.Scene != "FileFailure") Fail("loading \"" + name + "\", no saved game, led to " + game_.Scene);
+            if (SceneName(game_.Scene) != "FileFailure") Fail("loading \"" + name + "\", no saved game, led to " + SceneName(game_.Scene));
             mode_ = Mode::None;
             return;
         }
@@ -442,7 +442,7 @@ private:
     }
 
     void CheckReplay() {
-        const std::string& scene = game_.Scene;
+        const std::string& scene = SceneName(game_.Scene);
         if (scene != "LoadAndReplay" && scene != "MenuReturn") return;
         if (!CursorOnBoard(game_)) Fail("the cursor is off the board in the replay");
         const bool atResult = scene == "MenuReturn";

@@ -49,7 +49,7 @@ TEST_F(StaleRecord, AGameSavedAfterAStrangeRecordWasOfferedStillLoads) {
                                     "keys ESC N Y Y\nline \"new.gib\"\nkeys SPACE 3\nline \"new.gib\"\n");
     std::string error;
     EXPECT_TRUE(ReadGibo(test::ReadFile("new.gib"), &error)) << error;
-    EXPECT_EQ(session->game.Scene, "LoadAndReplay");
+    EXPECT_EQ(SceneName(session->game.Scene), "LoadAndReplay");
     EXPECT_EQ(test::TextRow(session->platform.screen(), 1), "Put:[Space]   Auto:[A]   Goto-Menu:[ESC]");
 }
 

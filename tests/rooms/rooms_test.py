@@ -17,7 +17,8 @@ RULES = [
     ("game", ["end", "record", "sgf", "engine", "headless"]),
     # The driver's backend runs the game; the game never asks for it.
     ("board", ["headless", "engine", "sgf"]),
-    ("rules", ["headless", "engine", "sgf", "play", "end", "record", "shell"]),
+    # The rules stand on the board's own types (board/types.h), below the game's shared values.
+    ("rules", ["headless", "engine", "sgf", "play", "end", "record", "shell", "game"]),
     ("play", ["headless", "engine", "sgf"]),
     ("end", ["headless", "engine", "sgf"]),
     ("record", ["headless", "engine", "sgf"]),

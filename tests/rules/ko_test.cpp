@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "rules/position.h"
 #include "rules/rules.h"
 #include "support/support.h"
 
@@ -25,9 +26,9 @@ TEST_P(KoShapes, BanOnlyWhenTheCapturerStandsAloneAmongTheOpponent) {
     table.Setup(k.before);
     const int p = PointAt(k.row, k.column);
     const Side other = Opponent(k.mover);
-    table.Captures(p, k.mover);
+    const MoveResult move = PlayMove(table.game, table.platform, p, k.mover);
     ASSERT_EQ(table.game.Captured[other], 1) << "each shape takes one stone";
-    KoCheck(table.game, table.platform, p, k.mover);
+    EXPECT_EQ(move.ko, k.koRow != 0);
     if (k.koRow == 0) {
         EXPECT_EQ(table.game.KoPoint, 0);
         EXPECT_EQ(table.game.Board[table.game.LastRemovedPoint], code::kEmptied);
@@ -112,7 +113,7 @@ TEST_F(KoGame, RecaptureIsRefusedForExactlyOneMove) {
     // White's recapture: one beep, nothing recorded, still White's turn.
     const int recorded = table.game.MoveCount;
     table.Run(MoveKeys({table.game.CursorX, table.game.CursorY}, kFirstKo, kWhite), Procedure::WhiteTurn);
-    EXPECT_EQ(table.game.Scene, "WhiteTurn");
+    EXPECT_EQ(SceneName(table.game.Scene), "WhiteTurn");
     EXPECT_EQ(Beeps(), 1) << table.platform.SoundLogText();
     EXPECT_EQ(table.game.MoveCount, recorded);
     EXPECT_EQ(table.game.Board[kBlackTakes], code::kBlack);
@@ -135,7 +136,7 @@ TEST_F(KoGame, RecaptureIsRefusedForExactlyOneMove) {
 
 TEST_F(KoGame, OneMoveLiftsTheOldBanAndSetsItsOwn) {
     Play({kBlackTakes, kWhiteTakes}, kBlack);
-    EXPECT_EQ(table.game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(table.game.Scene), "BlackTurn");
     EXPECT_EQ(table.game.LiftedKoPoint, kFirstKo);
     EXPECT_EQ(table.game.Board[kFirstKo], code::kEmpty);
     EXPECT_EQ(table.game.KoPoint, kSecondKo);

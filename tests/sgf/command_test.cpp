@@ -186,7 +186,7 @@ TEST_F(Program, AConvertedGameIsReplayedMoveByMoveToItsResult) {
     auto session = test::Play(script + "\n");
     const Game& game = session->game;
     const Screen& screen = session->platform.screen();
-    EXPECT_EQ(game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(game.Scene), "MenuReturn");
     EXPECT_EQ(test::TextRow(screen, 1), "Press any key to Goto Menu              ");
     EXPECT_EQ(test::TextRow(screen, 5).substr(0, 8), "WINNER!!");
 

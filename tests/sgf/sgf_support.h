@@ -57,7 +57,7 @@ inline std::string Program() {
 // as the game saves it, with the header values still to be set by the test.
 inline Gibo PlayedRecord(const std::string& setup, const std::vector<int>& moves, Side first) {
     auto session = Play(setup + MovesScript(moves, first) + "keys ESC\n");
-    EXPECT_EQ(session->game.Scene, "EndOfGameDialogue");
+    EXPECT_EQ(SceneName(session->game.Scene), "EndOfGameDialogue");
     return GiboOf(session->game);
 }
 

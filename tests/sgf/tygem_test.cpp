@@ -309,7 +309,7 @@ TEST_F(TygemProgram, AGameWithHandicapAndCapturesIsImportedAndReplayed) {
     std::string script = "keys 3\nline \"game.gib\"\nkeys";
     for (std::size_t i = 1; i < kCaptures.size(); ++i) script += " SPACE";
     auto session = test::Play(script + "\n");
-    EXPECT_EQ(session->game.Scene, "MenuReturn");
+    EXPECT_EQ(SceneName(session->game.Scene), "MenuReturn");
     EXPECT_EQ(test::TextRow(session->platform.screen(), 1), "Press any key to Goto Menu              ");
     EXPECT_EQ(test::ReplayMismatches(session->game, session->platform.screen(), seen, PointAt(18, 1)), "");
 }

@@ -85,7 +85,7 @@ protected:
 TEST_P(SecondGame, StartsClean) {
     const FirstGame& first = GetParam();
     const auto ended = Play(first.script);
-    ASSERT_EQ(ended->game.Scene, "MenuReturn");
+    ASSERT_EQ(SceneName(ended->game.Scene), "MenuReturn");
     EXPECT_EQ(NotAtStart(ended->game), first.leaves);
     if (*first.onTheWay) {
         // Seen while the game still ran: one key before its end, at the dialogue.
@@ -95,11 +95,11 @@ TEST_P(SecondGame, StartsClean) {
     }
 
     const auto menu = Play(first.script + "keys X\n");
-    EXPECT_EQ(menu->game.Scene, "MainMenu");
+    EXPECT_EQ(SceneName(menu->game.Scene), "MainMenu");
     EXPECT_EQ(NotAtStart(menu->game), "");
 
     const auto next = Play(first.script + "keys X\n" + EvenGame());
-    EXPECT_EQ(next->game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(next->game.Scene), "BlackTurn");
     EXPECT_EQ(NotAtStart(next->game), "");
     EXPECT_EQ(ScreenMismatches(next->game, next->platform.screen()), "");
     EXPECT_EQ(Text(next->platform.screen(), 7, 4, 3), "  0");

@@ -10,7 +10,7 @@ namespace {
 
 TEST(MainMenu, ShowsTheTitleAndBeepsAtEveryWrongKey) {
     auto run = Play("keys x F1 5 0 SPACE\n");
-    EXPECT_EQ(run->game.Scene, "MainMenu");
+    EXPECT_EQ(SceneName(run->game.Scene), "MainMenu");
     EXPECT_EQ(Beeps(run->platform), 5);
     const Screen& screen = run->platform.screen();
     EXPECT_EQ(TextRow(screen, 2), "   ****** Wellcome to KALMIRO ******    ");
@@ -27,7 +27,7 @@ TEST(MainMenu, ShowsTheTitleAndBeepsAtEveryWrongKey) {
 TEST(MainMenu, FourEndsTheProgram) {
     auto run = Play("keys 4\n");
     EXPECT_TRUE(run->exited);
-    EXPECT_EQ(run->game.Scene, "ExitProgram");
+    EXPECT_EQ(SceneName(run->game.Scene), "ExitProgram");
 }
 
 TEST(Setup, NamesAreCutToFiveAndTheLimitDefaultsToZero) {
@@ -36,7 +36,7 @@ TEST(Setup, NamesAreCutToFiveAndTheLimitDefaultsToZero) {
     EXPECT_EQ(run->game.Name[kWhite], "");
     EXPECT_EQ(run->game.TimeLimit, "00:00:00");
     EXPECT_EQ(run->game.GameMode, 1);
-    EXPECT_EQ(run->game.Scene, "BlackTurn");
+    EXPECT_EQ(SceneName(run->game.Scene), "BlackTurn");
     EXPECT_EQ(TextRow(run->platform.screen(), 3).substr(2, 6), "=LONGN");
 }
 
@@ -51,7 +51,7 @@ TEST(Setup, HandicapCountOutsideTwoToNineIsAskedAgain) {
         "line \"-3\"\nshot /dev/null\nline \"2\"\n");
     EXPECT_EQ(Beeps(run->platform), 5);
     EXPECT_EQ(run->game.HandicapCount, 2);
-    EXPECT_EQ(run->game.Scene, "WhiteTurn");
+    EXPECT_EQ(SceneName(run->game.Scene), "WhiteTurn");
 }
 
 TEST(Setup, RefusedCountIsBlankedBeforeAskingAgain) {
@@ -71,7 +71,7 @@ TEST_P(Handicap, StonesOnTheBoardAndInTheRecord) {
     const HandicapCase& c = GetParam();
     auto run = Play(HandicapGame(c.stones));
     const Game& game = run->game;
-    EXPECT_EQ(game.Scene, "WhiteTurn");
+    EXPECT_EQ(SceneName(game.Scene), "WhiteTurn");
     EXPECT_EQ(game.HandicapCount, c.stones);
     EXPECT_EQ(game.MoveCount, c.stones);
     const std::vector<float> record = Record(game);

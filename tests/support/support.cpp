@@ -167,7 +167,7 @@ std::string Table::Run(std::string_view script, Procedure from) {
         RunFrom(from, game, platform);
     } catch (const StopRun&) {
     }
-    return game.Scene;
+    return SceneName(game.Scene);
 }
 
 std::string Diagram(const Game& game, int rows, int columns) {
