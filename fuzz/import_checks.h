@@ -1,7 +1,8 @@
 #pragma once
 // The checks every importer's fuzz target makes of what it took: a refusal says why and where
-// inside the text; a record made is one the game loads, goes to SGF that a strict judge takes,
-// and comes back from that SGF unchanged.
+// inside the text, and a refusal or a note says it in text a message may print as it stands
+// (never a raw byte of the file); a record made is one the game loads, goes to SGF that a
+// strict judge takes, and comes back from that SGF unchanged.
 
 #include <cmath>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "record/entry.h"
 #include "sgf/convert.h"
 #include "sgf/strict_sgf.h"
+#include "sgf/text.h"
 
 namespace kalmiro {
 
@@ -22,8 +24,15 @@ namespace kalmiro {
     std::abort();
 }
 
+// Well-formed UTF-8 without a control character: what Printable leaves as it is.
+inline void CheckMessage(const std::string& message, const char* what) {
+    if (sgf::Printable(message) != message)
+        Fault(std::string(what) + " that holds a byte of the file as it stands: " + sgf::Printable(message));
+}
+
 inline void CheckRefusal(const sgf::Error& e, std::string_view text) {
     if (std::string(e.what()).empty()) Fault("a refusal with no reason");
+    CheckMessage(e.what(), "a refusal");
     if (!e.located) return;
     if (e.where.line < 1 || e.where.column < 1 || e.where.offset > text.size())
         Fault("a refusal at a place outside the text: " + std::string(e.what()));
@@ -62,12 +71,13 @@ inline void CheckRecord(const Gibo& gibo) {
         Fault("the record made does not read back as made");
 }
 
-// Every note's place lies inside the text.
+// Every note's place lies inside the text, and it says what it says in printable text.
 inline void CheckNotes(const std::vector<sgf::Note>& notes, std::string_view text) {
     for (const sgf::Note& note : notes) {
         if (note.text.empty()) Fault("a note that says nothing");
+        CheckMessage(note.text, "a note");
         if (note.located && (note.where.line < 1 || note.where.column < 1 || note.where.offset > text.size()))
-            Fault("a note at a place outside the text: " + note.text);
+            Fault("a note at a place outside the text: " + sgf::Printable(note.text));
     }
 }
 

@@ -1,7 +1,8 @@
 // Any bytes as an SGF file to import. The reader and the conversion must refuse them with a
-// reason and a place inside the text, or make a record that the game can load, that goes to
-// SGF with no complaint (the rules agree with the record they made), that a strict judge of
-// SGF takes, and that comes back from that SGF unchanged.
+// reason and a place inside the text, each note they make placed inside it, refusal and notes
+// in printable text, or make a record that the game can load, that goes to SGF with no
+// complaint (the rules agree with the record they made), that a strict judge of SGF takes,
+// and that comes back from that SGF unchanged.
 //
 // Built with libFuzzer; built without it, the same program runs the files named on its command
 // line once each, which is how the test suite replays the seed corpus and every input that
@@ -17,14 +18,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kalmiro;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     Gibo gibo;
+    std::vector<sgf::Note> notes;
     try {
-        gibo = sgf::SgfToGibo(text, nullptr);
+        gibo = sgf::SgfToGibo(text, &notes);
     } catch (const sgf::Error& e) {
+        CheckNotes(notes, text);
         CheckRefusal(e, text);
         return 0;
     } catch (const std::exception& e) {
         Fault(std::string("an exception other than a refusal: ") + e.what());
     }
+    CheckNotes(notes, text);
     CheckImported(gibo);
     return 0;
 }

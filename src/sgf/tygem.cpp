@@ -310,8 +310,10 @@ public:
 private:
     Where Start(const Line& line) const { return line.At(line.text.find_first_not_of(" \t")); }
 
-    void Warn(std::string text, Where where) {
-        if (notes_) notes_->push_back({std::move(text), where, true});
+    // The header's values a warning quotes are the file's text: a control character in one is
+    // no part of the message.
+    void Warn(const std::string& text, Where where) {
+        if (notes_) notes_->push_back({sgf::Printable(text), where, true});
     }
 
     // From the line after "\HS" to "\HE"; `i` is left on "\HE".
@@ -345,7 +347,7 @@ private:
                 moves_.push_back(move);
             } else {
                 if (skipped_++ == 0)
-                    Warn("the line \"" + Printable(line.text) + "\" is no move (INI, STO or SKI): skipped",
+                    Warn("the line \"" + Shown(line.text) + "\" is no move (INI, STO or SKI): skipped",
                          Start(line));
                 lastSkipped_ = Start(line);
             }
@@ -353,11 +355,9 @@ private:
         throw Error("the moves are not closed: \\GE missing before the end of the file", open);
     }
 
-    static std::string Printable(std::string_view text) {
-        std::string shown;
-        for (char c : Trimmed(text)) shown += static_cast<unsigned char>(c) >= 32 && c != 127 ? c : '?';
-        return shown;
-    }
+    // A word of the moves as a message quotes it: a byte of no character escaped, as any text
+    // from the file is.
+    static std::string Shown(std::string_view text) { return sgf::Printable(Trimmed(text)); }
 
     // "INI 0 1 HANDICAP ...".
     void Ini(const Line& line, const std::vector<Word>& words) {
@@ -369,7 +369,7 @@ private:
             throw Error("INI takes the handicap as its fourth field: INI 0 1 HANDICAP", Start(line));
         const auto stones = WholeNumber(words[3].text);
         if (!stones || *stones < 0 || *stones > kMostHandicap)
-            throw Error("INI's handicap \"" + Printable(words[3].text) + "\" is none of 0 to 9 stones",
+            throw Error("INI's handicap \"" + Shown(words[3].text) + "\" is none of 0 to 9 stones",
                         line.At(words[3].at));
         handicap_ = *stones;
         handicapWhere_ = line.At(words[3].at);
@@ -380,7 +380,7 @@ private:
         if (words.size() < 6) throw Error("STO takes five numbers: STO 0 MOVE COLOUR X Y", Start(line));
         for (std::size_t w = 1; w < 6; ++w)
             if (!WholeNumber(words[w].text))
-                throw Error("STO takes five numbers: \"" + Printable(words[w].text) + "\" is none",
+                throw Error("STO takes five numbers: \"" + Shown(words[w].text) + "\" is none",
                             line.At(words[w].at));
         const int colour = *WholeNumber(words[3].text);
         if (colour != 1 && colour != 2)

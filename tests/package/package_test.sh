@@ -2,7 +2,7 @@
 # The Debian package as scripts/package.sh writes it: the program in the games folder, the
 # manual page and the changelog gzipped as Debian keeps them, the copyright, the desktop entry
 # starting the installed program by its full path with the icon, the icon in the hicolor theme,
-# Depends naming the SDL2 and libpng runtime packages, and the packaged program running.
+# Depends naming the SDL2, libpng and libuchardet runtime packages, and the packaged program running.
 # lintian finds no error and no warning in it. Installed with dpkg (as root, or through sudo),
 # the program runs from /usr/games and man finds its page; removed and purged, nothing of it is
 # left. A kalmiro package already installed is left alone: then the installing is skipped, or
@@ -20,7 +20,7 @@ for file in ./usr/games/kalmiro ./usr/share/man/man6/kalmiro.6.gz ./usr/share/ap
     grep -qx "$file" <<<"$contents" || fail "$deb lacks $file"
 done
 depends=$(dpkg-deb -f "$deb" Depends)
-for package in libsdl2-2.0-0 libpng16-16 libstdc++6 libc6; do
+for package in libsdl2-2.0-0 libpng16-16 libuchardet0 libstdc++6 libc6; do
     grep -q "\b$package (>= " <<<"$depends" || fail "Depends lacks $package: $depends"
 done
 unpacked=$(mktemp -d)

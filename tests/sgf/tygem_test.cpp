@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "record/entry.h"
+#include "sgf/text.h"
 #include "sgf_support.h"
 
 namespace kalmiro::sgf {
@@ -189,6 +190,39 @@ TEST(TygemMoves, PointsPassesHandicapAndLinesOfNoMove) {
         EXPECT_EQ(test::PlayedEntries(gibo), c.entries);
         EXPECT_EQ(gibo.GameMode, c.mode);
         EXPECT_EQ(Texts(notes), c.notes);
+    }
+}
+
+// What a refusal or a warning quotes of the file is printable text: a control character is '?',
+// a byte of no character "\xNN", so that a message never carries a raw byte of the file.
+TEST(TygemMessages, QuoteTheFileInPrintableText) {
+    struct Case {
+        std::string text;
+        const char* said;  // the refusal, or the notes
+    };
+    const std::string kHeader = "\\HS\r\n\\[GAMERESULT=B+R\\]\r\n\\HE\r\n";
+    const Case kCases[] = {
+        {kHeader + "\\GS\r\nINI 0 1 " + std::string("\0\x9E" "1", 3) + " &4\r\n\\GE\r\n",
+         "INI's handicap \"?\\x9E1\" is none of 0 to 9 stones"},
+        {kHeader + "\\GS\r\nSTO 0 1 1 \xC0 3\r\n\\GE\r\n", "STO takes five numbers: \"\\xC0\" is none"},
+        {kHeader + "\\GS\r\nWOW\xFF\x07\r\nSTO 0 1 1 15 3\r\n\\GE\r\n",
+         "5:1 the line \"WOW\\xFF?\" is no move (INI, STO or SKI): skipped\n"},
+        {"\\HS\r\n\\[GAMERESULT=B+R\\]\r\n\\[GAMEKOMI=6\x01" "5\\]\r\n\\HE\r\n\\GS\r\nSTO 0 1 1 15 3\r\n\\GE\r\n",
+         "3:12 the komi \"6?5\" is of no form known here: skipped\n"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(Printable(c.text));
+        std::vector<Note> notes;
+        std::string said;
+        try {
+            TygemToGibo(c.text, &notes);
+            said = Texts(notes);
+        } catch (const Error& e) {
+            said = e.what();
+            EXPECT_EQ(Printable(said), said);
+        }
+        for (const Note& note : notes) EXPECT_EQ(Printable(note.text), note.text);
+        EXPECT_NE(said.find(c.said), std::string::npos) << Printable(said);
     }
 }
 

@@ -936,12 +936,17 @@ async function main() {
     for (const [width, height] of [[800, 600], [1400, 1000]]) {
       await page.setViewport({ width, height });
       for (const aspect of [false, true]) {
-        const shown = await page.evaluate((aspect) => {
+        await page.evaluate((aspect) => {
           const box = document.getElementById('aspect');
           if (box.checked !== aspect) box.click();
+        }, aspect);
+        // The page fits its screen again when the lines below it change size (a ResizeObserver):
+        // two frames let that run before the screen is measured.
+        await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+        const shown = await page.evaluate(() => {
           const canvas = document.getElementById('screen').getBoundingClientRect();
           return { w: canvas.width, h: canvas.height, bottom: canvas.bottom, keys: document.getElementById('below').offsetHeight };
-        }, aspect);
+        });
         const across = shown.w / W;
         fits.push(`${width}x${height}${aspect ? ' 4:3' : ''}: ${shown.w}x${shown.h}`);
         const rows = aspect ? 240 : H;
