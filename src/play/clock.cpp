@@ -2,6 +2,7 @@
 
 #include "board/board.h"
 #include "end/end.h"
+#include "end/results.h"
 #include "play/play.h"
 #include "rules/rules.h"
 
@@ -59,8 +60,8 @@ Procedure LoseOnTime(Game& game, Platform& platform, Side loser) {
     const PlayerPlaces& places = kPlaces[loser];
     WriteAt(platform, 23, places.clockColumn, "Time   ");
     WriteAt(platform, 24, places.clockColumn, places.timeOverSecondLine);
-    game.ResultMessage = places.timeOverMessage;
-    game.ResultCode = places.timeOverCode;
+    game.ResultMessage = kOnTime[Opponent(loser)].message;
+    game.ResultCode = kOnTime[Opponent(loser)].code;
     AppendEntry(game, kEndMarker);
     if (game.KoPoint != 0) ClearKo(game, platform);
     ClearEmptiedMarks(game.Board);

@@ -12,13 +12,11 @@ struct PlayerPlaces {
     int markerColumn;     // "PUT " / "WAIT" on row 4
     int clockColumn;      // the clock on row 21, the overtime notes on rows 23 and 24
     const char* timeOverSecondLine;
-    const char* timeOverMessage;
-    const char* timeOverCode;
 };
 
 constexpr PlayerPlaces kPlaces[2] = {
-    {3, 1, "  Over!!", "BLACK's Time-Over Pae !!!....           ", "BT"},
-    {35, 33, " Over!!", "WHITE's Time-Over Pae !!!....           ", "WT"},
+    {3, 1, "  Over!!"},
+    {35, 33, " Over!!"},
 };
 
 constexpr int kMarkerRow = 4;

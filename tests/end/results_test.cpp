@@ -6,7 +6,6 @@
 
 #include "end/results.h"
 #include "game/game.h"
-#include "play/play.h"
 #include "platform/platform.h"
 
 namespace kalmiro {
@@ -22,13 +21,6 @@ TEST(Results, EveryMessageFillsTheMessageRow) {
         EXPECT_EQ(std::string(kOnTime[winner].message).size(), kMessageLength) << kOnTime[winner].code;
         // The widest count the record holds, 999.5, still fits.
         EXPECT_LE((kCounted[winner].winner + Platform::NumberText(999.5) + kCounted[winner].tail).size(), kMessageLength);
-    }
-}
-
-TEST(Results, ALossOnTimeIsTheOtherSidesWinOnTime) {
-    for (Side loser : {kBlack, kWhite}) {
-        EXPECT_STREQ(kPlaces[loser].timeOverCode, kOnTime[Opponent(loser)].code);
-        EXPECT_STREQ(kPlaces[loser].timeOverMessage, kOnTime[Opponent(loser)].message);
     }
 }
 
