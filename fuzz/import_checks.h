@@ -13,9 +13,11 @@
 
 #include "game/game.h"
 #include "record/entry.h"
+#include "record/gibo.h"
 #include "sgf/convert.h"
 #include "sgf/strict_sgf.h"
 #include "sgf/text.h"
+#include "sgf/tygem.h"
 
 namespace kalmiro {
 
@@ -113,6 +115,28 @@ inline void CheckImported(const Gibo& gibo) {
     const std::string second = sgf::GiboToSgf(again, nullptr);
     if (sgf::GiboToSgf(sgf::SgfToGibo(second, nullptr), nullptr) != second)
         Fault("the SGF of a record changes at every conversion");
+}
+
+// One input through one importer: a refusal with its reason placed inside the text, or a
+// record with every check above; told by its content as `kind`, the import by content makes
+// the same record.
+using Importer = Gibo (*)(std::string_view text, std::vector<sgf::Note>* notes);
+inline void CheckImport(std::string_view text, Importer import, RecordKind kind) {
+    Gibo gibo;
+    std::vector<sgf::Note> notes;
+    try {
+        gibo = import(text, &notes);
+    } catch (const sgf::Error& e) {
+        CheckNotes(notes, text);
+        CheckRefusal(e, text);
+        return;
+    } catch (const std::exception& e) {
+        Fault(std::string("an exception other than a refusal: ") + e.what());
+    }
+    CheckNotes(notes, text);
+    if (KindOfRecord(text) == kind && sgf::ImportToGibo(text, nullptr) != gibo)
+        Fault("the import told by content makes another record");
+    CheckImported(gibo);
 }
 
 }  // namespace kalmiro

@@ -12,23 +12,11 @@
 #include <string>
 
 #include "import_checks.h"
+#include "sgf/tygem.h"
 #include "sgf/convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kalmiro;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    Gibo gibo;
-    std::vector<sgf::Note> notes;
-    try {
-        gibo = sgf::SgfToGibo(text, &notes);
-    } catch (const sgf::Error& e) {
-        CheckNotes(notes, text);
-        CheckRefusal(e, text);
-        return 0;
-    } catch (const std::exception& e) {
-        Fault(std::string("an exception other than a refusal: ") + e.what());
-    }
-    CheckNotes(notes, text);
-    CheckImported(gibo);
+    CheckImport(std::string_view(reinterpret_cast<const char*>(data), size), sgf::SgfToGibo, RecordKind::Sgf);
     return 0;
 }

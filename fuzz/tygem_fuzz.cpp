@@ -16,21 +16,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace kalmiro;
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    Gibo gibo;
-    std::vector<sgf::Note> notes;
-    try {
-        gibo = sgf::TygemToGibo(text, &notes);
-    } catch (const sgf::Error& e) {
-        CheckNotes(notes, text);
-        CheckRefusal(e, text);
-        return 0;
-    } catch (const std::exception& e) {
-        Fault(std::string("an exception other than a refusal: ") + e.what());
-    }
-    CheckNotes(notes, text);
-    if (KindOfRecord(text) == RecordKind::Tygem && sgf::ImportToGibo(text, nullptr) != gibo)
-        Fault("the import told by content makes another record");
-    CheckImported(gibo);
+    CheckImport(std::string_view(reinterpret_cast<const char*>(data), size), sgf::TygemToGibo, RecordKind::Tygem);
     return 0;
 }
