@@ -2,9 +2,9 @@
 // The platform contract: everything the game needs of the machine, and nothing more.
 //
 // The game reaches the screen, the keyboard, sound, time, randomness and files only through
-// this interface. The screen, the text grid, the number forms, line entry, the lock emulation,
-// the stopwatch and the files are written once here; a backend supplies only the few virtual
-// operations at the end (time, waiting, keys, sound).
+// this interface. The screen, the text grid, the number forms, line entry, the lock emulation
+// and the stopwatch are written once here, the files in platform/files.h; a backend supplies
+// only the few virtual operations at the end (time, waiting, keys, sound).
 
 #include <cstdint>
 #include <deque>
@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/screen.h"
 
 namespace kalmiro {
@@ -171,14 +172,9 @@ public:
     virtual void PlayNotes(std::string_view notes) = 0;
 
     // ---- Files -----------------------------------------------------------------------------
-    // Only plain files are read and replaced: a folder, a pipe or a device is refused at once.
-    // The whole file, or nothing with `error` saying why.
+    // As platform/files.h reads and replaces them, with the backend told (FileWanted before a
+    // read, FileReplaced once a file is in place).
     std::optional<std::string> ReadWholeFile(const std::string& name, std::string* error) const;
-    // Writes to a temporary file beside the target and renames it over the target, so an
-    // existing file is never destroyed half-way; the temporary files a killed save left in that
-    // folder go first. The file replaced keeps its permission bits (a new one gets 0666 less
-    // the umask); a file no one may write is refused. A symbolic link is followed and its
-    // target replaced. "" on success, else why it failed.
     std::string ReplaceFile(const std::string& name, std::string_view contents) const;
 
     // ---- What a backend supplies -------------------------------------------------------------

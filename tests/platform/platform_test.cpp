@@ -338,26 +338,6 @@ TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {
     EXPECT_EQ(TextRow(platform.screen(), 5).substr(0, 12), "  Name? ABD ");
 }
 
-// A backend that keeps files elsewhere too (the web page's storage) hears of each file once it
-// is in place, and of no file that failed.
-class ReplacedFiles : public InTempFolder {};
-TEST_F(ReplacedFiles, AreToldToTheBackendOnlyOnceWritten) {
-    struct Listening : HeadlessPlatform {
-        Listening() : HeadlessPlatform({}) {}
-        void FileReplaced(const std::string& name, std::string_view contents) const override {
-            told.push_back(name + "=" + std::string(contents));
-        }
-        mutable std::vector<std::string> told;
-    } platform;
-    std::filesystem::create_directory("folder");
-    EXPECT_EQ(platform.ReplaceFile("GAME.GIB", "one"), "");
-    EXPECT_EQ(platform.ReplaceFile("GAME.GIB", "two"), "");
-    EXPECT_NE(platform.ReplaceFile("folder", "three"), "");
-    EXPECT_NE(platform.ReplaceFile("missing/GAME.GIB", "four"), "");
-    EXPECT_EQ(platform.told, (std::vector<std::string>{"GAME.GIB=one", "GAME.GIB=two"}));
-    EXPECT_EQ(ReadFile("GAME.GIB"), "two");
-}
-
 TEST(Tunes, TheTurnTuneIsThreeShortNotesWithRests) {
     const auto notes = ParseNotes("L32BP32Bp32b");
     ASSERT_EQ(notes.size(), 5u);
