@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -155,6 +156,22 @@ void Platform::TextTyped(std::string_view text) {
         // Control characters come as keys (Enter, Backspace), never as text.
         if (IsTypedCharacter(c)) BufferKey(Key(c), lastPressRepeated_);
     }
+}
+
+Key Platform::PollKey() {
+    if (KeySource* source = ActiveKeySource()) {
+        const auto start = std::chrono::steady_clock::now();
+        Key key = source->NextKey(Now(), KeySourceWait());
+        KeySourceAnswered(!key.empty(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // A poll a program answered is no idle loop's: the next one answers at once.
+        Acted();
+        AnswerQuit();
+        return key;
+    }
+    AwaitEvent();
+    Key key = NextKey();
+    Polled(key.empty());
+    return key;
 }
 
 void Platform::BufferKey(Key key, bool repeat) {

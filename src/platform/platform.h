@@ -47,7 +47,7 @@ Key Keypad(int digit, bool numLock);
 }  // namespace keys
 
 // Keys that come from somewhere else than the keyboard: a computer player pressing the keys of
-// its side. A backend asks it first at every poll; while it is active its keys are the ones the
+// its side. The poll asks it first; while it is active its keys are the ones the
 // game gets.
 class KeySource {
 public:
@@ -101,8 +101,12 @@ public:
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
     // ---- Keyboard -------------------------------------------------------------------------
-    // At once: "" when no key is waiting, else the oldest key typed.
-    virtual Key PollKey() = 0;
+    // At once: "" when no key is waiting, else the oldest key typed. One order for every
+    // backend: an active key source answers (the backend told how long its program took);
+    // else the backend takes in what came, waiting as long as the idle rule lets it, and the
+    // oldest key is handed over, a quit asked for answered first. Virtual only so that a test's
+    // platform may watch each poll; a backend supplies AwaitEvent and the key source's two.
+    virtual Key PollKey();
     // Drops every key typed ahead.
     virtual void FlushKeys() = 0;
     // The platform's own emulated locks; the real keyboard's lights are never changed.
@@ -184,6 +188,15 @@ public:
     virtual void Wait(double seconds) = 0;
 
 protected:
+    // Takes in what has come (keys through KeyDown and TextTyped, the close button through
+    // AskQuit) and shows a changed screen; while no key waits it may first wait for what comes
+    // next, as long as IdleSleep() lets it.
+    virtual void AwaitEvent() = 0;
+    // How long, in real seconds, a key source's program may take over one answer.
+    virtual double KeySourceWait() const = 0;
+    // The program answered with a key (`gotKey`) or none after `spent` real seconds: a backend
+    // whose clock is its own lets that time pass; one on real time keeps its window alive.
+    virtual void KeySourceAnswered(bool gotKey, double spent) = 0;
     // A line is being typed (on) or no longer (off): a backend turns its text events on.
     virtual void TextEntry(bool /*on*/) {}
     // The key buffer every backend fills through KeyDown and TextTyped.

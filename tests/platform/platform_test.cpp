@@ -210,13 +210,19 @@ TEST(Stopwatch, TellsWhenItsReadingNextChanges) {
 }
 
 // The rule by which the window and the page sleep while the game waits, driven as they drive
-// it: a poll, then Polled with what it found.
+// it: a poll, then Polled with what it found. Its time passes without the game doing anything
+// (a wait of the game's own counts as something done).
 class SleepingBackend : public HeadlessPlatform {
 public:
     SleepingBackend() : HeadlessPlatform({}) {}
     using Platform::Acted;
     using Platform::IdleSleep;
     using Platform::Polled;
+    double Now() override { return HeadlessPlatform::Now() + passed_; }
+    void Pass(double seconds) { passed_ += seconds; }
+
+private:
+    double passed_ = 0;
 };
 
 TEST(IdleRule, SleepsOnlyWhileALoopOnlyWaits) {
@@ -228,15 +234,15 @@ TEST(IdleRule, SleepsOnlyWhileALoopOnlyWaits) {
     // A turn reads the stopwatch each pass: it sleeps until the reading changes, no longer.
     platform.SetClock("00:00:58");
     platform.Polled(true);
-    platform.Wait(0.25);
+    platform.Pass(0.25);
     EXPECT_EQ(platform.ReadClock(), "00:00:58");
     EXPECT_DOUBLE_EQ(platform.IdleSleep(), 0.75);
-    platform.Wait(0.75);
+    platform.Pass(0.75);
     EXPECT_EQ(platform.ReadClock(), "00:00:59");
     EXPECT_DOUBLE_EQ(platform.IdleSleep(), 1);
     // Still catching up after a stall: at once.
     platform.Polled(true);
-    platform.Wait(3.5);
+    platform.Pass(3.5);
     EXPECT_EQ(platform.ReadClock(), "00:01:00");
     EXPECT_EQ(platform.IdleSleep(), 0);
     // Anything done since the last poll, or a key found or waiting, answers at once.
