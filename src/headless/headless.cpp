@@ -8,6 +8,8 @@
 #include <fstream>
 #include <memory>
 
+#include "platform/tune.h"
+
 namespace kalmiro {
 
 HeadlessPlatform::HeadlessPlatform(const Script& script, std::function<void(const std::string&)> onState)

@@ -171,8 +171,8 @@ public:
     // sounding tone to end.
     virtual void PlayTone(int hertz, double ticks) = 0;
     virtual void Beep() = 0;  // 800 Hz for 1/4 s
-    // Plays a tune in music notation (L length, P rest, O octave, T tempo, notes A..G);
-    // returns when it has been played.
+    // Plays a tune in music notation (platform/tune.h reads it); returns when it has been
+    // played.
     virtual void PlayNotes(std::string_view notes) = 0;
 
     // ---- Files -----------------------------------------------------------------------------
@@ -256,12 +256,5 @@ private:
     std::function<bool()> quitQuestion_;
     std::function<bool()> quitAtStake_;
 };
-
-// Notes of a tune: the frequency (0 for a rest) and length in seconds of each.
-struct Note {
-    double hertz;
-    double seconds;
-};
-std::deque<Note> ParseNotes(std::string_view notes);
 
 }  // namespace kalmiro

@@ -344,15 +344,5 @@ TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {
     EXPECT_EQ(TextRow(platform.screen(), 5).substr(0, 12), "  Name? ABD ");
 }
 
-TEST(Tunes, TheTurnTuneIsThreeShortNotesWithRests) {
-    const auto notes = ParseNotes("L32BP32Bp32b");
-    ASSERT_EQ(notes.size(), 5u);
-    for (size_t i = 0; i < notes.size(); ++i) {
-        EXPECT_NEAR(notes[i].seconds, 1.0 / 16, 1e-9);
-        EXPECT_EQ(notes[i].hertz > 0, i % 2 == 0);
-    }
-    EXPECT_NEAR(notes[0].hertz, 987.77, 0.01);
-}
-
 }  // namespace
 }  // namespace kalmiro::test

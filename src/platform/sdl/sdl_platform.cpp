@@ -2,6 +2,7 @@
 
 #include "platform/keymap.h"
 #include "platform/screenshot.h"
+#include "platform/tune.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window.h"

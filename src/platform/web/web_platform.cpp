@@ -20,6 +20,7 @@
 
 #include "platform/keymap.h"
 #include "platform/platform.h"
+#include "platform/tune.h"
 #include "platform/utf8.h"
 
 extern "C" {
