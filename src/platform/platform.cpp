@@ -101,62 +101,17 @@ double Platform::RandomFraction() { return std::uniform_real_distribution<double
 
 // ---- Keyboard -----------------------------------------------------------------------------
 
-void Platform::SetKeyLocks(bool capsLock, bool numLock) {
-    capsLock_ = capsLock;
-    numLock_ = numLock;
-}
-
-void Platform::KeyDown(const keymap::KeyPress& press) {
-    lastPressRepeated_ = press.repeat;
-    // A key still held from before a line began (the menu's "1") types nothing into it.
-    staleRepeat_ = press.repeat && press.usage == heldBeforeEntry_;
-    if (staleRepeat_) return;
-    if (!press.repeat) {
-        lastPlace_ = press.usage;
-        heldBeforeEntry_ = 0;
-    }
-    // The real lock keys only toggle the emulated locks; their lights are not ours.
-    if (keymap::IsLockKey(press)) {
-        if (!press.repeat)
-            SetKeyLocks(capsLock_ != (press.usage == keymap::usage::kCapsLock),
-                        numLock_ != (press.usage == keymap::usage::kNumLock));
-        return;
-    }
-    if (entering_ && keymap::TypesText(press)) return;  // its character comes as text
-    Key key = keymap::Translate(press, capsLock_, numLock_);
-    if (!key.empty()) BufferKey(std::move(key), press.repeat);
-}
-
 namespace {
-// A typed character: one of printable ASCII, or a whole UTF-8 character past the C1 controls.
-bool IsTypedCharacter(std::string_view c) {
-    const char32_t character = utf8::OneCharacter(c);
-    return (character >= 32 && character < 127) || character >= 0xA0;
-}
-
 // One typed character the entry takes: the font's, and then what `accept` allows, or any other
 // character a file name may hold.
 bool EntryTakes(std::string_view c, bool (*accept)(char), Platform::Entry kind) {
-    if (!IsTypedCharacter(c)) return false;
+    if (!KeyBuffer::IsTypedCharacter(c)) return false;
     return c.size() == 1 ? (!accept || accept(c[0])) : kind == Platform::Entry::FileName;
 }
 
 // The glyph an entry shows for a character the font has no face for.
 constexpr unsigned char kUnshownGlyph = 127;
 }  // namespace
-
-void Platform::TextTyped(std::string_view text) {
-    if (!entering_ || staleRepeat_) return;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = std::max<std::size_t>(1, utf8::Length(static_cast<unsigned char>(text[i])));
-        // A character cut short, or misspelt, is one refused byte: what follows it still types.
-        if (utf8::OneCharacter(text.substr(i, length)) == 0) length = 1;
-        const std::string_view c = text.substr(i, length);
-        i += length;
-        // Control characters come as keys (Enter, Backspace), never as text.
-        if (IsTypedCharacter(c)) BufferKey(Key(c), lastPressRepeated_);
-    }
-}
 
 Key Platform::PollKey() {
     if (KeySource* source = ActiveKeySource()) {
@@ -174,17 +129,9 @@ Key Platform::PollKey() {
     return key;
 }
 
-void Platform::BufferKey(Key key, bool repeat) {
-    if (repeat && !keyBuffer_.empty()) return;
-    if (keyBuffer_.size() < kKeyBufferSize) keyBuffer_.push_back(std::move(key));
-}
-
 Key Platform::NextKey() {
     AnswerQuit();
-    if (keyBuffer_.empty()) return {};
-    Key key = std::move(keyBuffer_.front());
-    keyBuffer_.pop_front();
-    return key;
+    return keys_.Take();
 }
 
 void Platform::AnswerQuit() {
@@ -235,11 +182,13 @@ std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char
     struct Typing {
         Platform& platform;
         explicit Typing(Platform& p) : platform(p) {
-            platform.entering_ = true;
-            platform.heldBeforeEntry_ = platform.lastPlace_;
+            platform.keys_.BeginLine();
             platform.TextEntry(true);
         }
-        ~Typing() { platform.entering_ = false; platform.TextEntry(false); }
+        ~Typing() {
+            platform.keys_.EndLine();
+            platform.TextEntry(false);
+        }
     } typing(*this);
     show(true);
     for (;;) {
@@ -252,7 +201,7 @@ std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char
             show(true);
             continue;
         }
-        if (!IsTypedCharacter(key)) continue;  // Escape, Tab, keys without a character
+        if (!KeyBuffer::IsTypedCharacter(key)) continue;  // Escape, Tab, keys without a character
         // A letter with an accent the font lacks is written as its base letter: "Jörg" is Jorg.
         if (const std::string_view base = utf8::BaseLetters(utf8::OneCharacter(key));
             kind == Entry::Text && key.size() > 1 && !base.empty() &&

@@ -15,17 +15,10 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/key_buffer.h"
 #include "platform/screen.h"
 
 namespace kalmiro {
-
-namespace keymap {
-struct KeyPress;
-}
-
-// A key as the game sees it: one character ("W", " ", "\x1b" for Escape, "\r" for Enter,
-// "\b" for Backspace), or two for a key without a character: "\0" and the PC scan code.
-using Key = std::string;
 
 // Thrown by a backend when the run must end at once: the window was closed, or a headless
 // script is used up. The program's main loop catches it and ends cleanly.
@@ -110,9 +103,9 @@ public:
     // Drops every key typed ahead.
     virtual void FlushKeys() = 0;
     // The platform's own emulated locks; the real keyboard's lights are never changed.
-    void SetKeyLocks(bool capsLock, bool numLock);
-    bool CapsLock() const { return capsLock_; }
-    bool NumLock() const { return numLock_; }
+    void SetKeyLocks(bool capsLock, bool numLock) { keys_.SetLocks(capsLock, numLock); }
+    bool CapsLock() const { return keys_.CapsLock(); }
+    bool NumLock() const { return keys_.NumLock(); }
     // Writes the prompt at the text position, echoes the typed characters, Backspace takes one
     // back, Enter ends the entry. It takes the text as typed (the real Shift and Caps Lock, the
     // layout's own characters), not through the emulated locks. Only characters the screen's
@@ -128,8 +121,8 @@ public:
     static std::string EntryRefusal(std::string_view line, bool (*accept)(char) = nullptr, Entry kind = Entry::Text);
 
     // ---- What a backend reports (how, and what a key means: platform/keymap.h) ------------
-    void KeyDown(const keymap::KeyPress& press);
-    void TextTyped(std::string_view utf8);
+    void KeyDown(const keymap::KeyPress& press) { keys_.KeyDown(press); }
+    void TextTyped(std::string_view utf8) { keys_.TextTyped(utf8); }
     // The window's close button: the quit question, if one is set, is asked at the next poll.
     void AskQuit() { quitAsked_ = true; }
     // The game's answer to a quit asked for, asked inside PollKey: true ends the program
@@ -141,7 +134,7 @@ public:
         quitAtStake_ = std::move(atStake);
     }
     bool QuitLosesSomething() const { return quitAtStake_ && quitAtStake_(); }
-    static constexpr std::size_t kKeyBufferSize = 15;  // as the PC's keyboard buffer
+    static constexpr std::size_t kKeyBufferSize = KeyBuffer::kSize;
     // Null for none; the source outlives its use here.
     void SetKeySource(KeySource* source) { keySource_ = source; }
 
@@ -199,17 +192,17 @@ protected:
     virtual void KeySourceAnswered(bool gotKey, double spent) = 0;
     // A line is being typed (on) or no longer (off): a backend turns its text events on.
     virtual void TextEntry(bool /*on*/) {}
-    // The key buffer every backend fills through KeyDown and TextTyped.
+    // The key buffer (platform/key_buffer.h) every backend fills through KeyDown and TextTyped.
     // A second click while the question stands waits for nothing: it is no key, and the
     // question it would ask is the one already on the screen.
-    bool KeyWaiting() const { return !keyBuffer_.empty() || (quitAsked_ && !askingQuit_); }
+    bool KeyWaiting() const { return !keys_.Empty() || (quitAsked_ && !askingQuit_); }
     // The oldest key, "" when none; a quit asked for is answered first.
     Key NextKey();
     // A quit asked for is answered now (the keys typed stay in the buffer).
     void AnswerQuit();
-    void DropKeys() { keyBuffer_.clear(); }
+    void DropKeys() { keys_.Clear(); }
     // Keeps a key: at most kKeyBufferSize, and a repeat only in an empty buffer.
-    void BufferKey(Key key, bool repeat);
+    void BufferKey(Key key, bool repeat) { keys_.Add(std::move(key), repeat); }
     // The key source when it is active now, else null.
     KeySource* ActiveKeySource() { return keySource_ && keySource_->Active() ? keySource_ : nullptr; }
     // Told of every file replaced whole, once it is in place: a page keeps it in its storage.
@@ -234,8 +227,6 @@ private:
     Screen screen_;
     int row_ = 1;
     int column_ = 1;
-    bool capsLock_ = false;
-    bool numLock_ = false;
     long clockBase_ = 0;       // seconds of the text last set
     double clockSetAt_ = 0;    // Now() when it was set
     long lastReading_ = 0;     // seconds of the last reading
@@ -245,12 +236,7 @@ private:
     std::uint64_t polledGeneration_ = 0;
     std::uint64_t polledReadings_ = 0;
     std::mt19937 random_;
-    std::deque<Key> keyBuffer_;
-    bool entering_ = false;        // a line is being typed: characters come as text
-    bool lastPressRepeated_ = false;
-    bool staleRepeat_ = false;     // the last press repeats a key held from before the line
-    int lastPlace_ = 0;            // of the last key pressed
-    int heldBeforeEntry_ = 0;      // the key pressed last when the line began, maybe still held
+    KeyBuffer keys_;
     bool quitAsked_ = false;
     bool askingQuit_ = false;
     std::function<bool()> quitQuestion_;
