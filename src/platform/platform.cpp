@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <sstream>
 #include <vector>
 
@@ -280,23 +279,6 @@ std::string Platform::ReadClock() {
     char text[16];
     std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", (s / 3600) % 100, (s / 60) % 60, s % 60);
     return text;
-}
-
-bool Platform::OnlyWaits() const {
-    return !KeyWaiting() && lastPollEmpty_ && !actedSincePoll_ && screen().Generation() == polledGeneration_;
-}
-
-double Platform::IdleSleep() {
-    if (!OnlyWaits()) return 0;
-    if (ClockReadings() == polledReadings_) return std::numeric_limits<double>::infinity();
-    return std::max(0.0, ClockChangesAt() - Now());
-}
-
-void Platform::Polled(bool empty) {
-    lastPollEmpty_ = empty;
-    actedSincePoll_ = false;
-    polledGeneration_ = screen().Generation();
-    polledReadings_ = ClockReadings();
 }
 
 double Platform::IdleSeconds(int idleCount) { return 0.2 * idleCount / 15000.0; }

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/idle.h"
 #include "platform/key_buffer.h"
 #include "platform/screen.h"
 
@@ -210,17 +211,15 @@ protected:
     // Told before a file is read: a page first takes in what its other tabs have kept since.
     virtual void FileWanted(const std::string& /*name*/) const {}
 
-    // How a backend that sleeps while the game waits knows for how long. A poll right after an
-    // empty one, with nothing done in between (no wait, no sound, the same screen), belongs to
-    // a loop that only waits for a key (OnlyWaits): it may sleep until one comes, or, where the
-    // loop reads the stopwatch, until its reading changes, so each second is still seen by a
-    // pass. Any other poll (a replay stepping on) answers at once.
-    bool OnlyWaits() const;
-    // The seconds the poll about to be made may sleep: 0, or infinity for until a key.
-    double IdleSleep();
+    // The idle rule (platform/idle.h) for the poll about to be made: whether its loop only
+    // waits, and the seconds it may sleep (0, or infinity for until a key).
+    bool OnlyWaits() const { return idle_.OnlyWaits(KeyWaiting(), screen().Generation()); }
+    double IdleSleep() {
+        return idle_.Sleep(KeyWaiting(), screen().Generation(), ClockReadings(), ClockChangesAt() - Now());
+    }
     // What the poll found; and a wait or a sound since the last poll.
-    void Polled(bool empty);
-    void Acted() { actedSincePoll_ = true; }
+    void Polled(bool empty) { idle_.Polled(empty, screen().Generation(), ClockReadings()); }
+    void Acted() { idle_.Acted(); }
 
 private:
     KeySource* keySource_ = nullptr;
@@ -231,10 +230,7 @@ private:
     double clockSetAt_ = 0;    // Now() when it was set
     long lastReading_ = 0;     // seconds of the last reading
     std::uint64_t clockReadings_ = 0;
-    bool lastPollEmpty_ = false;
-    bool actedSincePoll_ = false;
-    std::uint64_t polledGeneration_ = 0;
-    std::uint64_t polledReadings_ = 0;
+    IdleRule idle_;
     std::mt19937 random_;
     KeyBuffer keys_;
     bool quitAsked_ = false;

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -207,56 +206,6 @@ TEST(Stopwatch, TellsWhenItsReadingNextChanges) {
     EXPECT_EQ(platform.ReadClock(), "00:01:02");
     EXPECT_EQ(platform.ClockReadings(), readings + 2);
     EXPECT_GT(platform.ClockChangesAt(), platform.Now());
-}
-
-// The rule by which the window and the page sleep while the game waits, driven as they drive
-// it: a poll, then Polled with what it found. Its time passes without the game doing anything
-// (a wait of the game's own counts as something done).
-class SleepingBackend : public HeadlessPlatform {
-public:
-    SleepingBackend() : HeadlessPlatform({}) {}
-    using Platform::Acted;
-    using Platform::IdleSleep;
-    using Platform::Polled;
-    double Now() override { return HeadlessPlatform::Now() + passed_; }
-    void Pass(double seconds) { passed_ += seconds; }
-
-private:
-    double passed_ = 0;
-};
-
-TEST(IdleRule, SleepsOnlyWhileALoopOnlyWaits) {
-    SleepingBackend platform;
-    const double forever = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(platform.IdleSleep(), 0) << "the first poll";
-    platform.Polled(true);
-    EXPECT_EQ(platform.IdleSleep(), forever) << "polled again with nothing done: a menu";
-    // A turn reads the stopwatch each pass: it sleeps until the reading changes, no longer.
-    platform.SetClock("00:00:58");
-    platform.Polled(true);
-    platform.Pass(0.25);
-    EXPECT_EQ(platform.ReadClock(), "00:00:58");
-    EXPECT_DOUBLE_EQ(platform.IdleSleep(), 0.75);
-    platform.Pass(0.75);
-    EXPECT_EQ(platform.ReadClock(), "00:00:59");
-    EXPECT_DOUBLE_EQ(platform.IdleSleep(), 1);
-    // Still catching up after a stall: at once.
-    platform.Polled(true);
-    platform.Pass(3.5);
-    EXPECT_EQ(platform.ReadClock(), "00:01:00");
-    EXPECT_EQ(platform.IdleSleep(), 0);
-    // Anything done since the last poll, or a key found or waiting, answers at once.
-    platform.Polled(true);
-    platform.Acted();
-    EXPECT_EQ(platform.IdleSleep(), 0) << "a wait or a sound";
-    platform.Polled(true);
-    platform.SetPixel(5, 5, 3);
-    EXPECT_EQ(platform.IdleSleep(), 0) << "a changed screen";
-    platform.Polled(false);
-    EXPECT_EQ(platform.IdleSleep(), 0) << "the last poll found a key";
-    platform.Polled(true);
-    platform.AskQuit();
-    EXPECT_EQ(platform.IdleSleep(), 0) << "a quit waiting to be asked";
 }
 
 TEST(Stopwatch, TakesShortFieldsAndStartsAtZeroOnAnythingElse) {
