@@ -2,9 +2,10 @@
 // The platform contract: everything the game needs of the machine, and nothing more.
 //
 // The game reaches the screen, the keyboard, sound, time, randomness and files only through
-// this interface. The screen, the text grid, the number forms, line entry, the lock emulation
-// and the stopwatch are written once here, the files in platform/files.h; a backend supplies
-// only the few virtual operations at the end (time, waiting, keys, sound).
+// this interface. The screen, the text grid, the number forms, the one key poll and the
+// stopwatch are written once here; the key buffer, the idle rule, files and tunes are units of
+// their own beside it. A backend supplies only the few virtual operations at the end (time,
+// waiting for what comes, sound).
 
 #include <cstdint>
 #include <deque>
@@ -107,19 +108,16 @@ public:
     void SetKeyLocks(bool capsLock, bool numLock) { keys_.SetLocks(capsLock, numLock); }
     bool CapsLock() const { return keys_.CapsLock(); }
     bool NumLock() const { return keys_.NumLock(); }
-    // Writes the prompt at the text position, echoes the typed characters, Backspace takes one
-    // back, Enter ends the entry. It takes the text as typed (the real Shift and Caps Lock, the
-    // layout's own characters), not through the emulated locks. Only characters the screen's
-    // font shows are taken (in a text, a Latin letter with an accent as its base letter); `accept` may refuse more (a name never takes a comma). A file name
-    // also takes any other character a file name may hold (shown as a box). A refused
-    // character beeps, and so does one past kEntryLimit bytes. A line longer than the room
-    // left in its row scrolls, so its end stays in view; it never leaves its row. Polls with
-    // the same waiting as every key loop.
-    enum class Entry { Text, FileName };
-    static constexpr std::size_t kEntryLimit = 1023;
-    std::string PromptedEntry(std::string_view prompt, bool (*accept)(char) = nullptr, Entry kind = Entry::Text);
-    // Whether the entry takes `line` typed whole: "" when it does, else why not.
-    static std::string EntryRefusal(std::string_view line, bool (*accept)(char) = nullptr, Entry kind = Entry::Text);
+    // A line is typed from now, or no longer (the line editor, game/line_entry.h, says
+    // which): the key buffer takes its characters as text, the backend turns text events on.
+    void BeginLine() {
+        keys_.BeginLine();
+        TextEntry(true);
+    }
+    void EndLine() {
+        keys_.EndLine();
+        TextEntry(false);
+    }
 
     // ---- What a backend reports (how, and what a key means: platform/keymap.h) ------------
     void KeyDown(const keymap::KeyPress& press) { keys_.KeyDown(press); }
