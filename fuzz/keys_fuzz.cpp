@@ -5,7 +5,7 @@
 // What must hold:
 //  - a typed line never writes outside its own row, from where it starts to the row's end,
 //    checked at every key it asks for;
-//  - the line it returns is well-formed UTF-8 of at most Platform::kEntryLimit bytes, without
+//  - the line it returns is well-formed UTF-8 of at most kEntryLimit bytes, without
 //    control characters; a text line holds only characters the font shows, and only those its
 //    check takes;
 //  - in the game, the names, the time limit and the file name stay such lines too;
@@ -49,6 +49,7 @@
 #include <vector>
 
 #include "game/flow.h"
+#include "game/line_entry.h"
 #include "headless/headless.h"
 #include "own_folder.h"
 #include "platform/keymap.h"
@@ -164,7 +165,7 @@ std::vector<Event> Events(Bytes& bytes) {
 
 // What a typed line may hold.
 void CheckLine(std::string_view line, std::string_view what) {
-    if (line.size() > Platform::kEntryLimit)
+    if (line.size() > kEntryLimit)
         Fault(std::string(what) + " of " + std::to_string(line.size()) + " bytes, past the limit");
     const auto characters = utf8::Decode(line);
     if (!characters) Fault(std::string(what) + " is not UTF-8");
@@ -311,8 +312,8 @@ void TypeOneLine(Bytes& bytes, std::uint8_t mode) {
     platform.SetTextPosition(row, column);
     try {
         for (;;) {
-            const std::string line = platform.PromptedEntry(
-                prompt, check, fileName ? Platform::Entry::FileName : Platform::Entry::Text);
+            const std::string line = PromptedEntry(platform, 
+                prompt, check, fileName ? EntryKind::FileName : EntryKind::Text);
             CheckLine(line, "the line typed");
             if (fileName) continue;
             for (const char c : line) {

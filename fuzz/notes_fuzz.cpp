@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/tune.h"
 
 namespace kalmiro {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "engine/player.h"
 #include "game/flow.h"
+#include "game/line_entry.h"
 #include "headless/session.h"
 #include "sgf/command.h"
 #ifdef KALMIRO_WITH_SDL
@@ -45,7 +46,7 @@ std::string EngineSettings(Options& options) {
                "a person saves at the game's own question";
     // The name is typed into the game's own file-name prompt: it must be one the prompt takes.
     if (!options.save.empty())
-        if (std::string why = Platform::EntryRefusal(options.save, nullptr, Platform::Entry::FileName); !why.empty())
+        if (std::string why = EntryRefusal(options.save, nullptr, EntryKind::FileName); !why.empty())
             return "--save: the name cannot be typed as a file name: " + why;
     const std::pair<const char*, const std::string*> lines[2] = {{"--black", &options.black},
                                                                  {"--white", &options.white}};

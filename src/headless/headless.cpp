@@ -8,7 +8,7 @@
 #include <fstream>
 #include <memory>
 
-#include "platform/process.h"
+#include "platform/tune.h"
 
 namespace kalmiro {
 
@@ -36,12 +36,11 @@ void HeadlessPlatform::Send(const ScriptKey& key, bool repeat) {
     TextTyped(key.typed);
 }
 
-Key HeadlessPlatform::Deliver(const ScriptKey& key) {
+void HeadlessPlatform::Deliver(const ScriptKey& key) {
     if (key.close)
         AskQuit();
     else
         Send(key, false);
-    return NextKey();
 }
 
 void HeadlessPlatform::Repeat() {
@@ -51,7 +50,7 @@ void HeadlessPlatform::Repeat() {
 }
 
 long long HeadlessPlatform::IdleUntil() {
-    const double sleep = busy_ ? 0 : IdleSleep();
+    const double sleep = IdleSleep();
     if (!(sleep > 0)) return now_;
     long long until = waitUntil_;
     if (held_) until = std::min(until, nextRepeat_);
@@ -65,39 +64,38 @@ long long HeadlessPlatform::IdleUntil() {
     return skipped > 0 ? now_ + skipped * step : now_;
 }
 
-Key HeadlessPlatform::PollKey() {
+void HeadlessPlatform::KeySourceAnswered(bool gotKey, double spent) {
     Repeat();
-    if (KeySource* source = ActiveKeySource()) {
-        // The script waits while a program presses its keys. Its answers take real time, and
-        // that time is what passes on the virtual clock; a poll with no key takes the usual 1 ms.
-        const double start = RealSeconds();
-        const Key key = source->NextKey(Now(), kSourceWaitSeconds);
-        const double spent = RealSeconds() - start;
-        now_ += Micro(key.empty() ? std::max(kPollSeconds, spent) : spent);
-        busy_ = true;
-        return key;
-    }
-    const Key key = ScriptedKey();
-    Polled(key.empty());
-    busy_ = false;
-    return key;
+    now_ += Micro(gotKey ? spent : std::max(kPollSeconds, spent));
 }
 
-Key HeadlessPlatform::ScriptedKey() {
+void HeadlessPlatform::AwaitEvent() {
+    Repeat();
+    RunScript();
+}
+
+void HeadlessPlatform::RunScript() {
     for (;;) {
-        if (KeyWaiting()) return NextKey();
+        if (KeyWaiting()) return;
         if (waitUntil_ >= 0) {
             // The last empty poll lands exactly on the end of the wait, so the game sees it.
             if (now_ < waitUntil_) {
                 now_ = std::min(waitUntil_, IdleUntil() + Micro(kPollSeconds));
                 Repeat();
-                return NextKey();
+                return;
             }
             waitUntil_ = -1;
             held_.reset();
         }
         if (pressing_) {
-            if (const auto key = scripts_.front().NextKey()) return key->press || key->close ? Deliver(*key) : Resolve(*key);
+            if (const auto key = scripts_.front().NextKey()) {
+                // A key named by what it gives goes into the buffer too; the buffer is empty here.
+                if (key->press || key->close)
+                    Deliver(*key);
+                else
+                    BufferKey(Resolve(*key), false);
+                return;
+            }
             pressing_ = false;
         }
         while (scripts_.size() > 1 && scripts_.front().AtEnd()) scripts_.pop_front();
@@ -132,7 +130,7 @@ Key HeadlessPlatform::ScriptedKey() {
 void HeadlessPlatform::FlushKeys() { DropKeys(); }
 
 void HeadlessPlatform::Wait(double seconds) {
-    busy_ = true;
+    Acted();
     if (seconds > 0) now_ += Micro(seconds);
     Repeat();
 }
@@ -145,7 +143,7 @@ void HeadlessPlatform::Log(const std::string& what) {
 
 // Like the speaker: a new sound first waits for the one still sounding.
 void HeadlessPlatform::StartSound(double seconds) {
-    busy_ = true;
+    Acted();
     if (now_ < soundEnds_) now_ = soundEnds_;
     soundEnds_ = now_ + Micro(seconds);
     Repeat();
@@ -170,7 +168,7 @@ void HeadlessPlatform::PlayNotes(std::string_view notes) {
     for (const Note& note : ParseNotes(notes)) length += note.seconds;
     now_ += Micro(length);
     soundEnds_ = now_;
-    busy_ = true;
+    Acted();
     Repeat();
 }
 

@@ -22,7 +22,6 @@ public:
     // More commands after the ones given, for tests that go on playing from where a run stopped.
     void AppendScript(const Script& more) { scripts_.emplace_back(more); }
 
-    Key PollKey() override;
     void FlushKeys() override;
     void PlayTone(int hertz, double ticks) override;
     void Beep() override;
@@ -53,17 +52,24 @@ public:
     static constexpr double kRepeatInterval = 0.04;
 
 protected:
+    // The script runs on to its next key (put in the platform's key buffer) or to the next poll
+    // that finds none.
+    void AwaitEvent() override;
+    double KeySourceWait() const override { return kSourceWaitSeconds; }
+    // The script waits while a program presses its keys. Its answers take real time, and that
+    // time is what passes on the virtual clock; a poll with no key takes the usual 1 ms.
+    void KeySourceAnswered(bool gotKey, double spent) override;
     // The picture of a "shot" command: "" once written, else why not.
     virtual std::string WritePicture(const std::string& file) { return WriteScreenshot(screen(), file); }
 
 private:
-    // The key the script presses now, "" while it waits.
-    Key ScriptedKey();
+    // Runs the script until a key is in the buffer, or to the end of this poll while it waits.
+    void RunScript();
     // The virtual time to which a waiting poll may skip: now_ unless the game only waits.
     long long IdleUntil();
     Key Resolve(const ScriptKey& key) const;
     // A key pressed by its place, or the close button: through the platform's key buffer.
-    Key Deliver(const ScriptKey& key);
+    void Deliver(const ScriptKey& key);
     void Send(const ScriptKey& key, bool repeat);
     // The held key's repeats that are due by now.
     void Repeat();
@@ -79,7 +85,6 @@ private:
     long long nextRepeat_ = 0;
     long long now_ = 0;
     long long soundEnds_ = 0;
-    bool busy_ = false;  // a wait, a sound or a program's answer since the last poll
     std::vector<std::string> soundLog_;
     std::function<void(const std::string&)> onState_;
 };

@@ -1,24 +1,10 @@
 #include "platform/platform.h"
 
-#include "platform/keymap.h"
-#include "platform/utf8.h"
-
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <limits>
-#include <sstream>
-#include <vector>
 
 namespace kalmiro {
 
@@ -109,74 +95,25 @@ double Platform::RandomFraction() { return std::uniform_real_distribution<double
 
 // ---- Keyboard -----------------------------------------------------------------------------
 
-void Platform::SetKeyLocks(bool capsLock, bool numLock) {
-    capsLock_ = capsLock;
-    numLock_ = numLock;
-}
-
-void Platform::KeyDown(const keymap::KeyPress& press) {
-    lastPressRepeated_ = press.repeat;
-    // A key still held from before a line began (the menu's "1") types nothing into it.
-    staleRepeat_ = press.repeat && press.usage == heldBeforeEntry_;
-    if (staleRepeat_) return;
-    if (!press.repeat) {
-        lastPlace_ = press.usage;
-        heldBeforeEntry_ = 0;
+Key Platform::PollKey() {
+    if (KeySource* source = ActiveKeySource()) {
+        const auto start = std::chrono::steady_clock::now();
+        Key key = source->NextKey(Now(), KeySourceWait());
+        KeySourceAnswered(!key.empty(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        // A poll a program answered is no idle loop's: the next one answers at once.
+        Acted();
+        AnswerQuit();
+        return key;
     }
-    // The real lock keys only toggle the emulated locks; their lights are not ours.
-    if (keymap::IsLockKey(press)) {
-        if (!press.repeat)
-            SetKeyLocks(capsLock_ != (press.usage == keymap::usage::kCapsLock),
-                        numLock_ != (press.usage == keymap::usage::kNumLock));
-        return;
-    }
-    if (entering_ && keymap::TypesText(press)) return;  // its character comes as text
-    Key key = keymap::Translate(press, capsLock_, numLock_);
-    if (!key.empty()) BufferKey(std::move(key), press.repeat);
-}
-
-namespace {
-// A typed character: one of printable ASCII, or a whole UTF-8 character past the C1 controls.
-bool IsTypedCharacter(std::string_view c) {
-    const char32_t character = utf8::OneCharacter(c);
-    return (character >= 32 && character < 127) || character >= 0xA0;
-}
-
-// One typed character the entry takes: the font's, and then what `accept` allows, or any other
-// character a file name may hold.
-bool EntryTakes(std::string_view c, bool (*accept)(char), Platform::Entry kind) {
-    if (!IsTypedCharacter(c)) return false;
-    return c.size() == 1 ? (!accept || accept(c[0])) : kind == Platform::Entry::FileName;
-}
-
-// The glyph an entry shows for a character the font has no face for.
-constexpr unsigned char kUnshownGlyph = 127;
-}  // namespace
-
-void Platform::TextTyped(std::string_view text) {
-    if (!entering_ || staleRepeat_) return;
-    for (std::size_t i = 0; i < text.size();) {
-        std::size_t length = std::max<std::size_t>(1, utf8::Length(static_cast<unsigned char>(text[i])));
-        // A character cut short, or misspelt, is one refused byte: what follows it still types.
-        if (utf8::OneCharacter(text.substr(i, length)) == 0) length = 1;
-        const std::string_view c = text.substr(i, length);
-        i += length;
-        // Control characters come as keys (Enter, Backspace), never as text.
-        if (IsTypedCharacter(c)) BufferKey(Key(c), lastPressRepeated_);
-    }
-}
-
-void Platform::BufferKey(Key key, bool repeat) {
-    if (repeat && !keyBuffer_.empty()) return;
-    if (keyBuffer_.size() < kKeyBufferSize) keyBuffer_.push_back(std::move(key));
+    AwaitEvent();
+    Key key = NextKey();
+    Polled(key.empty());
+    return key;
 }
 
 Key Platform::NextKey() {
     AnswerQuit();
-    if (keyBuffer_.empty()) return {};
-    Key key = std::move(keyBuffer_.front());
-    keyBuffer_.pop_front();
-    return key;
+    return keys_.Take();
 }
 
 void Platform::AnswerQuit() {
@@ -199,89 +136,6 @@ void Platform::AnswerQuit() {
         quitAsked_ = false;  // a second click while the question stood asked nothing new
         if (end) throw StopRun{0};
     }
-}
-
-std::string Platform::PromptedEntry(std::string_view prompt, bool (*accept)(char), Entry kind) {
-    WriteText(prompt);
-    const int row = row_, start = column_;
-    // The entry stays on its row, so it never runs into the board or scrolls the screen; a
-    // longer line shows its end.
-    const int room = std::max(0, Screen::kColumns + 1 - start);
-    std::vector<std::string> typed;  // one character an entry
-    std::size_t bytes = 0;
-    int drawn = 0;  // cells of the row the entry has written
-    auto show = [&](bool cursor) {
-        const int cells = static_cast<int>(typed.size()) + (cursor ? 1 : 0);
-        const int first = std::max(0, cells - room), count = std::min(cells, room);
-        for (int i = 0; i < count; ++i) {
-            const int at = first + i;
-            const unsigned char glyph = at == static_cast<int>(typed.size()) ? '_'
-                                        : typed[at].size() == 1 ? static_cast<unsigned char>(typed[at][0])
-                                                                : kUnshownGlyph;
-            screen_.DrawCharacter(row, start + i, glyph);
-        }
-        for (int i = count; i < drawn; ++i) screen_.DrawCharacter(row, start + i, ' ');
-        drawn = count;
-    };
-    // Text events only while the line is typed, and off again however the entry ends.
-    struct Typing {
-        Platform& platform;
-        explicit Typing(Platform& p) : platform(p) {
-            platform.entering_ = true;
-            platform.heldBeforeEntry_ = platform.lastPlace_;
-            platform.TextEntry(true);
-        }
-        ~Typing() { platform.entering_ = false; platform.TextEntry(false); }
-    } typing(*this);
-    show(true);
-    for (;;) {
-        const Key key = PollKey();
-        if (key.size() == 1 && key[0] == keys::kEnter) break;
-        if (key.size() == 1 && key[0] == keys::kBackspace) {
-            if (typed.empty()) continue;
-            bytes -= typed.back().size();
-            typed.pop_back();
-            show(true);
-            continue;
-        }
-        if (!IsTypedCharacter(key)) continue;  // Escape, Tab, keys without a character
-        // A letter with an accent the font lacks is written as its base letter: "Jörg" is Jorg.
-        if (const std::string_view base = utf8::BaseLetters(utf8::OneCharacter(key));
-            kind == Entry::Text && key.size() > 1 && !base.empty() &&
-            std::all_of(base.begin(), base.end(), [accept](char c) { return !accept || accept(c); }) &&
-            bytes + base.size() <= kEntryLimit) {
-            for (const char c : base) typed.emplace_back(1, c);
-            bytes += base.size();
-            show(true);
-            continue;
-        }
-        if (!EntryTakes(key, accept, kind) || bytes + key.size() > kEntryLimit) {
-            Beep();
-            continue;
-        }
-        typed.push_back(key);
-        bytes += key.size();
-        show(true);
-    }
-    show(false);
-    std::string line;
-    for (const std::string& c : typed) line += c;
-    SetTextPosition(row, start);
-    WriteText("", true);
-    return line;
-}
-
-std::string Platform::EntryRefusal(std::string_view line, bool (*accept)(char), Entry kind) {
-    if (line.size() > kEntryLimit) return "longer than " + std::to_string(kEntryLimit) + " bytes";
-    const auto characters = utf8::Decode(line);
-    if (!characters) return "not UTF-8";
-    std::string c;
-    for (const char32_t character : *characters) {
-        c.clear();
-        utf8::Append(c, character);
-        if (!EntryTakes(c, accept, kind)) return "a character that cannot be typed here";
-    }
-    return "";
 }
 
 // ---- Time ---------------------------------------------------------------------------------
@@ -325,23 +179,6 @@ std::string Platform::ReadClock() {
     return text;
 }
 
-bool Platform::OnlyWaits() const {
-    return !KeyWaiting() && lastPollEmpty_ && !actedSincePoll_ && screen().Generation() == polledGeneration_;
-}
-
-double Platform::IdleSleep() {
-    if (!OnlyWaits()) return 0;
-    if (ClockReadings() == polledReadings_) return std::numeric_limits<double>::infinity();
-    return std::max(0.0, ClockChangesAt() - Now());
-}
-
-void Platform::Polled(bool empty) {
-    lastPollEmpty_ = empty;
-    actedSincePoll_ = false;
-    polledGeneration_ = screen().Generation();
-    polledReadings_ = ClockReadings();
-}
-
 double Platform::IdleSeconds(int idleCount) { return 0.2 * idleCount / 15000.0; }
 
 // A backend takes in the close button while it waits, so a long run of pauses (the stones of a
@@ -354,230 +191,15 @@ void Platform::Pause(int idleCount) {
 
 // ---- Files --------------------------------------------------------------------------------
 
-namespace {
-// Only a plain file is a game record: a pipe or a device could keep a reader waiting for ever,
-// or be destroyed by a rename over it. nullptr for a plain file, else what the name is.
-const char* NotAPlainFile(mode_t mode) {
-    if (S_ISREG(mode)) return nullptr;
-    if (S_ISDIR(mode)) return "it is a folder";
-    if (S_ISFIFO(mode)) return "it is a pipe";
-    if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
-    return "not a plain file";
-}
-
-// A file no one may write is one its owner keeps as it is: an editor will not save over it,
-// though its folder would let a rename replace it. Its bits decide, not who saves: the
-// superuser may write anything, yet a file marked so is still not to be replaced.
-bool ReadOnly(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
-
-std::string Unopened(int code) { return code == ENOENT || code == ENOTDIR ? "no such file" : std::strerror(code); }
-
-// The file a name finally stands for: a symbolic link is followed to its target, which may not
-// exist yet. Any other failure is left for opening the file to report. Links that go on past as
-// many as the system itself follows, as a loop does, stand for no file: nullopt.
-std::optional<std::string> FollowLinks(std::string name) {
-    constexpr int kMostLinks = 40;
-    for (int hop = 0;; ++hop) {
-        struct stat link;
-        if (::lstat(name.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return name;
-        if (hop == kMostLinks) return std::nullopt;
-        std::string target(static_cast<std::size_t>(link.st_size > 0 ? link.st_size : PATH_MAX) + 1, '\0');
-        const ssize_t length = ::readlink(name.c_str(), target.data(), target.size());
-        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return name;
-        target.resize(static_cast<std::size_t>(length));
-        // A relative target is taken from the link's own folder.
-        name = std::filesystem::path(name).parent_path() / target;
-    }
-}
-
-// A save's temporary file is named for the process writing it: ".kalmiro-save-PID-N".
-constexpr std::string_view kTemporaryPrefix = ".kalmiro-save-";
-
-// The process that wrote a temporary file of that name, 0 for any other name.
-pid_t TemporaryWriter(std::string_view name) {
-    if (!name.starts_with(kTemporaryPrefix)) return 0;
-    name.remove_prefix(kTemporaryPrefix.size());
-    const std::size_t dash = name.find('-');
-    const std::string_view pid = name.substr(0, dash), attempt = dash == name.npos ? "" : name.substr(dash + 1);
-    auto digits = [](std::string_view text) {
-        return !text.empty() && text.size() <= 9 &&
-               std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (!digits(pid) || !digits(attempt)) return 0;
-    return static_cast<pid_t>(std::stol(std::string(pid)));
-}
-
-// A save killed between writing and renaming leaves its temporary file: the next save in that
-// folder clears what a process no longer running left. Only "no such process" marks a writer
-// gone: a running save's file, or one whose writer is not ours to ask, is left alone.
-void ClearTemporariesOfDeadSaves(const std::filesystem::path& folder) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error)) {
-        const pid_t writer = TemporaryWriter(entry->path().filename().string());
-        if (writer <= 0 || ::kill(writer, 0) == 0 || errno != ESRCH) continue;
-        struct stat status;
-        if (::lstat(entry->path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) ::unlink(entry->path().c_str());
-    }
-}
-
-// A new file of this name in `folder`, for writing only; -1 with errno when none can be made.
-int CreateTemporary(const std::filesystem::path& folder, std::string* name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = (folder / (std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + std::to_string(attempt)))
-                    .string();
-        // 0666 as any program's new file: the umask takes away what the user wants taken.
-        const int fd = ::open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// A rename changes only the folder: once the folder is written out too, the new name survives
-// a crash. Where a file system cannot sync a folder, the game is in place all the same.
-void SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-}  // namespace
-
 std::optional<std::string> Platform::ReadWholeFile(const std::string& name, std::string* error) const {
-    auto fail = [&](std::string why) -> std::optional<std::string> {
-        if (error) *error = std::move(why);
-        return std::nullopt;
-    };
-    if (name.empty()) return fail("no file name");
-    FileWanted(name);
-    // Looked at before opening, so no device is opened at all; and again once open, without
-    // waiting for a writer, in case the name was given to something else meanwhile.
-    struct stat status;
-    if (::stat(name.c_str(), &status) != 0) return fail(Unopened(errno));
-    if (const char* why = NotAPlainFile(status.st_mode)) return fail(why);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return fail(Unopened(errno));
-    auto failClosing = [&](std::string why) {
-        ::close(fd);
-        return fail(std::move(why));
-    };
-    if (::fstat(fd, &status) != 0) return failClosing(std::strerror(errno));
-    if (const char* why = NotAPlainFile(status.st_mode)) return failClosing(why);
-    constexpr std::size_t kLargest = 4 << 20;  // far beyond any game record
-    std::string contents;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return failClosing("cannot be read");
-        if (got == 0) break;
-        contents.append(buffer, static_cast<std::size_t>(got));
-        if (contents.size() > kLargest) return failClosing("file too large");
-    }
-    ::close(fd);
-    return contents;
+    if (!name.empty()) FileWanted(name);
+    return kalmiro::ReadWholeFile(name, error);
 }
 
 std::string Platform::ReplaceFile(const std::string& name, std::string_view contents) const {
-    if (name.empty()) return "no file name";
-    // Saving through a link replaces its target and keeps the link, as editing the file would.
-    const std::optional<std::string> followed = FollowLinks(name);
-    if (!followed) return "too many levels of links";
-    const std::filesystem::path target = *followed;
-    struct stat old;
-    const bool replacing = ::stat(target.c_str(), &old) == 0;
-    if (replacing)
-        if (const char* why = NotAPlainFile(old.st_mode)) return why;
-    if (replacing && ReadOnly(old.st_mode)) return "it is read-only";
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    ClearTemporariesOfDeadSaves(folder);
-    std::string temporary;
-    const int fd = CreateTemporary(folder, &temporary);
-    if (fd < 0) return std::strerror(errno);
-    auto failWith = [&](int code) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return std::string(std::strerror(code));
-    };
-    // A file replaced keeps who may read and write it, before any of the game is written.
-    // Where the file system keeps no such bits, the game is saved all the same.
-    if (replacing) ::fchmod(fd, old.st_mode & (S_IRWXU | S_IRWXG | S_IRWXO));
-    const char* data = contents.data();
-    std::size_t left = contents.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return failWith(errno);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    if (::fsync(fd) != 0) return failWith(errno);
-    if (::close(fd) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return std::strerror(code);
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        const int code = errno;
-        ::unlink(temporary.c_str());
-        return std::strerror(code);
-    }
-    SyncFolder(folder);
-    FileReplaced(name, contents);
-    return "";
-}
-
-// ---- Tunes --------------------------------------------------------------------------------
-
-std::deque<Note> ParseNotes(std::string_view text) {
-    std::deque<Note> notes;
-    int octave = 4, length = 4, tempo = 120;
-    size_t i = 0;
-    auto number = [&](int fallback) {
-        if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return fallback;
-        int value = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 10000)
-            value = value * 10 + (text[i++] - '0');
-        return value;
-    };
-    auto seconds = [&](int noteLength) {
-        double s = 240.0 / tempo / std::max(1, noteLength);
-        double extra = s / 2;
-        while (i < text.size() && text[i] == '.') {
-            s += extra;
-            extra /= 2;
-            ++i;
-        }
-        return s;
-    };
-    static constexpr int kSemitone[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
-    while (i < text.size()) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(text[i++])));
-        if (c >= 'A' && c <= 'G') {
-            int semitone = kSemitone[c - 'A'];
-            if (i < text.size() && (text[i] == '#' || text[i] == '+')) { ++semitone; ++i; }
-            else if (i < text.size() && text[i] == '-') { --semitone; ++i; }
-            const int own = number(length);
-            // Octave 3 is the one that starts at middle C, so its A is 440 Hz.
-            const double hertz = 440.0 * std::pow(2.0, (semitone - 9) / 12.0 + (octave - 3));
-            notes.push_back({hertz, seconds(own)});
-        } else if (c == 'P') {
-            notes.push_back({0.0, seconds(number(length))});
-        } else if (c == 'L') {
-            length = std::clamp(number(4), 1, 64);
-        } else if (c == 'O') {
-            octave = std::clamp(number(4), 0, 6);
-        } else if (c == 'T') {
-            tempo = std::clamp(number(120), 32, 255);
-        } else if (c == '>') {
-            octave = std::min(octave + 1, 6);
-        } else if (c == '<') {
-            octave = std::max(octave - 1, 0);
-        }
-    }
-    return notes;
+    std::string failure = kalmiro::ReplaceFile(name, contents);
+    if (failure.empty()) FileReplaced(name, contents);
+    return failure;
 }
 
 }  // namespace kalmiro

@@ -2,9 +2,10 @@
 // The platform contract: everything the game needs of the machine, and nothing more.
 //
 // The game reaches the screen, the keyboard, sound, time, randomness and files only through
-// this interface. The screen, the text grid, the number forms, line entry, the lock emulation,
-// the stopwatch and the files are written once here; a backend supplies only the few virtual
-// operations at the end (time, waiting, keys, sound).
+// this interface. The screen, the text grid, the number forms, the one key poll and the
+// stopwatch are written once here; the key buffer, the idle rule, files and tunes are units of
+// their own beside it. A backend supplies only the few virtual operations at the end (time,
+// waiting for what comes, sound).
 
 #include <cstdint>
 #include <deque>
@@ -14,17 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+#include "platform/idle.h"
+#include "platform/key_buffer.h"
 #include "platform/screen.h"
 
 namespace kalmiro {
-
-namespace keymap {
-struct KeyPress;
-}
-
-// A key as the game sees it: one character ("W", " ", "\x1b" for Escape, "\r" for Enter,
-// "\b" for Backspace), or two for a key without a character: "\0" and the PC scan code.
-using Key = std::string;
 
 // Thrown by a backend when the run must end at once: the window was closed, or a headless
 // script is used up. The program's main loop catches it and ends cleanly.
@@ -46,7 +42,7 @@ Key Keypad(int digit, bool numLock);
 }  // namespace keys
 
 // Keys that come from somewhere else than the keyboard: a computer player pressing the keys of
-// its side. A backend asks it first at every poll; while it is active its keys are the ones the
+// its side. The poll asks it first; while it is active its keys are the ones the
 // game gets.
 class KeySource {
 public:
@@ -100,31 +96,32 @@ public:
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
 
     // ---- Keyboard -------------------------------------------------------------------------
-    // At once: "" when no key is waiting, else the oldest key typed.
-    virtual Key PollKey() = 0;
+    // At once: "" when no key is waiting, else the oldest key typed. One order for every
+    // backend: an active key source answers (the backend told how long its program took);
+    // else the backend takes in what came, waiting as long as the idle rule lets it, and the
+    // oldest key is handed over, a quit asked for answered first. Virtual only so that a test's
+    // platform may watch each poll; a backend supplies AwaitEvent and the key source's two.
+    virtual Key PollKey();
     // Drops every key typed ahead.
     virtual void FlushKeys() = 0;
     // The platform's own emulated locks; the real keyboard's lights are never changed.
-    void SetKeyLocks(bool capsLock, bool numLock);
-    bool CapsLock() const { return capsLock_; }
-    bool NumLock() const { return numLock_; }
-    // Writes the prompt at the text position, echoes the typed characters, Backspace takes one
-    // back, Enter ends the entry. It takes the text as typed (the real Shift and Caps Lock, the
-    // layout's own characters), not through the emulated locks. Only characters the screen's
-    // font shows are taken (in a text, a Latin letter with an accent as its base letter); `accept` may refuse more (a name never takes a comma). A file name
-    // also takes any other character a file name may hold (shown as a box). A refused
-    // character beeps, and so does one past kEntryLimit bytes. A line longer than the room
-    // left in its row scrolls, so its end stays in view; it never leaves its row. Polls with
-    // the same waiting as every key loop.
-    enum class Entry { Text, FileName };
-    static constexpr std::size_t kEntryLimit = 1023;
-    std::string PromptedEntry(std::string_view prompt, bool (*accept)(char) = nullptr, Entry kind = Entry::Text);
-    // Whether the entry takes `line` typed whole: "" when it does, else why not.
-    static std::string EntryRefusal(std::string_view line, bool (*accept)(char) = nullptr, Entry kind = Entry::Text);
+    void SetKeyLocks(bool capsLock, bool numLock) { keys_.SetLocks(capsLock, numLock); }
+    bool CapsLock() const { return keys_.CapsLock(); }
+    bool NumLock() const { return keys_.NumLock(); }
+    // A line is typed from now, or no longer (the line editor, game/line_entry.h, says
+    // which): the key buffer takes its characters as text, the backend turns text events on.
+    void BeginLine() {
+        keys_.BeginLine();
+        TextEntry(true);
+    }
+    void EndLine() {
+        keys_.EndLine();
+        TextEntry(false);
+    }
 
     // ---- What a backend reports (how, and what a key means: platform/keymap.h) ------------
-    void KeyDown(const keymap::KeyPress& press);
-    void TextTyped(std::string_view utf8);
+    void KeyDown(const keymap::KeyPress& press) { keys_.KeyDown(press); }
+    void TextTyped(std::string_view utf8) { keys_.TextTyped(utf8); }
     // The window's close button: the quit question, if one is set, is asked at the next poll.
     void AskQuit() { quitAsked_ = true; }
     // The game's answer to a quit asked for, asked inside PollKey: true ends the program
@@ -136,7 +133,7 @@ public:
         quitAtStake_ = std::move(atStake);
     }
     bool QuitLosesSomething() const { return quitAtStake_ && quitAtStake_(); }
-    static constexpr std::size_t kKeyBufferSize = 15;  // as the PC's keyboard buffer
+    static constexpr std::size_t kKeyBufferSize = KeyBuffer::kSize;
     // Null for none; the source outlives its use here.
     void SetKeySource(KeySource* source) { keySource_ = source; }
 
@@ -166,19 +163,14 @@ public:
     // sounding tone to end.
     virtual void PlayTone(int hertz, double ticks) = 0;
     virtual void Beep() = 0;  // 800 Hz for 1/4 s
-    // Plays a tune in music notation (L length, P rest, O octave, T tempo, notes A..G);
-    // returns when it has been played.
+    // Plays a tune in music notation (platform/tune.h reads it); returns when it has been
+    // played.
     virtual void PlayNotes(std::string_view notes) = 0;
 
     // ---- Files -----------------------------------------------------------------------------
-    // Only plain files are read and replaced: a folder, a pipe or a device is refused at once.
-    // The whole file, or nothing with `error` saying why.
+    // As platform/files.h reads and replaces them, with the backend told (FileWanted before a
+    // read, FileReplaced once a file is in place).
     std::optional<std::string> ReadWholeFile(const std::string& name, std::string* error) const;
-    // Writes to a temporary file beside the target and renames it over the target, so an
-    // existing file is never destroyed half-way; the temporary files a killed save left in that
-    // folder go first. The file replaced keeps its permission bits (a new one gets 0666 less
-    // the umask); a file no one may write is refused. A symbolic link is followed and its
-    // target replaced. "" on success, else why it failed.
     std::string ReplaceFile(const std::string& name, std::string_view contents) const;
 
     // ---- What a backend supplies -------------------------------------------------------------
@@ -188,19 +180,28 @@ public:
     virtual void Wait(double seconds) = 0;
 
 protected:
+    // Takes in what has come (keys through KeyDown and TextTyped, the close button through
+    // AskQuit) and shows a changed screen; while no key waits it may first wait for what comes
+    // next, as long as IdleSleep() lets it.
+    virtual void AwaitEvent() = 0;
+    // How long, in real seconds, a key source's program may take over one answer.
+    virtual double KeySourceWait() const = 0;
+    // The program answered with a key (`gotKey`) or none after `spent` real seconds: a backend
+    // whose clock is its own lets that time pass; one on real time keeps its window alive.
+    virtual void KeySourceAnswered(bool gotKey, double spent) = 0;
     // A line is being typed (on) or no longer (off): a backend turns its text events on.
     virtual void TextEntry(bool /*on*/) {}
-    // The key buffer every backend fills through KeyDown and TextTyped.
+    // The key buffer (platform/key_buffer.h) every backend fills through KeyDown and TextTyped.
     // A second click while the question stands waits for nothing: it is no key, and the
     // question it would ask is the one already on the screen.
-    bool KeyWaiting() const { return !keyBuffer_.empty() || (quitAsked_ && !askingQuit_); }
+    bool KeyWaiting() const { return !keys_.Empty() || (quitAsked_ && !askingQuit_); }
     // The oldest key, "" when none; a quit asked for is answered first.
     Key NextKey();
     // A quit asked for is answered now (the keys typed stay in the buffer).
     void AnswerQuit();
-    void DropKeys() { keyBuffer_.clear(); }
+    void DropKeys() { keys_.Clear(); }
     // Keeps a key: at most kKeyBufferSize, and a repeat only in an empty buffer.
-    void BufferKey(Key key, bool repeat);
+    void BufferKey(Key key, bool repeat) { keys_.Add(std::move(key), repeat); }
     // The key source when it is active now, else null.
     KeySource* ActiveKeySource() { return keySource_ && keySource_->Active() ? keySource_ : nullptr; }
     // Told of every file replaced whole, once it is in place: a page keeps it in its storage.
@@ -208,51 +209,32 @@ protected:
     // Told before a file is read: a page first takes in what its other tabs have kept since.
     virtual void FileWanted(const std::string& /*name*/) const {}
 
-    // How a backend that sleeps while the game waits knows for how long. A poll right after an
-    // empty one, with nothing done in between (no wait, no sound, the same screen), belongs to
-    // a loop that only waits for a key (OnlyWaits): it may sleep until one comes, or, where the
-    // loop reads the stopwatch, until its reading changes, so each second is still seen by a
-    // pass. Any other poll (a replay stepping on) answers at once.
-    bool OnlyWaits() const;
-    // The seconds the poll about to be made may sleep: 0, or infinity for until a key.
-    double IdleSleep();
+    // The idle rule (platform/idle.h) for the poll about to be made: whether its loop only
+    // waits, and the seconds it may sleep (0, or infinity for until a key).
+    bool OnlyWaits() const { return idle_.OnlyWaits(KeyWaiting(), screen().Generation()); }
+    double IdleSleep() {
+        return idle_.Sleep(KeyWaiting(), screen().Generation(), ClockReadings(), ClockChangesAt() - Now());
+    }
     // What the poll found; and a wait or a sound since the last poll.
-    void Polled(bool empty);
-    void Acted() { actedSincePoll_ = true; }
+    void Polled(bool empty) { idle_.Polled(empty, screen().Generation(), ClockReadings()); }
+    void Acted() { idle_.Acted(); }
 
 private:
     KeySource* keySource_ = nullptr;
     Screen screen_;
     int row_ = 1;
     int column_ = 1;
-    bool capsLock_ = false;
-    bool numLock_ = false;
     long clockBase_ = 0;       // seconds of the text last set
     double clockSetAt_ = 0;    // Now() when it was set
     long lastReading_ = 0;     // seconds of the last reading
     std::uint64_t clockReadings_ = 0;
-    bool lastPollEmpty_ = false;
-    bool actedSincePoll_ = false;
-    std::uint64_t polledGeneration_ = 0;
-    std::uint64_t polledReadings_ = 0;
+    IdleRule idle_;
     std::mt19937 random_;
-    std::deque<Key> keyBuffer_;
-    bool entering_ = false;        // a line is being typed: characters come as text
-    bool lastPressRepeated_ = false;
-    bool staleRepeat_ = false;     // the last press repeats a key held from before the line
-    int lastPlace_ = 0;            // of the last key pressed
-    int heldBeforeEntry_ = 0;      // the key pressed last when the line began, maybe still held
+    KeyBuffer keys_;
     bool quitAsked_ = false;
     bool askingQuit_ = false;
     std::function<bool()> quitQuestion_;
     std::function<bool()> quitAtStake_;
 };
-
-// Notes of a tune: the frequency (0 for a rest) and length in seconds of each.
-struct Note {
-    double hertz;
-    double seconds;
-};
-std::deque<Note> ParseNotes(std::string_view notes);
 
 }  // namespace kalmiro

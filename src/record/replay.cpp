@@ -9,6 +9,7 @@
 #include "end/end.h"
 #include "end/results.h"
 #include "game/flow.h"
+#include "game/line_entry.h"
 #include "record/entry.h"
 #include "record/record.h"
 
@@ -132,7 +133,7 @@ Procedure LoadAndReplay(Game& game, Platform& platform) {
     game.Scene = Scene::LoadFileName;
     game.ReplayMode = 1;
     platform.SetTextPosition(10, 1);
-    game.FileSpec = platform.PromptedEntry("Enter File-Spec. ", nullptr, Platform::Entry::FileName);
+    game.FileSpec = PromptedEntry(platform, "Enter File-Spec. ", nullptr, EntryKind::FileName);
     std::string failure;
     const auto text = platform.ReadWholeFile(game.FileSpec, &failure);
     const auto gibo = text ? ReadGibo(*text, &failure) : std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "game/flow.h"
+#include "game/line_entry.h"
 #include "record/record.h"
 
 namespace kalmiro {
@@ -63,7 +64,7 @@ Procedure SaveRecord(Game& game, Platform& platform) {
         WriteAt(platform, 1, 1, std::string(Screen::kColumns, ' '));
         platform.Beep();
         platform.SetTextPosition(1, 1);
-        game.FileSpec = platform.PromptedEntry("Enter File-Spec. ", nullptr, Platform::Entry::FileName);
+        game.FileSpec = PromptedEntry(platform, "Enter File-Spec. ", nullptr, EntryKind::FileName);
     } while (game.FileSpec.empty());
     WriteAt(platform, 1, 1, "Wait for a moment...                    ");
     // The file is written whole beside its target and then renamed over it, so a failure

@@ -3,7 +3,7 @@
 #include <functional>
 #include <optional>
 
-#include "headless/headless.h"
+#include "platform/files.h"
 #include "sgf/convert.h"
 #include "sgf/tygem.h"
 
@@ -20,12 +20,10 @@ std::string Place(const std::string& file, Where where, bool located) {
 // Reads the input, converts it, and writes the result; one message a line on `err`.
 int Convert(const std::vector<std::string>& files, std::ostream& out, std::ostream& err,
             const std::function<std::string(const std::string&, std::vector<Note>*)>& convert) {
-    // The platform's files only: a silent headless platform does the reading and the
-    // replacing, exactly as the game's own load and save do.
-    const HeadlessPlatform platform({});
+    // Read and replaced exactly as the game's own load and save do.
     const std::string& input = files.front();
     std::string failure;
-    const std::optional<std::string> text = platform.ReadWholeFile(input, &failure);
+    const std::optional<std::string> text = ReadWholeFile(input, &failure);
     if (!text) {
         err << "kalmiro: " << input << ": " << failure << "\n";
         return 2;
@@ -52,7 +50,7 @@ int Convert(const std::vector<std::string>& files, std::ostream& out, std::ostre
         out.flush();
         return out ? 0 : 2;
     }
-    failure = platform.ReplaceFile(files[1], result);
+    failure = ReplaceFile(files[1], result);
     if (!failure.empty()) {
         err << "kalmiro: cannot write " << files[1] << ": " << failure << "\n";
         return 2;

@@ -5,6 +5,7 @@
 
 #include "board/board.h"
 #include "game/flow.h"
+#include "game/line_entry.h"
 #include "record/entry.h"
 
 namespace kalmiro {
@@ -114,14 +115,14 @@ Procedure NewGameSetup(Game& game, Platform& platform, bool handicap) {
     if (handicap) game.HandicapPoints = {0, 61, 301, 73, 289, 181, 175, 187, 67, 295};
 
     platform.SetTextPosition(8, 3);
-    game.Name[kBlack] = platform.PromptedEntry("* Enter BLACK's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
+    game.Name[kBlack] = PromptedEntry(platform, "* Enter BLACK's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
     game.Scene = Scene::WhiteNameEntry;
     platform.SetTextPosition(11, 3);
-    game.Name[kWhite] = platform.PromptedEntry("* Enter WHIYE's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
+    game.Name[kWhite] = PromptedEntry(platform, "* Enter WHIYE's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
     WriteAt(platform, 14, 3, "* Enter Finite Time", true);
     game.Scene = Scene::TimeLimitEntry;
     platform.SetTextPosition(16, 14);
-    game.TimeLimit = platform.PromptedEntry("(hh:mm:ss) ");
+    game.TimeLimit = PromptedEntry(platform, "(hh:mm:ss) ");
     if (game.TimeLimit.empty()) game.TimeLimit = kZeroClock;
     platform.SetClock(game.TimeLimit);
 
@@ -130,7 +131,7 @@ Procedure NewGameSetup(Game& game, Platform& platform, bool handicap) {
         WriteAt(platform, 19, 3, "* Enter Number", true);
         for (;;) {
             platform.SetTextPosition(21, 10);
-            const auto count = WholeNumber(platform.PromptedEntry("of JEOP KALMIRO (2-9) "));
+            const auto count = WholeNumber(PromptedEntry(platform, "of JEOP KALMIRO (2-9) "));
             if (count && *count >= 2 && *count <= 9) {
                 game.HandicapCount = *count;
                 break;

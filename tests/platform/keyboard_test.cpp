@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "game/flow.h"
+#include "game/line_entry.h"
 #include "headless/headless.h"
 #include "platform/keymap.h"
 #include "support/files.h"
@@ -140,7 +141,7 @@ TEST_F(TypedFileName, OfTwoHundredFiftyFiveBytesScrollsAndIsLoadedBack) {
 }
 
 TEST_F(TypedFileName, PastItsLimitACharacterIsRefusedWithABeep) {
-    const std::string name(Platform::kEntryLimit + 3, 'k');
+    const std::string name(kEntryLimit + 3, 'k');
     auto run = Play("keys 3\ntype \"" + name + "\"\n");
     EXPECT_EQ(Beeps(run->platform), 3);
 }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "game/line_entry.h"
 #include "headless/headless.h"
 #include "platform/keymap.h"
 #include "platform/screenshot.h"
@@ -126,7 +126,7 @@ TEST(LineEntry, AFileNameTakesNoMisspeltCharacter) {
     TypingPlatform platform({"a", "\xE0\x81\x81", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                              "\xF0\x80\x81\x81", "\x80", "\xC3\xBC", "\xF4\x8F\xBF\xBF", "\xC3" "c",
                              "\xE2\x82" "d", "b"});
-    const std::string typed = platform.PromptedEntry("File? ", nullptr, Platform::Entry::FileName);
+    const std::string typed = PromptedEntry(platform, "File? ", nullptr, EntryKind::FileName);
     EXPECT_EQ(typed, "a\xC3\xBC\xF4\x8F\xBF\xBF" "cdb");
 }
 
@@ -134,25 +134,25 @@ TEST(LineEntry, ATextWritesALetterWithAnAccentAsItsBaseLetter) {
     bool (*const noComma)(char) = [](char c) { return c != ','; };
     struct Case {
         std::vector<std::string> typed;
-        Platform::Entry kind;
+        EntryKind kind;
         const char* line;
         int beeps;
     };
     const Case cases[] = {
-        {{"J", "\xC3\xB6", "r", "g"}, Platform::Entry::Text, "Jorg", 0},              // o-umlaut
-        {{"\xC3\x89", "m", "i", "l", "e"}, Platform::Entry::Text, "Emile", 0},         // E-acute
-        {{"S", "t", "r", "a", "\xC3\x9F", "e"}, Platform::Entry::Text, "Strasse", 0},  // sharp s
-        {{"\xC5\x81", "\xC3\xB3", "d", "\xC5\xBA"}, Platform::Entry::Text, "Lodz", 0},
-        {{"\xC3\x86", "\xC5\x93"}, Platform::Entry::Text, "AEoe", 0},
+        {{"J", "\xC3\xB6", "r", "g"}, EntryKind::Text, "Jorg", 0},              // o-umlaut
+        {{"\xC3\x89", "m", "i", "l", "e"}, EntryKind::Text, "Emile", 0},         // E-acute
+        {{"S", "t", "r", "a", "\xC3\x9F", "e"}, EntryKind::Text, "Strasse", 0},  // sharp s
+        {{"\xC5\x81", "\xC3\xB3", "d", "\xC5\xBA"}, EntryKind::Text, "Lodz", 0},
+        {{"\xC3\x86", "\xC5\x93"}, EntryKind::Text, "AEoe", 0},
         // What has no base letter is refused with a beep, as before.
-        {{"K", "\xE2\x82\xAC", "\xC3\x97", "\xE9\x87\x91"}, Platform::Entry::Text, "K", 3},
+        {{"K", "\xE2\x82\xAC", "\xC3\x97", "\xE9\x87\x91"}, EntryKind::Text, "K", 3},
         // A file name keeps the character itself.
-        {{"j", "\xC3\xB6", "r", "g"}, Platform::Entry::FileName, "j\xC3\xB6rg", 0},
+        {{"j", "\xC3\xB6", "r", "g"}, EntryKind::FileName, "j\xC3\xB6rg", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TypingPlatform platform(c.typed);
-        EXPECT_EQ(platform.PromptedEntry("Name? ", c.kind == Platform::Entry::Text ? noComma : nullptr, c.kind), c.line);
+        EXPECT_EQ(PromptedEntry(platform, "Name? ", c.kind == EntryKind::Text ? noComma : nullptr, c.kind), c.line);
         EXPECT_EQ(Beeps(platform), c.beeps);
     }
 }
@@ -207,50 +207,6 @@ TEST(Stopwatch, TellsWhenItsReadingNextChanges) {
     EXPECT_EQ(platform.ReadClock(), "00:01:02");
     EXPECT_EQ(platform.ClockReadings(), readings + 2);
     EXPECT_GT(platform.ClockChangesAt(), platform.Now());
-}
-
-// The rule by which the window and the page sleep while the game waits, driven as they drive
-// it: a poll, then Polled with what it found.
-class SleepingBackend : public HeadlessPlatform {
-public:
-    SleepingBackend() : HeadlessPlatform({}) {}
-    using Platform::Acted;
-    using Platform::IdleSleep;
-    using Platform::Polled;
-};
-
-TEST(IdleRule, SleepsOnlyWhileALoopOnlyWaits) {
-    SleepingBackend platform;
-    const double forever = std::numeric_limits<double>::infinity();
-    EXPECT_EQ(platform.IdleSleep(), 0) << "the first poll";
-    platform.Polled(true);
-    EXPECT_EQ(platform.IdleSleep(), forever) << "polled again with nothing done: a menu";
-    // A turn reads the stopwatch each pass: it sleeps until the reading changes, no longer.
-    platform.SetClock("00:00:58");
-    platform.Polled(true);
-    platform.Wait(0.25);
-    EXPECT_EQ(platform.ReadClock(), "00:00:58");
-    EXPECT_DOUBLE_EQ(platform.IdleSleep(), 0.75);
-    platform.Wait(0.75);
-    EXPECT_EQ(platform.ReadClock(), "00:00:59");
-    EXPECT_DOUBLE_EQ(platform.IdleSleep(), 1);
-    // Still catching up after a stall: at once.
-    platform.Polled(true);
-    platform.Wait(3.5);
-    EXPECT_EQ(platform.ReadClock(), "00:01:00");
-    EXPECT_EQ(platform.IdleSleep(), 0);
-    // Anything done since the last poll, or a key found or waiting, answers at once.
-    platform.Polled(true);
-    platform.Acted();
-    EXPECT_EQ(platform.IdleSleep(), 0) << "a wait or a sound";
-    platform.Polled(true);
-    platform.SetPixel(5, 5, 3);
-    EXPECT_EQ(platform.IdleSleep(), 0) << "a changed screen";
-    platform.Polled(false);
-    EXPECT_EQ(platform.IdleSleep(), 0) << "the last poll found a key";
-    platform.Polled(true);
-    platform.AskQuit();
-    EXPECT_EQ(platform.IdleSleep(), 0) << "a quit waiting to be asked";
 }
 
 TEST(Stopwatch, TakesShortFieldsAndStartsAtZeroOnAnythingElse) {
@@ -355,39 +311,9 @@ TEST_F(NumberedScreenshots, TakeTheNextNumberPastALinkToNothing) {
 TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {
     HeadlessPlatform platform(ParseScript("type \"ABC\"\nkeys BACKSPACE D , F1 ENTER\n"));
     platform.SetTextPosition(5, 3);
-    const std::string typed = platform.PromptedEntry("Name? ", [](char c) { return c != ','; });
+    const std::string typed = PromptedEntry(platform, "Name? ", [](char c) { return c != ','; });
     EXPECT_EQ(typed, "ABD");
     EXPECT_EQ(TextRow(platform.screen(), 5).substr(0, 12), "  Name? ABD ");
-}
-
-// A backend that keeps files elsewhere too (the web page's storage) hears of each file once it
-// is in place, and of no file that failed.
-class ReplacedFiles : public InTempFolder {};
-TEST_F(ReplacedFiles, AreToldToTheBackendOnlyOnceWritten) {
-    struct Listening : HeadlessPlatform {
-        Listening() : HeadlessPlatform({}) {}
-        void FileReplaced(const std::string& name, std::string_view contents) const override {
-            told.push_back(name + "=" + std::string(contents));
-        }
-        mutable std::vector<std::string> told;
-    } platform;
-    std::filesystem::create_directory("folder");
-    EXPECT_EQ(platform.ReplaceFile("GAME.GIB", "one"), "");
-    EXPECT_EQ(platform.ReplaceFile("GAME.GIB", "two"), "");
-    EXPECT_NE(platform.ReplaceFile("folder", "three"), "");
-    EXPECT_NE(platform.ReplaceFile("missing/GAME.GIB", "four"), "");
-    EXPECT_EQ(platform.told, (std::vector<std::string>{"GAME.GIB=one", "GAME.GIB=two"}));
-    EXPECT_EQ(ReadFile("GAME.GIB"), "two");
-}
-
-TEST(Tunes, TheTurnTuneIsThreeShortNotesWithRests) {
-    const auto notes = ParseNotes("L32BP32Bp32b");
-    ASSERT_EQ(notes.size(), 5u);
-    for (size_t i = 0; i < notes.size(); ++i) {
-        EXPECT_NEAR(notes[i].seconds, 1.0 / 16, 1e-9);
-        EXPECT_EQ(notes[i].hertz > 0, i % 2 == 0);
-    }
-    EXPECT_NEAR(notes[0].hertz, 987.77, 0.01);
 }
 
 }  // namespace

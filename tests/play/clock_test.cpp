@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "board/board.h"
+#include "platform/tune.h"
 #include "support/support.h"
 
 namespace kalmiro::test {

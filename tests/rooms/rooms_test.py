@@ -23,6 +23,8 @@ RULES = [
     ("end", ["headless", "engine", "sgf"]),
     ("record", ["headless", "engine", "sgf"]),
     ("shell", ["headless", "engine", "sgf"]),
+    # The converters read and write files as the game does, without a backend to run it on.
+    ("sgf", ["headless", "engine", "shell"]),
 ]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/')

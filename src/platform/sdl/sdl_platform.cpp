@@ -2,6 +2,7 @@
 
 #include "platform/keymap.h"
 #include "platform/screenshot.h"
+#include "platform/tune.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window.h"
@@ -44,7 +45,6 @@ public:
     explicit SdlPlatform(const SdlOptions& options);
     ~SdlPlatform() override { Close(); }
 
-    Key PollKey() override;
     void FlushKeys() override;
     void PlayTone(int hertz, double ticks) override;
     void Beep() override { PlayTone(800, 0.25 / kTickSeconds); }
@@ -53,6 +53,10 @@ public:
     void Wait(double seconds) override;
 
 protected:
+    void AwaitEvent() override { Pump(IdleSleep()); }
+    double KeySourceWait() const override { return kSourceWaitSeconds; }
+    // The window stays alive while a program thinks or steps its cursor.
+    void KeySourceAnswered(bool gotKey, double /*spent*/) override { Pump(gotKey ? 0 : kSourceWaitSeconds); }
     void TextEntry(bool on) override {
         if (on)
             SDL_StartTextInput();
@@ -228,19 +232,6 @@ void SdlPlatform::SaveScreenshot() {
 void SdlPlatform::Mute(bool muted) {
     speaker_.SetMuted(muted);
     video_->SetTitleMark(muted ? "sound off" : "");
-}
-
-Key SdlPlatform::PollKey() {
-    if (KeySource* source = ActiveKeySource()) {
-        // The window stays alive while a program thinks or steps its cursor.
-        Key key = source->NextKey(Now(), kSourceWaitSeconds);
-        Pump(key.empty() ? kSourceWaitSeconds : 0);
-        AnswerQuit();
-        return key;
-    }
-    Pump(IdleSleep());
-    Polled(!KeyWaiting());
-    return NextKey();
 }
 
 void SdlPlatform::FlushKeys() {

@@ -20,6 +20,7 @@
 
 #include "platform/keymap.h"
 #include "platform/platform.h"
+#include "platform/tune.h"
 #include "platform/utf8.h"
 
 extern "C" {
@@ -48,19 +49,9 @@ public:
         Present();
     }
 
+    // The page counts the polls and the keys they hand over, for its tests.
     Key PollKey() override {
-        kalmiro_web_state("poll");
-        TellAtStake();
-        TakeEvents();
-        if (!KeyWaiting()) {
-            // A loop that only waits sleeps until a key or file comes, or the stopwatch it reads
-            // changes; any other poll only lets the browser show the picture and hand over
-            // what was typed.
-            const bool idle = OnlyWaits();
-            Yield(IdleSleep(), idle);
-        }
-        Key key = NextKey();
-        Polled(key.empty());
+        Key key = Platform::PollKey();
         if (!key.empty()) kalmiro_web_state("key");
         return key;
     }
@@ -92,6 +83,22 @@ public:
     }
 
 protected:
+    void AwaitEvent() override {
+        kalmiro_web_state("poll");
+        TellAtStake();
+        TakeEvents();
+        if (KeyWaiting()) return;
+        // A loop that only waits sleeps until a key or file comes, or the stopwatch it reads
+        // changes; any other poll only lets the browser show the picture and hand over what was
+        // typed.
+        const bool idle = OnlyWaits();
+        Yield(IdleSleep(), idle);
+    }
+    // A page starts no programs, so no key source is ever set; were one, the browser would
+    // still get its turn at each of its polls.
+    double KeySourceWait() const override { return 0; }
+    void KeySourceAnswered(bool /*gotKey*/, double /*spent*/) override { Yield(0, false); }
+
     void FileReplaced(const std::string& name, std::string_view contents) const override {
         kalmiro_web_stored(name.c_str(), contents.data(), static_cast<int>(contents.size()));
     }
