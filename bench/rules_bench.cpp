@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "board/board.h"
 #include "end/counting.h"
+#include "game/screen.h"
 #include "headless/headless.h"
 #include "rules/rules.h"
 

@@ -6,10 +6,10 @@
 
 #include <optional>
 
-#include "board/board.h"
 #include "end/end.h"
 #include "end/results.h"
 #include "game/flow.h"
+#include "game/screen.h"
 #include "rules/rules.h"
 
 namespace kalmiro {
@@ -151,7 +151,7 @@ void RunPhase(Game& game, Platform& platform, const CountingPhase& phase) {
         }
         // The claimant's cursor keys move the cursor as in play.
         const Cell from{game.CursorX, game.CursorY};
-        if (StepCursor(game, phase.claimant, key)) MoveCursorImage(game, platform, from);
+        if (StepCursor(game.CursorX, game.CursorY, phase.claimant, key)) MoveCursorImage(game, platform, from);
         platform.SetKeyLocks(true, true);
         key = platform.PollKey();
     }

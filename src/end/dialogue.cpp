@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "board/board.h"
 #include "end/end.h"
 #include "end/results.h"
 #include "game/flow.h"
 #include "game/question.h"
+#include "game/screen.h"
 #include "rules/rules.h"
 
 namespace kalmiro {

@@ -1,8 +1,8 @@
 // The players' clocks: only the mover's runs; past the time limit every move has one minute.
 
-#include "board/board.h"
 #include "end/end.h"
 #include "end/results.h"
+#include "game/screen.h"
 #include "play/play.h"
 #include "rules/rules.h"
 

@@ -1,7 +1,7 @@
 // "C": the opponent's last placement undone with everything it changed, and the turn given
 // back to the player who made it.
 
-#include "board/board.h"
+#include "game/screen.h"
 #include "play/play.h"
 
 namespace kalmiro {

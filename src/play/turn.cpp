@@ -1,6 +1,6 @@
 // The turn loop: one procedure for both players, driven by their keys and places.
 
-#include "board/board.h"
+#include "game/screen.h"
 #include "play/play.h"
 #include "record/entry.h"
 
@@ -56,7 +56,7 @@ Procedure Turn(Game& game, Platform& platform, Side side) {
         const Cell old{game.CursorX, game.CursorY};
         const Key key = platform.PollKey();
         if (game.CancelBlocked != 1 && key == "C") return TakeBackIn(side);
-        if (StepCursor(game, side, key)) {
+        if (StepCursor(game.CursorX, game.CursorY, side, key)) {
             MoveCursorImage(game, platform, old);
         } else if (key == " ") {
             if (PlaceStone(game, platform, side)) return TurnOf(Opponent(side));

@@ -5,11 +5,11 @@
 
 #include <cmath>
 
-#include "board/board.h"
 #include "end/end.h"
 #include "end/results.h"
 #include "game/flow.h"
 #include "game/line_entry.h"
+#include "game/screen.h"
 #include "record/entry.h"
 #include "record/record.h"
 

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <optional>
 
-#include "board/board.h"
 #include "game/flow.h"
 #include "game/line_entry.h"
+#include "game/screen.h"
 #include "record/entry.h"
 
 namespace kalmiro {

@@ -7,9 +7,9 @@
 #include <random>
 #include <sstream>
 
-#include "board/board.h"
 #include "end/counting.h"
 #include "game/flow.h"
+#include "game/screen.h"
 #include "support/support.h"
 
 namespace kalmiro::test {

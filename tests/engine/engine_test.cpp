@@ -17,9 +17,9 @@
 #include <map>
 #include <sstream>
 
-#include "board/board.h"
 #include "engine/gtp.h"
 #include "engine/player.h"
+#include "game/screen.h"
 #include "record/entry.h"
 #include "record/gibo.h"
 #include "record/record_support.h"

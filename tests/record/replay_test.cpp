@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "board/board.h"
+#include "game/screen.h"
 #include "record/gibo.h"
 #include "record/record_support.h"
 

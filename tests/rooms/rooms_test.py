@@ -15,8 +15,9 @@ RULES = [
     ("platform", ["board", "rules", "play", "end", "record", "game", "shell", "sgf", "engine", "headless"]),
     # The game's shared values, its flow and its questions stand below the procedures.
     ("game", ["end", "record", "sgf", "engine", "headless"]),
-    # The driver's backend runs the game; the game never asks for it.
-    ("board", ["headless", "engine", "sgf"]),
+    # The board is cells, points and their drawing on the platform; the game's own screen, which
+    # reads the game's pictures and counts, stands a room higher (game/screen.h).
+    ("board", ["game", "play", "end", "record", "shell", "headless", "engine", "sgf"]),
     # The rules stand on the board's own types (board/types.h), below the game's shared values.
     ("rules", ["headless", "engine", "sgf", "play", "end", "record", "shell", "game"]),
     ("play", ["headless", "engine", "sgf"]),

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "board/board.h"
+#include "game/screen.h"
 #include "rules/rules.h"
 #include "support/support.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board.h"
+#include "game/screen.h"
 #include "rules/position.h"
 #include "rules/rules.h"
 #include "support/support.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "board/board.h"
+#include "game/screen.h"
 #include "record/gibo.h"
 #include "record/record.h"
 #include "sgf/sgf.h"

@@ -47,7 +47,7 @@ std::string Text(const Screen& screen, int row, int column, int width) {
 #include <algorithm>
 #include <sstream>
 
-#include "board/board.h"
+#include "game/screen.h"
 #include "rules/rules.h"
 
 namespace kalmiro::test {

@@ -1,8 +1,7 @@
 // The rules' results as the players see and hear them: stones taken off one by one, and the
 // cross of the ko ban.
 
-#include "board/board.h"
-#include "game/game.h"
+#include "game/screen.h"
 #include "rules/position.h"
 
 namespace kalmiro {
