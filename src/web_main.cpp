@@ -1,5 +1,6 @@
 // KALMIRO on a web page: the page's main program, over the page's backend (platform/web/).
 
+#include <emscripten.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -29,6 +30,16 @@ void kalmiro_web_view(const char* scene, int cursor, const char* rows, int moves
 namespace {
 
 using namespace kalmiro;
+
+// The index of `key` among `side`'s cursor keys (0 up, 1 left, 2 right, 3 down), as touch.js
+// lists them; -1 for none.
+int CursorKeyIndex(Side side, const Key& key) {
+    const CursorKeys& k = kCursorKeys[side];
+    const char* const order[] = {k.up, k.left, k.right, k.down};
+    for (int i = 0; i < 4; ++i)
+        if (key == order[i]) return i;
+    return -1;
+}
 
 // The part of `name` after its last "/" or "\", and before its extension.
 std::string_view BaseName(std::string_view name) {
@@ -123,6 +134,20 @@ private:
 };
 
 }  // namespace
+
+extern "C" {
+// touch.js: a tap steers by the board's own geometry and cursor keys, as the engine opponent does.
+// The point whose crossing is nearest to screen pixel (x, y), 0 off the board.
+EMSCRIPTEN_KEEPALIVE int kalmiro_point_at(double x, double y) { return PointNearest(x, y); }
+// The first of the side's cursor keys from point `from` toward point `to`, as an index (0 up,
+// 1 left, 2 right, 3 down); -1 when the cursor stands there.
+EMSCRIPTEN_KEEPALIVE int kalmiro_steer(int side, int from, int to) {
+    const Side s = side == kWhite ? kWhite : kBlack;
+    if (from < 1 || from > kPoints || to < 1 || to > kPoints) return -1;
+    const std::vector<Key> keys = CursorKeysToward(s, from, to);
+    return keys.empty() ? -1 : CursorKeyIndex(s, keys.front());
+}
+}
 
 int main() {
     // The page mounted its storage here before the program started.

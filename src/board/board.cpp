@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace kalmiro {
 
@@ -43,6 +44,32 @@ bool StepCursor(int& x, int& y, Side side, const Key& key) {
         return false;
     }
     return true;
+}
+
+int WrappedSteps(int from, int to) {
+    int d = to - from;
+    if (d > 9) d -= 19;
+    if (d < -9) d += 19;
+    return d;
+}
+
+std::vector<Key> CursorKeysToward(Side side, int from, int to) {
+    const CursorKeys& k = kCursorKeys[side];
+    const int across = WrappedSteps(ColumnOf(from), ColumnOf(to));
+    const int down = WrappedSteps(RowOf(from), RowOf(to));
+    std::vector<Key> keys;
+    for (int i = 0; i < std::abs(across); ++i) keys.emplace_back(across > 0 ? k.right : k.left);
+    for (int i = 0; i < std::abs(down); ++i) keys.emplace_back(down > 0 ? k.down : k.up);
+    return keys;
+}
+
+int PointNearest(double x, double y) {
+    // The crossings lie ten pixels apart from point 1's at (70, 15), four in from its cell.
+    const Cell first = CellOrigin(1);
+    const int column = static_cast<int>(std::floor((x - (first.x + 4)) / 10 + 0.5)) + 1;
+    const int row = static_cast<int>(std::floor((y - (first.y + 4)) / 10 + 0.5)) + 1;
+    if (column < 1 || column > 19 || row < 1 || row > 19) return 0;
+    return PointAt(row, column);
 }
 
 void WriteAt(Platform& platform, int row, int column, std::string_view text, bool lineEnd) {

@@ -4,6 +4,7 @@
 // platform's drawing, nothing of a game: the game's own screen is game/screen.h.
 
 #include <string_view>
+#include <vector>
 
 #include "board/types.h"
 #include "platform/platform.h"
@@ -36,6 +37,18 @@ constexpr CursorKeys kCursorKeys[2] = {{"W", "A", "S", "Z"}, {"8", "4", "6", "2"
 // comes in again at the opposite edge of the same row or column. False, and the cell unmoved,
 // for any other key. Nothing is drawn.
 bool StepCursor(int& x, int& y, Side side, const Key& key);
+
+// The shortest signed way from `from` to `to` on a line of 19 that wraps at its ends, as the
+// cursor does.
+int WrappedSteps(int from, int to);
+
+// The keys that take the cursor from point `from` to point `to` the shortest way, across first
+// and then down, with `side`'s own keys: how the engine opponent and a tap on the page steer.
+std::vector<Key> CursorKeysToward(Side side, int from, int to);
+
+// The point whose crossing is nearest to pixel (x, y) of the screen, a half rounded up; 0 off
+// the board. A tap on the page takes this point.
+int PointNearest(double x, double y);
 
 // Writes a text at a row and column.
 void WriteAt(Platform& platform, int row, int column, std::string_view text, bool lineEnd = false);

@@ -17,29 +17,18 @@ namespace kalmiro::engine {
 
 namespace {
 
-struct SideKeys {
-    const char* up;
-    const char* left;
-    const char* right;
-    const char* down;
-    const char* colour;    // GTP's name of the colour
-    const char* title;     // for the notes
+// What a side is called; its cursor keys are the board's (kCursorKeys).
+struct SideNames {
+    const char* colour;  // GTP's name of the colour
+    const char* title;   // for the notes
 };
-constexpr SideKeys kSides[2] = {{"W", "A", "S", "Z", "black", "BLACK"}, {"8", "4", "6", "2", "white", "WHITE"}};
+constexpr SideNames kSides[2] = {{"black", "BLACK"}, {"white", "WHITE"}};
 
 constexpr int kMaxRestarts = 2;      // of one engine in one game, one a turn at most
 constexpr int kMaxAttempts = 3;      // to get a move the game can take in one turn
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 constexpr double kResultSeconds = 3;  // the result stays up this long in a game of two engines
 constexpr int kNoteRow = 25;
-
-// The shortest signed way from `from` to `to` on a line of 19 that wraps.
-int WrappedSteps(int from, int to) {
-    int d = to - from;
-    if (d > 9) d -= 19;
-    if (d < -9) d += 19;
-    return d;
-}
 
 // The set-up of a new game, whichever of its questions it asks.
 bool InSetUp(Scene scene) {
@@ -88,17 +77,6 @@ std::string JoinedWords(const std::vector<std::string>& words) {
 }
 
 }  // namespace
-
-std::vector<Key> CursorKeys(Side side, Cell from, int point) {
-    const SideKeys& k = kSides[side];
-    const int fromPoint = BoardIndex(from);
-    const int across = WrappedSteps(ColumnOf(fromPoint), ColumnOf(point));
-    const int down = WrappedSteps(RowOf(fromPoint), RowOf(point));
-    std::vector<Key> keys;
-    for (int i = 0; i < std::abs(across); ++i) keys.emplace_back(across > 0 ? k.right : k.left);
-    for (int i = 0; i < std::abs(down); ++i) keys.emplace_back(down > 0 ? k.down : k.up);
-    return keys;
-}
 
 std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vector<int>& dead) {
     const int own = code::StoneOf(claimant);
@@ -550,7 +528,7 @@ void EnginePlayer::Answered(Side side, const Answer& answer) {
     if (point != 0 && game_.Free(point)) {
         seat.told.emplace_back(side, point);
         ++seat.undoable;
-        std::vector<Key> keys = CursorKeys(side, {game_.CursorX, game_.CursorY}, point);
+        std::vector<Key> keys = CursorKeysToward(side, BoardIndex(game_.CursorX, game_.CursorY), point);
         keys.emplace_back(" ");
         Press(std::move(keys));
         return;
@@ -595,7 +573,7 @@ void EnginePlayer::Continue(const Situation& s, double wait) {
                 };
                 auto nearest = std::min_element(targets_.begin(), targets_.end(),
                                                 [&](int a, int b) { return distance(a) < distance(b); });
-                std::vector<Key> keys = CursorKeys(s.side, cursor, *nearest);
+                std::vector<Key> keys = CursorKeysToward(s.side, here, *nearest);
                 keys.emplace_back(" ");
                 targets_.erase(nearest);
                 Press(std::move(keys));

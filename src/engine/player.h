@@ -35,10 +35,6 @@ struct PlayerOptions {
     const volatile std::sig_atomic_t* stopAsked = nullptr;
 };
 
-// The keys that take the cursor from `from` to `point` the shortest way, wrapping at the
-// edges as the cursor does, with `side`'s own keys.
-std::vector<Key> CursorKeys(Side side, Cell from, int point);
-
 // One point in each region `claimant` may claim as its houses: the regions its living stones
 // bound, holding no stone of the opponent but those in `dead` and no house already counted. A
 // region its own dead stones help to bound is the opponent's, with them.

@@ -29,6 +29,48 @@ TEST(Geometry, CornersAndCentreMapBothWays) {
     }
 }
 
+// The engine's stones and a tap on the page come by the cursor keys of the side, the shortest
+// way round the edges.
+TEST(CursorKeys, TheCursorTakesTheShortestWayAndWrapsAtTheEdges) {
+    struct Case {
+        Side side;
+        int from, to;
+        std::vector<Key> keys;
+    };
+    for (const Case& c : {Case{kBlack, 181, 181, {}}, Case{kBlack, 181, 183, {"S", "S"}},
+                          Case{kWhite, 181, 143, {"8", "8"}}, Case{kBlack, 1, 19, {"A"}},
+                          Case{kWhite, 19, 1, {"6"}}, Case{kBlack, 1, 343, {"W"}},
+                          Case{kWhite, 361, 1, {"6", "2"}}, Case{kBlack, 181, 1, {"A", "A", "A", "A", "A", "A", "A", "A", "A",
+                                                                                  "W", "W", "W", "W", "W", "W", "W", "W", "W"}}})
+        EXPECT_EQ(CursorKeysToward(c.side, c.from, c.to), c.keys) << c.from << " -> " << c.to;
+}
+
+// The keys CursorKeysToward names, taken by StepCursor as the game takes them, bring the cursor
+// from every point to every other, never by more keys than the wrapped distance.
+TEST(CursorKeys, LeadStepCursorFromEveryPointToEveryPoint) {
+    for (const Side side : {kBlack, kWhite})
+        for (int from = 1; from <= kPoints; ++from)
+            for (int to = 1; to <= kPoints; to += 7) {
+                Cell cell = CellOrigin(from);
+                const std::vector<Key> keys = CursorKeysToward(side, from, to);
+                for (const Key& key : keys) ASSERT_TRUE(StepCursor(cell.x, cell.y, side, key));
+                ASSERT_EQ(BoardIndex(cell), to) << from << " -> " << to;
+                ASSERT_LE(keys.size(), 18u);
+            }
+}
+
+// A tap takes the crossing nearest to it, a half rounded up, and nothing off the board.
+TEST(Geometry, APixelTakesTheNearestCrossing) {
+    struct Case {
+        double x, y;
+        int point;
+    };
+    for (const Case& c : {Case{70, 15, 1}, Case{74.9, 19.9, 1}, Case{75, 15, 2}, Case{65, 10, 1}, Case{64.9, 15, 0},
+                          Case{70, 9.9, 0}, Case{250, 195, 361}, Case{254.9, 199.9, 361}, Case{255, 195, 0},
+                          Case{160, 105, 181}, Case{0, 0, 0}, Case{319, 199, 0}})
+        EXPECT_EQ(PointNearest(c.x, c.y), c.point) << c.x << "," << c.y;
+}
+
 TEST(Pictures, AreNineByNineAndFitTogether) {
     Table table;
     const Game& g = table.game;

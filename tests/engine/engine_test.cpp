@@ -473,21 +473,6 @@ TEST_F(FakeEngines, AProgramThatCannotBeStartedIsSaidAtOnce) {
     EXPECT_NE(mute.started.find("does not speak GTP"), std::string::npos) << mute.started;
 }
 
-// The engine's stone comes by the cursor keys of its side, the shortest way round the edges.
-TEST(EngineKeys, TheCursorTakesTheShortestWayAndWrapsAtTheEdges) {
-    struct Case {
-        Side side;
-        int from, to;
-        std::vector<Key> keys;
-    };
-    for (const Case& c : {Case{kBlack, 181, 181, {}}, Case{kBlack, 181, 183, {"S", "S"}},
-                          Case{kWhite, 181, 143, {"8", "8"}}, Case{kBlack, 1, 19, {"A"}},
-                          Case{kWhite, 19, 1, {"6"}}, Case{kBlack, 1, 343, {"W"}},
-                          Case{kWhite, 361, 1, {"6", "2"}}, Case{kBlack, 181, 1, {"A", "A", "A", "A", "A", "A", "A", "A", "A",
-                                                                                  "W", "W", "W", "W", "W", "W", "W", "W", "W"}}})
-        EXPECT_EQ(engine::CursorKeys(c.side, CellOrigin(c.from), c.to), c.keys) << c.from << " -> " << c.to;
-}
-
 TEST(EngineKeys, VerticesNameThePointsAsGtpDoes) {
     struct Case {
         const char* vertex;
@@ -590,7 +575,7 @@ int PersonsMove(const Game& game) {
 
 std::string KeysTo(const Game& game, int point) {
     std::string keys = "keys";
-    for (const Key& k : engine::CursorKeys(kBlack, {game.CursorX, game.CursorY}, point)) keys += " " + k;
+    for (const Key& k : CursorKeysToward(kBlack, BoardIndex(game.CursorX, game.CursorY), point)) keys += " " + k;
     return keys + " SPACE\n";
 }
 

@@ -56,31 +56,13 @@
     return m ? (m[1] === 'Black' ? 0 : 1) : -1;
   }
 
-  // The points as the game draws them: 19 columns and rows, point 1 top left, its crossing at
-  // pixel (70, 15), ten pixels apart; a tap takes the nearest crossing.
-  function pointAt(x, y) {
-    var column = Math.round((x - 70) / 10) + 1, row = Math.round((y - 15) / 10) + 1;
-    if (column < 1 || column > 19 || row < 1 || row > 19) return 0;
-    return (row - 1) * 19 + column;
-  }
-
-  // The shortest signed way along a line of 19 that wraps at its ends, as the cursor does.
-  function wrapped(from, to) {
-    var d = to - from;
-    if (d > 9) d -= 19;
-    if (d < -9) d += 19;
-    return d;
-  }
-
-  // The next key from `from` towards `to`, across first and then down, as the engine opponent
-  // steers; null when the cursor is there.
+  // The game's own geometry and steering (the board's, as the engine opponent's): the point
+  // nearest a pixel of the screen, and the first of a side's keys (STEERING's order) from the
+  // cursor's point toward another; null when it stands there.
+  function pointAt(x, y) { return window.Module._kalmiro_point_at(x, y); }
   function stepToward(side, from, to) {
-    var keys = STEERING[side];
-    var across = wrapped((from - 1) % 19, (to - 1) % 19);
-    if (across) return across > 0 ? keys[2] : keys[1];
-    var down = wrapped(Math.floor((from - 1) / 19), Math.floor((to - 1) / 19));
-    if (down) return down > 0 ? keys[3] : keys[0];
-    return null;
+    var index = window.Module._kalmiro_steer(side, from, to);
+    return index < 0 ? null : STEERING[side][index];
   }
 
   var target = null;   // { point, scene, place }: where the player to move is being steered
@@ -124,6 +106,7 @@
   }
 
   function onCanvasTap(e) {
+    if (!game().view) return;  // the game has not started: nothing to steer yet
     var canvas = e.currentTarget, box = canvas.getBoundingClientRect();
     var x = (e.clientX - box.left) * canvas.width / box.width;
     var y = (e.clientY - box.top) * canvas.height / box.height;
