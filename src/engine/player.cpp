@@ -11,6 +11,7 @@
 #include "end/results.h"
 #include "platform/utf8.h"
 #include "record/entry.h"
+#include "record/record.h"
 #include "sgf/sgf.h"
 
 namespace kalmiro::engine {
@@ -458,9 +459,9 @@ void EnginePlayer::Begin(const Situation& s, double now) {
             Type(options_.saveFile);
             break;
         case Kind::FileFailure: {
-            // The reason stands on row 1 until a key is pressed.
+            // The reason as row 1 shows it until a key is pressed.
             saveFailed_ = true;
-            std::string why = platform_.screen().TextRow(1);
+            std::string why = MessageLine(game_.FailureReason);
             while (!why.empty() && why.back() == ' ') why.pop_back();
             if (options_.log)
                 *options_.log << "kalmiro: could not save the game as " << game_.FileSpec << ": " << why << "\n";

@@ -118,6 +118,8 @@ struct Game : Position {
     int AutoReplay = 0;
 
     kalmiro::Scene Scene = kalmiro::Scene::Start;
+    // While Scene is FileFailure: why the file could not be saved or loaded, as row 1 tells it.
+    std::string FailureReason;
 };
 
 // Appends one entry to the record, growing it when a game runs past the file's 500 lines.

@@ -40,6 +40,7 @@ std::string MessageLine(std::string_view text) {
 
 void ShowFailure(Game& game, Platform& platform, std::string_view text) {
     game.Scene = Scene::FileFailure;
+    game.FailureReason = text;
     WriteAt(platform, 1, 1, MessageLine(text), true);
     platform.Beep();
     // However long the players take to look, the reason is still there.
