@@ -89,9 +89,12 @@ std::optional<std::string> Converted(std::string_view bytes, const std::string& 
         std::copy(kMark, kMark + 3, to);
         to += 3;
         toLeft -= 3;
+        ++*unread;
+        // The decoder may have taken a pair it cannot read at the very end (glibc's CP949 does):
+        // then nothing is left to step over.
+        if (fromLeft == 0) break;
         ++from;
         --fromLeft;
-        ++*unread;
         iconv(decoder, nullptr, nullptr, nullptr, nullptr);
     }
     iconv(decoder, nullptr, nullptr, &to, &toLeft);

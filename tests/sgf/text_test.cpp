@@ -37,6 +37,7 @@ TEST(RecordText, IsDecodedByTheSetItNamesAsUtf8OrByAGuess) {
         {"a byte UTF-8 has no place for", "K\xFFim", "utf8", "K\uFFFDim"},
         {"a byte the set cannot read", "Lee\x80", "EUC-KR", "Lee\uFFFD"},
         {"a character cut short at the end", "Lee\xC0", "CP949", "Lee\uFFFD"},
+        {"a pair the set cannot read at the very end", "Lee\xA2\xE8", "CP949", "Lee\uFFFD"},
         {"plain ASCII, any set", "Kim", "Shift_JIS", "Kim"},
         {"a set that does not read ASCII as ASCII is no record's", "Kim", "UTF-16", "Kim"},
         {"nor is EBCDIC", "Kim", "IBM037", "Kim"},
