@@ -37,6 +37,17 @@ code=$?
 [ $code -eq 2 ] || fail "a screenshot to a full device should exit 2, got $code"
 grep -q 'line 2.*cannot write /dev/full' err.txt || fail "a full device should be said: $(cat err.txt)"
 
+# So is an output of the run's end, however little of it there is to write: a short sound log
+# fails only when the file is closed.
+printf 'keys 1\nstate /dev/full\n' > fullstate.txt
+for run in '--script wrong.txt --sound-log /dev/full' '--script wrong.txt --dump-state /dev/full' \
+    '--script fullstate.txt'; do
+  "$kalmiro" --headless $run 2> err.txt
+  code=$?
+  [ $code -eq 2 ] && grep -q 'cannot write /dev/full' err.txt ||
+    fail "'$run' to a full device should exit 2 saying so, got $code: $(cat err.txt)"
+done
+
 # The banner's tones repeat from run to run, unless --seed asks for others.
 printf 'keys 1\nline "A"\nline "B"\nline ""\nkeys ESC Y\n' > banner.txt
 for log in fixed1 fixed2; do
