@@ -125,11 +125,14 @@ int RunHeadless(const Options& options) {
         if (!options.dumpState.empty()) {
             std::ofstream out(options.dumpState);
             out << StateDump(session.game, session.platform.Now()).dump(2) << "\n";
+            // What is still buffered is written only at the close, which may fail too.
+            out.close();
             check(out ? "" : "cannot write " + options.dumpState);
         }
         if (!options.soundLog.empty()) {
             std::ofstream out(options.soundLog);
             out << session.platform.SoundLogText();
+            out.close();
             check(out ? "" : "cannot write " + options.soundLog);
         }
         return result;

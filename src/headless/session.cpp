@@ -48,6 +48,8 @@ HeadlessSession::HeadlessSession(const Script& script)
     : platform(script, [this](const std::string& file) {
           std::ofstream out(file);
           out << StateDump(game, platform.Now()).dump(2) << "\n";
+          // What is still buffered is written only at the close, which may fail too.
+          out.close();
           if (!out) throw std::runtime_error("cannot write " + file);
       }) {}
 

@@ -122,7 +122,6 @@ std::optional<std::string> ReadWholeFile(const std::string& name, std::string* e
     };
     if (::fstat(fd, &status) != 0) return failClosing(std::strerror(errno));
     if (const char* why = NotAPlainFile(status.st_mode)) return failClosing(why);
-    constexpr std::size_t kLargest = 4 << 20;  // far beyond any game record
     std::string contents;
     char buffer[65536];
     for (;;) {
@@ -131,7 +130,7 @@ std::optional<std::string> ReadWholeFile(const std::string& name, std::string* e
         if (got < 0) return failClosing("cannot be read");
         if (got == 0) break;
         contents.append(buffer, static_cast<std::size_t>(got));
-        if (contents.size() > kLargest) return failClosing("file too large");
+        if (contents.size() > kLargestFile) return failClosing("file too large");
     }
     ::close(fd);
     return contents;

@@ -3,11 +3,15 @@
 // nothing here knows a screen or a backend, so a command that only converts a file uses it
 // as it stands.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kalmiro {
+
+// The largest file read: far beyond any game record, and a bound on what a reader must hold.
+inline constexpr std::size_t kLargestFile = 4 << 20;
 
 // Only plain files are read and replaced: a folder, a pipe or a device is refused at once.
 // The whole file, or nothing with `error` saying why.

@@ -30,6 +30,8 @@ std::string WritePpm(const Screen& screen, const std::string& file) {
         PutColour(screen.Pixels()[i], rgb);
         out.write(reinterpret_cast<const char*>(rgb), 3);
     }
+    // A full disk may show only when the last bytes leave the buffer.
+    out.close();
     return out ? "" : "cannot write " + file;
 }
 

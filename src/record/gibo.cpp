@@ -17,7 +17,9 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr int kHeaderFields = 9;
 constexpr std::array<std::string_view, 6> kResultCodes = {"BB", "WB", "BT", "WT", "BC", "WC"};
-// Far beyond any real score, and small enough that every figure fits its panel.
+// Far beyond any real score of a game the file's 500 entries hold, and small enough that every
+// figure then fits its panel. A longer game may have taken a stone with every entry more, and
+// its totals may pass this by as much: the file holds what the counting showed.
 constexpr float kLargestTotal = 999.5f;
 
 std::string_view SkipBlanks(std::string_view field) {
@@ -74,7 +76,7 @@ std::optional<std::string> PlainText(std::string_view text, std::size_t longest)
     return std::string(text);
 }
 
-std::optional<Gibo> ParseHeader(std::string_view line) {
+std::optional<Gibo> ParseHeader(std::string_view line, float largestTotal) {
     // Names hold no comma, so the first eight fields end at commas and the message runs to
     // the end of the line, commas and trailing blanks included.
     std::array<std::string_view, kHeaderFields> field;
@@ -96,7 +98,7 @@ std::optional<Gibo> ParseHeader(std::string_view line) {
         auto name = PlainText(field[1 + side], kNameLength);
         const auto total = HeaderNumber(field[3 + side]);
         const auto houses = HeaderWhole(field[5 + side], kPoints);
-        if (!name || !total || *total > kLargestTotal || !houses) return std::nullopt;
+        if (!name || !total || *total > largestTotal || !houses) return std::nullopt;
         gibo.Name[side] = std::move(*name);
         gibo.Total[side] = *total;
         gibo.Houses[side] = *houses;
@@ -210,7 +212,10 @@ std::optional<Gibo> ReadGibo(std::string_view text, std::string* error) {
     const auto lines = SplitLines(text);
     if (lines.empty()) return fail("the file is empty");
     if (lines.size() < 1 + static_cast<std::size_t>(kRecordLines)) return fail("the file is too short");
-    auto gibo = ParseHeader(lines[0]);
+    const std::size_t entries = lines.size() - 1;
+    const float largestTotal =
+        kLargestTotal + static_cast<float>(entries - std::min(entries, static_cast<std::size_t>(kRecordLines)));
+    auto gibo = ParseHeader(lines[0], largestTotal);
     if (!gibo) return fail("bad header on line 1");
 
     gibo->Entries.reserve(lines.size() - 1);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "platform/files.h"
 #include "platform/platform.h"
 #include "platform/utf8.h"
 #include "sgf/text.h"
@@ -562,10 +563,15 @@ Collection ReadTygem(std::string_view text, std::vector<Note>* notes) { return R
 Gibo TygemToGibo(std::string_view text, std::vector<Note>* notes) { return SgfToGibo(ReadTygem(text, notes), notes); }
 
 Gibo ImportToGibo(std::string_view text, std::vector<Note>* notes) {
-    if (KindOfRecord(text) == RecordKind::Tygem) return TygemToGibo(text, notes);
     if (KindOfRecord(text) == RecordKind::Gibo && ReadGibo(text, nullptr))
         throw Error("this is a GIBO record already: menu 3 loads it as it is");
-    return SgfToGibo(text, notes);
+    Gibo gibo = KindOfRecord(text) == RecordKind::Tygem ? TygemToGibo(text, notes) : SgfToGibo(text, notes);
+    // Every stone taken is an entry of its own, so a record can grow far larger than the game
+    // it comes from: one larger than the game reads would be written only to be refused.
+    if (const std::size_t size = WriteGibo(gibo).size(); size > kLargestFile)
+        throw Error("the record would be " + std::to_string(size) + " bytes, more than the " +
+                    std::to_string(kLargestFile) + " a record may have: the game is too long");
+    return gibo;
 }
 
 }  // namespace kalmiro::sgf

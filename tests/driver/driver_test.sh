@@ -37,6 +37,36 @@ code=$?
 [ $code -eq 2 ] || fail "a screenshot to a full device should exit 2, got $code"
 grep -q 'line 2.*cannot write /dev/full' err.txt || fail "a full device should be said: $(cat err.txt)"
 
+# So is an output of the run's end, however little of it there is to write: a short sound log
+# fails only when the file is closed.
+printf 'keys 1\nstate /dev/full\n' > fullstate.txt
+for run in '--script wrong.txt --sound-log /dev/full' '--script wrong.txt --dump-state /dev/full' \
+    '--script fullstate.txt'; do
+  "$kalmiro" --headless $run 2> err.txt
+  code=$?
+  [ $code -eq 2 ] && grep -q 'cannot write /dev/full' err.txt ||
+    fail "'$run' to a full device should exit 2 saying so, got $code: $(cat err.txt)"
+done
+
+# A file cut short in its last bytes, which leave only at the close, is said too: here by the
+# limit of a file's size, just below each file's own.
+printf 'keys x\nshot cut.ppm\nstate cut.json\n' > cut.txt
+"$kalmiro" --headless --script cut.txt --sound-log cut.log || fail "the run to be cut short failed"
+for output in 'shot cut.ppm' 'state cut.json' '--sound-log cut.log'; do
+  file=${output#* }
+  blocks=$(( ($(stat -c %s "$file") - 1) / 1024 ))
+  case $output in
+    --*) printf 'keys x\n' > one.txt; run="--script one.txt $output" ;;
+    *) printf 'keys x\n%s\n' "$output" > one.txt; run='--script one.txt' ;;
+  esac
+  rm -f "$file"
+  # The limit holds for every file the run writes: its messages go through a pipe.
+  err=$( (trap '' XFSZ; ulimit -f $blocks; exec "$kalmiro" --headless $run) 2>&1 )
+  code=$?
+  [ $code -eq 2 ] && [[ $err == *"cannot write $file"* ]] ||
+    fail "'$output' cut short at $blocks KiB should exit 2 saying so, got $code: $err"
+done
+
 # The banner's tones repeat from run to run, unless --seed asks for others.
 printf 'keys 1\nline "A"\nline "B"\nline ""\nkeys ESC Y\n' > banner.txt
 for log in fixed1 fixed2; do

@@ -96,5 +96,33 @@ TEST_F(WrittenRecords, ReadBackAndReplayToTheirEnd) {
     }
 }
 
+// Three kos along the top edge, taken in turn so that every move takes a stone: a game long
+// past the file's 500 entries, counted with Black claiming the whole board, totals a score no
+// game of 500 entries reaches. What the counting showed is saved, and loads and replays.
+TEST_F(WrittenRecords, ALongGameCountedPastAThousandReadsBack) {
+    Moves moves(kBlack);
+    const int black[][2] = {{1, 1}, {2, 2}, {1, 6}, {2, 7}, {1, 11}, {2, 12}, {1, 3}, {1, 13}};
+    const int white[][2] = {{1, 4}, {2, 3}, {1, 9}, {2, 8}, {1, 14}, {2, 13}, {1, 7}};
+    for (int i = 0; i < 8; ++i) {
+        moves.Play(black[i][0], black[i][1]);
+        if (i < 7) moves.Play(white[i][0], white[i][1]);
+    }
+    constexpr int kRounds = 230;  // three stones a side each
+    for (int round = 0; round < kRounds; ++round)
+        moves.Play(1, 2).Play(1, 8).Play(1, 12).Play(1, 3).Play(1, 7).Play(1, 13);
+    const std::string counted = test::EvenGame() + moves.Script() + "keys ESC N N\nkeys SPACE ESC ESC\n";
+    const auto played = test::Play(counted);
+    ASSERT_EQ(SceneName(played->game.Scene), "SavePrompt");
+    ASSERT_GT(played->game.Total[kBlack], 1000.0f);
+
+    const auto replayed = test::Play(counted + "keys Y\nline \"game.gib\"\nkeys x 3\nline \"game.gib\"\nkeys A\nwait 3600\n");
+    EXPECT_EQ(SceneName(replayed->game.Scene), "MenuReturn") << test::TextRow(replayed->platform.screen(), 1);
+    EXPECT_EQ(replayed->game.Total, played->game.Total);
+    std::string error;
+    const auto read = ReadGibo(test::ReadFile("game.gib"), &error);
+    ASSERT_TRUE(read) << error;
+    EXPECT_EQ(read->Total, played->game.Total);
+}
+
 }  // namespace
 }  // namespace kalmiro

@@ -120,6 +120,32 @@ TEST_F(Program, WarnsOnceOfPassesWithoutEnd) {
     EXPECT_EQ(ReadFile("game.gib").substr(0, 19), " 1 ,,, 0 , 0 , 0 , ");
 }
 
+// Three kos along the top edge taken in turn, every move taking a stone: each move is six
+// bytes of SGF and sixteen of the record, whose every stone taken has an entry of its own. A
+// game half the largest file long would make a record larger than the game reads back.
+TEST_F(Program, RefusesAGameWhoseRecordWouldBeTooLargeToLoad) {
+    auto point = [](int row, int column) {
+        return std::string{static_cast<char>('a' + column - 1), static_cast<char>('a' + row - 1)};
+    };
+    std::string sgf = "(;RE[B+R]\n";
+    const int black[][2] = {{1, 1}, {2, 2}, {1, 6}, {2, 7}, {1, 11}, {2, 12}, {1, 3}, {1, 13}};
+    const int white[][2] = {{1, 4}, {2, 3}, {1, 9}, {2, 8}, {1, 14}, {2, 13}, {1, 7}};
+    for (int i = 0; i < 8; ++i) {
+        sgf += ";B[" + point(black[i][0], black[i][1]) + "]";
+        if (i < 7) sgf += ";W[" + point(white[i][0], white[i][1]) + "]";
+    }
+    const std::string round = ";W[" + point(1, 2) + "];B[" + point(1, 8) + "];W[" + point(1, 12) + "];B[" +
+                              point(1, 3) + "];W[" + point(1, 7) + "];B[" + point(1, 13) + "]";
+    while (sgf.size() < (2 << 20) + 65536) sgf += round;
+    WriteFile("kos.sgf", sgf + ")");
+    const test::Ran ran = Run("--from-sgf kos.sgf game.gib");
+    EXPECT_EQ(ran.exitCode, 2);
+    EXPECT_TRUE(ran.err.starts_with("kalmiro: kos.sgf: the record would be ")) << ran.err;
+    EXPECT_TRUE(ran.err.ends_with(" bytes, more than the 4194304 a record may have: the game is too long\n"))
+        << ran.err;
+    EXPECT_EQ(Files(), std::vector<std::string>{"kos.sgf"});
+}
+
 TEST_F(Program, WritesSgfToStandardOutputOrReplacesTheFileNamed) {
     Gibo gibo = SgfToGibo(ReadFile(test::SgfData("handicap.sgf")), nullptr);
     WriteFile("game.gib", WriteGibo(gibo));
