@@ -12,7 +12,7 @@
 // an SGF opened by the file picker, each then loaded by its name, and files that are no record
 // refused; the list of kept games, its downloads and a delete; the leave-page question; menu 4
 // and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
-// them all; the manifest's icons; play without a network and a newer build's takeover; the
+// them all; a game saved outside the page's folder said to be not kept; the manifest's icons; play without a network and a newer build's takeover; the
 // page's own words where it cannot run; a whole game by taps and on-screen keys on emulated
 // phones, portrait and landscape, against the driver; what the accessibility tree carries (the
 // screen's name, row 1's question, the last stone); Tab to the page's controls and back; the key
@@ -81,7 +81,7 @@ const kNamedKeys = {
   DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight', HOME: 'Home', END: 'End', PGUP: 'PageUp',
   PGDN: 'PageDown', INS: 'Insert', DEL: 'Delete',
 };
-const kSigns = { ' ': ['Space'], '.': ['Period'], ',': ['Comma'], ':': ['Semicolon', true], '-': ['Minus'] };
+const kSigns = { ' ': ['Space'], '.': ['Period'], ',': ['Comma'], ':': ['Semicolon', true], '-': ['Minus'], '/': ['Slash'] };
 
 // The key and Shift that give `token`: a typed line takes its letters as typed, with the real
 // Shift; a key goes through the game's locks as they stand.
@@ -707,6 +707,27 @@ async function twoTabs(browser, url) {
   check(errors.length === 0, `no errors in the two tabs or the new one${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
+// A game saved under a name outside the page's folder is not kept in the page: the line under
+// the screen says so, never "saved in the page", and still offers it for download; the list
+// does not show it.
+async function savedOutside(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  await play(page, parseScript(writeScript('outside.txt', saveScript(kTabA, '../outside.gib'))), null);
+  await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+  const said = await page.$eval('#status', (e) => e.textContent);
+  const offered = await page.$eval('#saved', (link) => link.download).catch(() => 'nothing');
+  const listed = (await game(page)).games || [];
+  check(!/saved in the page/.test(said) && /not kept/.test(said) && offered === 'outside.gib' && !listed.includes('outside.gib'),
+    `a game saved as ../outside.gib: "${said}", offered as ${offered}, listed: ${listed.join(', ') || 'none'}`);
+  await page.close();
+  check(errors.length === 0, `no errors saving outside the folder${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
 async function main() {
   // The driver's pictures: the title, the game and its replay in one folder, as the page plays them.
   fs.writeFileSync(path.join(work, 'title.txt'), '# the title, waiting for the first key\n');
@@ -961,6 +982,7 @@ async function main() {
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
     await twoTabs(browser, url);
+    await savedOutside(browser, url);
     await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
     await offline(browser, url, server);
     await troubles(browser, site);

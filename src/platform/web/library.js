@@ -348,7 +348,10 @@ mergeInto(LibraryManager.library, {
     }
     var line = document.getElementById('status');
     if (!line) return;
-    line.textContent = base + ' saved in the page. ';
+    // A name outside the page's folder ("../x.gib", "/tmp/x.gib") is written where the store
+    // never looks: it is gone with the tab, and the download is all that keeps it.
+    line.textContent = path ? base + ' saved in the page. '
+      : base + ' is outside the page\'s folder: it is not kept in the page and is gone when the tab is. ';
     KalmiroWeb.releaseSaved();
     var link = document.createElement('a');
     link.href = KalmiroWeb.savedUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
