@@ -14,7 +14,8 @@
 // and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
 // them all; a game saved outside the page's folder said to be not kept; the manifest's icons; play without a network and a newer build's takeover; the
 // page's own words where it cannot run; a whole game by taps and on-screen keys on emulated
-// phones, portrait and landscape, against the driver; what the accessibility tree carries (the
+// phones, portrait and landscape, against the driver; a word the phone's keyboard still
+// composes going before the on-screen Enter; what the accessibility tree carries (the
 // screen's name, row 1's question, the last stone); Tab to the page's controls and back; the key
 // line in the player's own layout.
 'use strict';
@@ -563,6 +564,33 @@ async function touchGames(browser, url) {
   }
 }
 
+// A phone's keyboard keeps a word it composes in the field until the word ends: the on-screen
+// Enter pressed meanwhile comes after the word, so the name is the one typed, and nothing is
+// left for the next line.
+async function composedThenEnter(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.emulate(KnownDevices['Pixel 5']);
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  await tapButton(page, '1');
+  await waitForKeyWait(page, 1, 'menu 1');
+  await (await page.$('#typing')).tap();
+  const session = await page.target().createCDPSession();
+  await session.send('Input.imeSetComposition', { text: 'KIM', selectionStart: 3, selectionEnd: 3 });
+  await tapButton(page, 'ENTER');
+  await page.waitForFunction(() => Module.kalmiro.state === 'waiting' && /WHIYE's Name/.test(Module.kalmiro.view.rows.join('')),
+    { timeout: 10000 });
+  const name = (await game(page)).view.rows.find((row) => /BLACK's Name/.test(row)).trim();
+  const left = await page.$eval('#typing', (field) => field.value);
+  check(/\(xxxxx\) KIM$/.test(name) && left === '',
+    `a word still composed when Enter is tapped is the name typed ("${name}"), nothing left in the field ("${left}")`);
+  check(errors.length === 0, `no errors composing a name${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
 // ---- For a screen reader ------------------------------------------------------------------
 
 // Every name and text in chromium's accessibility tree of the page.
@@ -987,6 +1015,7 @@ async function main() {
     await offline(browser, url, server);
     await troubles(browser, site);
     await touchGames(browser, url);
+    await composedThenEnter(browser, url);
     await keyLineLayouts(browser, url);
   } finally {
     await browser.close();
