@@ -14,7 +14,8 @@
 // and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
 // them all; a game saved outside the page's folder said to be not kept; the manifest's icons; play without a network and a newer build's takeover; the
 // page's own words where it cannot run; a whole game by taps and on-screen keys on emulated
-// phones, portrait and landscape, against the driver; a word the phone's keyboard still
+// phones, portrait and landscape, against the driver; the live region's winner, and no stone
+// taken back at the menu; a word the phone's keyboard still
 // composes going before the on-screen Enter; what the accessibility tree carries (the
 // screen's name, row 1's question, the last stone); Tab to the page's controls and back; the key
 // line in the player's own layout.
@@ -614,6 +615,31 @@ async function spokenChecks(page, shot) {
   if (shot === 'banner.ppm') check(/Bool-Gye Seung|WINNER/i.test(said), `the tree carries the result (${said.match(/[^|]*(Seung|WINNER)[^|]*/i)})`);
 }
 
+// Everything the live region says in a game Black resigns, saved, and back at the menu: the
+// banner is said with its winner, and the menu takes no stone back.
+async function spokenToTheMenu(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  await page.evaluate(() => {
+    window.allSaid = [];
+    const region = document.getElementById('spoken');
+    new MutationObserver(() => allSaid.push(region.innerText.replace(/\s+/g, ' ').trim()))
+      .observe(region, { subtree: true, childList: true, characterData: true });
+  });
+  await play(page, parseScript(writeScript('spoken.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\n' +
+    'keys W SPACE KP2 SPACE\nkeys ESC Y Y\nline "SPOKEN.GIB"\nkeys SPACE\n')), null);
+  const said = await page.evaluate(() => allSaid);
+  const winner = said.find((text) => /WINNER/.test(text)) || 'no WINNER';
+  const back = said.find((text) => /taken back/.test(text));
+  check(/White WINNER!!/.test(winner) && !/Black WINNER/.test(winner) && !back,
+    `the live region says "${winner}"; at the menu it says ${back ? `"${back}"` : 'no stone taken back'}`);
+  await page.close();
+  check(errors.length === 0, `no errors in the spoken game${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
 // Tab leaves the screen for the page's controls and Shift+Tab comes back; the game takes
 // neither.
 async function tabbing(page) {
@@ -1011,6 +1037,7 @@ async function main() {
 
     await twoTabs(browser, url);
     await savedOutside(browser, url);
+    await spokenToTheMenu(browser, url);
     await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
     await offline(browser, url, server);
     await troubles(browser, site);
