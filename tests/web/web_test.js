@@ -12,7 +12,8 @@
 // an SGF opened by the file picker, each then loaded by its name, and files that are no record
 // refused; the list of kept games, its downloads and a delete; the leave-page question; menu 4
 // and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
-// them all; a game saved outside the page's folder said to be not kept; the manifest's icons; play without a network and a newer build's takeover; the
+// them all; a game saved outside the page's folder said to be not kept, one named with a dot
+// listed; the manifest's icons; play without a network and a newer build's takeover; the
 // page's own words where it cannot run; a whole game by taps and on-screen keys on emulated
 // phones, portrait and landscape, against the driver; the live region's winner, and no stone
 // taken back at the menu; a word the phone's keyboard still
@@ -761,25 +762,29 @@ async function twoTabs(browser, url) {
   check(errors.length === 0, `no errors in the two tabs or the new one${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
-// A game saved under a name outside the page's folder is not kept in the page: the line under
-// the screen says so, never "saved in the page", and still offers it for download; the list
-// does not show it.
-async function savedOutside(browser, url) {
+// Games saved under names a list might miss: one outside the page's folder is not kept in the
+// page, and the line under the screen says so, never "saved in the page", still offering its
+// download; one whose name starts with a dot is kept and listed like any other.
+async function savedNames(browser, url) {
   const page = await browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.on('dialog', (dialog) => dialog.accept());
   await page.goto(url);
   await waitForKeyWait(page, 0, 'the start');
-  await play(page, parseScript(writeScript('outside.txt', saveScript(kTabA, '../outside.gib'))), null);
-  await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
-  const said = await page.$eval('#status', (e) => e.textContent);
-  const offered = await page.$eval('#saved', (link) => link.download).catch(() => 'nothing');
-  const listed = (await game(page)).games || [];
-  check(!/saved in the page/.test(said) && /not kept/.test(said) && offered === 'outside.gib' && !listed.includes('outside.gib'),
-    `a game saved as ../outside.gib: "${said}", offered as ${offered}, listed: ${listed.join(', ') || 'none'}`);
+  for (const [name, kept, base] of [['../outside.gib', false, 'outside.gib'], ['.hidden', true, '.hidden']]) {
+    await play(page, parseScript(writeScript('names.txt', saveScript(kTabA, name))), null);
+    await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+    const said = await page.$eval('#status', (e) => e.textContent);
+    const offered = await page.$eval('#saved', (link) => link.textContent).catch(() => 'nothing');
+    const listed = (await game(page)).games || [];
+    const right = kept ? /saved in the page/.test(said) && listed.includes(base)
+      : !/saved in the page/.test(said) && /not kept/.test(said) && !listed.includes(base);
+    check(right && offered === `Download ${base}`,
+      `a game saved as ${name}: "${said}", listed: ${listed.join(', ') || 'none'}`);
+  }
   await page.close();
-  check(errors.length === 0, `no errors saving outside the folder${errors.length ? ': ' + errors.join('; ') : ''}`);
+  check(errors.length === 0, `no errors saving under those names${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
 async function main() {
@@ -1036,7 +1041,7 @@ async function main() {
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
     await twoTabs(browser, url);
-    await savedOutside(browser, url);
+    await savedNames(browser, url);
     await spokenToTheMenu(browser, url);
     await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
     await offline(browser, url, server);
