@@ -19,7 +19,7 @@
 // taken back at the menu; a word the phone's keyboard still
 // composes going before the on-screen Enter; what the accessibility tree carries (the
 // screen's name, row 1's question, the last stone); Tab to the page's controls and back; the key
-// line in the player's own layout.
+// line in the player's own layout, and the keys the game's after the Keys button.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -688,6 +688,12 @@ async function keyLineLayouts(browser, url) {
       await waitForKeyWait(page, 1, 'menu 1 by its on-screen key');
       const scene = (await game(page)).view.scene;
       check(shown && scene === 'NewGameSetup', `the Keys button shows the on-screen keys on request, and "1" starts a game (${scene})`);
+      // Clicked again, it leaves the keyboard's keys to the game: a letter of the name.
+      await page.click('#keys-toggle');
+      await page.keyboard.press('KeyK');
+      const typed = await page.waitForFunction(() => Module.kalmiro.keysTaken >= 2, { timeout: 5000 }).then(() => true, () => false);
+      const focused = await page.evaluate(() => document.activeElement.id);
+      check(typed, `after a click on the Keys button the keyboard's next key is the game's (the focus on "${focused}")`);
     }
     await context.close();
   }

@@ -219,7 +219,12 @@
     toggle.id = 'keys-toggle';
     toggle.textContent = 'Keys';
     toggle.setAttribute('aria-label', 'on-screen keys');
-    toggle.addEventListener('click', function () { show(!document.body.classList.contains('touch')); });
+    // Clicked, it leaves the keyboard to the game, as the page's boxes do: focused, it would take
+    // Space for itself and every other key would go nowhere.
+    toggle.addEventListener('click', function () {
+      show(!document.body.classList.contains('touch'));
+      toggle.blur();
+    });
     var controls = document.getElementById('aspect').closest('div');
     controls.appendChild(toggle);
     show(touch);
