@@ -770,7 +770,8 @@ async function twoTabs(browser, url) {
 
 // Games saved under names a list might miss: one outside the page's folder is not kept in the
 // page, and the line under the screen says so, never "saved in the page", still offering its
-// download; one whose name starts with a dot is kept and listed like any other.
+// download; one whose name starts with a dot is kept and listed like any other; the list shows
+// a name with its spaces, so "KO.GIB " is not shown as "KO.GIB" is.
 async function savedNames(browser, url) {
   const page = await browser.newPage();
   const errors = [];
@@ -778,16 +779,21 @@ async function savedNames(browser, url) {
   page.on('dialog', (dialog) => dialog.accept());
   await page.goto(url);
   await waitForKeyWait(page, 0, 'the start');
-  for (const [name, kept, base] of [['../outside.gib', false, 'outside.gib'], ['.hidden', true, '.hidden']]) {
+  const cases = [['../outside.gib', false, 'outside.gib'], ['.hidden', true, '.hidden'], ['KO.GIB ', true, 'KO.GIB '],
+    [' two  spaces', true, ' two  spaces']];
+  for (const [name, kept, base] of cases) {
     await play(page, parseScript(writeScript('names.txt', saveScript(kTabA, name))), null);
     await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
     const said = await page.$eval('#status', (e) => e.textContent);
     const offered = await page.$eval('#saved', (link) => link.textContent).catch(() => 'nothing');
     const listed = (await game(page)).games || [];
-    const right = kept ? /saved in the page/.test(said) && listed.includes(base)
+    await page.evaluate(() => { document.getElementById('games').open = true; });  // as the player reads it
+    const shown = await page.$$eval('#games li', (items, base) => items.filter((item) => item.dataset.name === base)
+      .map((item) => item.querySelector('.name').innerText).join(), base);
+    const right = kept ? /saved in the page/.test(said) && listed.includes(base) && shown === base
       : !/saved in the page/.test(said) && /not kept/.test(said) && !listed.includes(base);
     check(right && offered === `Download ${base}`,
-      `a game saved as ${name}: "${said}", listed: ${listed.join(', ') || 'none'}`);
+      `a game saved as "${name}": "${said}", listed: ${listed.map((n) => `"${n}"`).join(', ') || 'none'}, shown as "${shown}"`);
   }
   await page.close();
   check(errors.length === 0, `no errors saving under those names${errors.length ? ': ' + errors.join('; ') : ''}`);
