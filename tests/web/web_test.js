@@ -19,7 +19,8 @@
 // taken back at the menu; a word the phone's keyboard still
 // composes going before the on-screen Enter; what the accessibility tree carries (the
 // screen's name, row 1's question, the last stone); Tab to the page's controls and back; the key
-// line in the player's own layout, and the keys the game's after the Keys button.
+// line in the player's own layout, and the keys the game's after the Keys button and after the
+// file picker is cancelled.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -700,6 +701,21 @@ async function keyLineLayouts(browser, url) {
   check(lines.US === 'WASZ' && lines.German === 'WASY', `the key line's steering keys: US ${lines.US}, German ${lines.German}`);
 }
 
+// The file picker left without a file gives the keyboard back to the game, as one with a file
+// does: the menu's "1" starts a game.
+async function pickerCancelled(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
+  await chooser.cancel();
+  await page.keyboard.press('Digit1');
+  const taken = await page.waitForFunction(() => Module.kalmiro.keysTaken >= 1, { timeout: 5000 }).then(() => true, () => false);
+  const focused = await page.evaluate(() => document.activeElement.id);
+  check(taken, `after the file picker is cancelled the keyboard's next key is the game's (the focus on "${focused}")`);
+  await page.close();
+}
+
 // ---- Two tabs of one browser: one folder of files ------------------------------------------
 
 // A game begun and resigned at once, saved as `name`, then back to the menu.
@@ -1054,6 +1070,7 @@ async function main() {
 
     await twoTabs(browser, url);
     await savedNames(browser, url);
+    await pickerCancelled(browser, url);
     await spokenToTheMenu(browser, url);
     await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
     await offline(browser, url, server);

@@ -239,6 +239,8 @@ mergeInto(LibraryManager.library, {
         picker.value = '';
         picker.blur();
       });
+      // Left without a file, the picker gives the keys back to the game all the same.
+      if (picker) picker.addEventListener('cancel', function () { picker.blur(); });
       window.addEventListener('dragover', function (e) { e.preventDefault(); });
       window.addEventListener('drop', function (e) {
         e.preventDefault();
