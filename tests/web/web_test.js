@@ -12,11 +12,15 @@
 // an SGF opened by the file picker, each then loaded by its name, and files that are no record
 // refused; the list of kept games, its downloads and a delete; the leave-page question; menu 4
 // and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
-// them all; the manifest's icons; play without a network and a newer build's takeover; the
+// them all; a game saved outside the page's folder said to be not kept, one named with a dot
+// listed; the manifest's icons; play without a network and a newer build's takeover; the
 // page's own words where it cannot run; a whole game by taps and on-screen keys on emulated
-// phones, portrait and landscape, against the driver; what the accessibility tree carries (the
+// phones, portrait and landscape, against the driver; the live region's winner, and no stone
+// taken back at the menu; a word the phone's keyboard still
+// composes going before the on-screen Enter; what the accessibility tree carries (the
 // screen's name, row 1's question, the last stone); Tab to the page's controls and back; the key
-// line in the player's own layout.
+// line in the player's own layout, and the keys the game's after the Keys button and after the
+// file picker is cancelled.
 'use strict';
 
 const { execFileSync } = require('child_process');
@@ -81,7 +85,7 @@ const kNamedKeys = {
   DOWN: 'ArrowDown', LEFT: 'ArrowLeft', RIGHT: 'ArrowRight', HOME: 'Home', END: 'End', PGUP: 'PageUp',
   PGDN: 'PageDown', INS: 'Insert', DEL: 'Delete',
 };
-const kSigns = { ' ': ['Space'], '.': ['Period'], ',': ['Comma'], ':': ['Semicolon', true], '-': ['Minus'] };
+const kSigns = { ' ': ['Space'], '.': ['Period'], ',': ['Comma'], ':': ['Semicolon', true], '-': ['Minus'], '/': ['Slash'] };
 
 // The key and Shift that give `token`: a typed line takes its letters as typed, with the real
 // Shift; a key goes through the game's locks as they stand.
@@ -563,6 +567,33 @@ async function touchGames(browser, url) {
   }
 }
 
+// A phone's keyboard keeps a word it composes in the field until the word ends: the on-screen
+// Enter pressed meanwhile comes after the word, so the name is the one typed, and nothing is
+// left for the next line.
+async function composedThenEnter(browser, url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.emulate(KnownDevices['Pixel 5']);
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  await tapButton(page, '1');
+  await waitForKeyWait(page, 1, 'menu 1');
+  await (await page.$('#typing')).tap();
+  const session = await page.target().createCDPSession();
+  await session.send('Input.imeSetComposition', { text: 'KIM', selectionStart: 3, selectionEnd: 3 });
+  await tapButton(page, 'ENTER');
+  await page.waitForFunction(() => Module.kalmiro.state === 'waiting' && /WHIYE's Name/.test(Module.kalmiro.view.rows.join('')),
+    { timeout: 10000 });
+  const name = (await game(page)).view.rows.find((row) => /BLACK's Name/.test(row)).trim();
+  const left = await page.$eval('#typing', (field) => field.value);
+  check(/\(xxxxx\) KIM$/.test(name) && left === '',
+    `a word still composed when Enter is tapped is the name typed ("${name}"), nothing left in the field ("${left}")`);
+  check(errors.length === 0, `no errors composing a name${errors.length ? ': ' + errors.join('; ') : ''}`);
+  await context.close();
+}
+
 // ---- For a screen reader ------------------------------------------------------------------
 
 // Every name and text in chromium's accessibility tree of the page.
@@ -584,6 +615,31 @@ async function spokenChecks(page, shot) {
   // The stone in the question's gap is said as the player it asks.
   if (shot === 'resign.ppm') check(/Did Black's plaer Abandon this Game \? \(Y\/N\)/.test(said), `the tree carries row 1's question (${said.match(/[^|]*Abandon[^|]*/)})`);
   if (shot === 'banner.ppm') check(/Bool-Gye Seung|WINNER/i.test(said), `the tree carries the result (${said.match(/[^|]*(Seung|WINNER)[^|]*/i)})`);
+}
+
+// Everything the live region says in a game Black resigns, saved, and back at the menu: the
+// banner is said with its winner, and the menu takes no stone back.
+async function spokenToTheMenu(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  await page.evaluate(() => {
+    window.allSaid = [];
+    const region = document.getElementById('spoken');
+    new MutationObserver(() => allSaid.push(region.innerText.replace(/\s+/g, ' ').trim()))
+      .observe(region, { subtree: true, childList: true, characterData: true });
+  });
+  await play(page, parseScript(writeScript('spoken.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\n' +
+    'keys W SPACE KP2 SPACE\nkeys ESC Y Y\nline "SPOKEN.GIB"\nkeys SPACE\n')), null);
+  const said = await page.evaluate(() => allSaid);
+  const winner = said.find((text) => /WINNER/.test(text)) || 'no WINNER';
+  const back = said.find((text) => /taken back/.test(text));
+  check(/White WINNER!!/.test(winner) && !/Black WINNER/.test(winner) && !back,
+    `the live region says "${winner}"; at the menu it says ${back ? `"${back}"` : 'no stone taken back'}`);
+  await page.close();
+  check(errors.length === 0, `no errors in the spoken game${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
 // Tab leaves the screen for the page's controls and Shift+Tab comes back; the game takes
@@ -633,10 +689,31 @@ async function keyLineLayouts(browser, url) {
       await waitForKeyWait(page, 1, 'menu 1 by its on-screen key');
       const scene = (await game(page)).view.scene;
       check(shown && scene === 'NewGameSetup', `the Keys button shows the on-screen keys on request, and "1" starts a game (${scene})`);
+      // Clicked again, it leaves the keyboard's keys to the game: a letter of the name.
+      await page.click('#keys-toggle');
+      await page.keyboard.press('KeyK');
+      const typed = await page.waitForFunction(() => Module.kalmiro.keysTaken >= 2, { timeout: 5000 }).then(() => true, () => false);
+      const focused = await page.evaluate(() => document.activeElement.id);
+      check(typed, `after a click on the Keys button the keyboard's next key is the game's (the focus on "${focused}")`);
     }
     await context.close();
   }
   check(lines.US === 'WASZ' && lines.German === 'WASY', `the key line's steering keys: US ${lines.US}, German ${lines.German}`);
+}
+
+// The file picker left without a file gives the keyboard back to the game, as one with a file
+// does: the menu's "1" starts a game.
+async function pickerCancelled(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open')]);
+  await chooser.cancel();
+  await page.keyboard.press('Digit1');
+  const taken = await page.waitForFunction(() => Module.kalmiro.keysTaken >= 1, { timeout: 5000 }).then(() => true, () => false);
+  const focused = await page.evaluate(() => document.activeElement.id);
+  check(taken, `after the file picker is cancelled the keyboard's next key is the game's (the focus on "${focused}")`);
+  await page.close();
 }
 
 // ---- Two tabs of one browser: one folder of files ------------------------------------------
@@ -705,6 +782,37 @@ async function twoTabs(browser, url) {
     "SAME.GIB deleted in the new tab leaves tab A's and tab B's lists, AAA.GIB stays");
   for (const tab of [a, b, c]) await tab.close();
   check(errors.length === 0, `no errors in the two tabs or the new one${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
+// Games saved under names a list might miss: one outside the page's folder is not kept in the
+// page, and the line under the screen says so, never "saved in the page", still offering its
+// download; one whose name starts with a dot is kept and listed like any other; the list shows
+// a name with its spaces, so "KO.GIB " is not shown as "KO.GIB" is.
+async function savedNames(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.on('dialog', (dialog) => dialog.accept());
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start');
+  const cases = [['../outside.gib', false, 'outside.gib'], ['.hidden', true, '.hidden'], ['KO.GIB ', true, 'KO.GIB '],
+    [' two  spaces', true, ' two  spaces']];
+  for (const [name, kept, base] of cases) {
+    await play(page, parseScript(writeScript('names.txt', saveScript(kTabA, name))), null);
+    await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+    const said = await page.$eval('#status', (e) => e.textContent);
+    const offered = await page.$eval('#saved', (link) => link.textContent).catch(() => 'nothing');
+    const listed = (await game(page)).games || [];
+    await page.evaluate(() => { document.getElementById('games').open = true; });  // as the player reads it
+    const shown = await page.$$eval('#games li', (items, base) => items.filter((item) => item.dataset.name === base)
+      .map((item) => item.querySelector('.name').innerText).join(), base);
+    const right = kept ? /saved in the page/.test(said) && listed.includes(base) && shown === base
+      : !/saved in the page/.test(said) && /not kept/.test(said) && !listed.includes(base);
+    check(right && offered === `Download ${base}`,
+      `a game saved as "${name}": "${said}", listed: ${listed.map((n) => `"${n}"`).join(', ') || 'none'}, shown as "${shown}"`);
+  }
+  await page.close();
+  check(errors.length === 0, `no errors saving under those names${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
 async function main() {
@@ -961,10 +1069,14 @@ async function main() {
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
     await twoTabs(browser, url);
+    await savedNames(browser, url);
+    await pickerCancelled(browser, url);
+    await spokenToTheMenu(browser, url);
     await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
     await offline(browser, url, server);
     await troubles(browser, site);
     await touchGames(browser, url);
+    await composedThenEnter(browser, url);
     await keyLineLayouts(browser, url);
   } finally {
     await browser.close();

@@ -239,6 +239,8 @@ mergeInto(LibraryManager.library, {
         picker.value = '';
         picker.blur();
       });
+      // Left without a file, the picker gives the keys back to the game all the same.
+      if (picker) picker.addEventListener('cancel', function () { picker.blur(); });
       window.addEventListener('dragover', function (e) { e.preventDefault(); });
       window.addEventListener('drop', function (e) {
         e.preventDefault();
@@ -348,7 +350,10 @@ mergeInto(LibraryManager.library, {
     }
     var line = document.getElementById('status');
     if (!line) return;
-    line.textContent = base + ' saved in the page. ';
+    // A name outside the page's folder ("../x.gib", "/tmp/x.gib") is written where the store
+    // never looks: it is gone with the tab, and the download is all that keeps it.
+    line.textContent = path ? base + ' saved in the page. '
+      : base + ' is outside the page\'s folder: it is not kept in the page and is gone when the tab is. ';
     KalmiroWeb.releaseSaved();
     var link = document.createElement('a');
     link.href = KalmiroWeb.savedUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));

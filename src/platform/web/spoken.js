@@ -18,6 +18,8 @@
   // of the player the end's question asks, the cursor and the stone of the player counting.
   function words(row, view) {
     var text = (row || '').replace(/\s+/g, ' ').trim();
+    // The banner stands in the winner's panel: Black's on the left, White's on the right.
+    if (text === 'WINNER!!') text = SIDES[row.indexOf('WINNER') < 20 ? 0 : 1] + ' ' + text;
     var counting = /^(Black|White)Counting$/.exec(view.scene);
     if (view.scene === 'EndOfGameDialogue') text = text.replace(/^Did 's /, 'Did ' + SIDES[view.asked] + "'s ");
     if (counting) text = text.replace(/^Move in 's House/, 'Move the cursor in ' + counting[1] + "'s House");
@@ -63,7 +65,9 @@
     if (rows.length) say('spoken-rows', rows.join('. '));
 
     var move = null, last = view.last, prior = before && before.last;
-    if (before && view.moves < before.moves && prior && (!last || last.point !== prior.point || last.side !== prior.side)) {
+    // A stone goes back only by a take-back, in play: a record emptied for the menu takes none.
+    if (before && view.moves < before.moves && prior && (!last || last.point !== prior.point || last.side !== prior.side) &&
+        /(Turn|TakeBack)$/.test(view.scene)) {
       move = SIDES[prior.side] + ' ' + vertex(prior.point) + ' taken back';
     } else if (last && (!prior || last.point !== prior.point || last.side !== prior.side || last.taken !== prior.taken ||
                         view.moves !== before.moves) && /(Turn|TakeBack)$/.test(view.scene)) {

@@ -14,13 +14,14 @@ mergeInto(LibraryManager.library, {
     },
 
     // The files of the folder, by name: what this tab holds (what other tabs kept is read in
-    // before the list is shown again). A save's temporary file, a dot file, is no game.
+    // before the list is shown again). A save's temporary file is no game; any other name with
+    // a dot in front (".gib", an SGF named ".sgf" imported) is a game the player saved.
     games: function () {
       var folder = KalmiroWeb.folder, games = [];
       var names;
       try { names = FS.readdir(folder); } catch (e) { return games; }
       names.forEach(function (name) {
-        if (name.charAt(0) === '.') return;
+        if (name.indexOf('.kalmiro-save-') === 0) return;
         var path = folder + '/' + name;
         try {
           var stat = FS.stat(path);

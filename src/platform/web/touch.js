@@ -115,6 +115,10 @@
 
   // ---- The on-screen keys ----------------------------------------------------------------
 
+  // What the device's keyboard still holds in the field (a word it is composing keeps its
+  // letters there until it ends): it was typed before the on-screen key is pressed, and goes first.
+  var typedFirst = function () {};
+
   function button(label, k, extra) {
     var b = document.createElement('button');
     b.type = 'button';
@@ -126,6 +130,7 @@
     b.addEventListener('click', function () {
       target = null;
       lastTap = 0;
+      typedFirst();
       press(k);
     });
     return b;
@@ -168,6 +173,7 @@
       field.value = '';
       Array.from(text).forEach(typeCharacter);
     }
+    typedFirst = pass;
     field.addEventListener('input', function (e) { if (!e.isComposing) pass(); });
     field.addEventListener('compositionend', pass);
     field.addEventListener('keydown', function (e) {
@@ -213,7 +219,12 @@
     toggle.id = 'keys-toggle';
     toggle.textContent = 'Keys';
     toggle.setAttribute('aria-label', 'on-screen keys');
-    toggle.addEventListener('click', function () { show(!document.body.classList.contains('touch')); });
+    // Clicked, it leaves the keyboard to the game, as the page's boxes do: focused, it would take
+    // Space for itself and every other key would go nowhere.
+    toggle.addEventListener('click', function () {
+      show(!document.body.classList.contains('touch'));
+      toggle.blur();
+    });
     var controls = document.getElementById('aspect').closest('div');
     controls.appendChild(toggle);
     show(touch);
