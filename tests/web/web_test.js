@@ -116,6 +116,20 @@ async function waitForKeyWait(page, keysTaken, what) {
   }
 }
 
+// A page of the game opened and waiting at its start, with the errors it throws kept: on
+// `device` where one is named, with the browser's questions (a confirm before a delete) answered
+// yes where `confirm` is set. `opener` is the browser or a context with a storage of its own.
+async function openedAtStart(opener, url, what, { device, confirm } = {}) {
+  const page = await opener.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  if (confirm) page.on('dialog', (dialog) => dialog.accept());
+  if (device) await page.emulate(KnownDevices[device]);
+  await page.goto(url);
+  await waitForKeyWait(page, 0, what);
+  return { page, errors };
+}
+
 async function press(page, token, typed = false) {
   const before = await game(page);
   const key = keyFor(token, before, typed);
@@ -356,12 +370,7 @@ async function offline(browser, url, server) {
   const script = writeScript('offline.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\nkeys W W SPACE\nshot offline.ppm\n' +
     'keys ESC Y Y\nline "offline1"\nkeys SPACE\n');
   driver(script);
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.on('dialog', (dialog) => dialog.accept());
-  await page.goto(url);
-  await waitForKeyWait(page, 0, 'the start');
+  const { page, errors } = await openedAtStart(browser, url, 'the start', { confirm: true });
   const cacheNames = () => page.evaluate(() => caches.keys());
   const kept = await page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller));
   const first = await cacheNames();
@@ -534,12 +543,7 @@ async function touchGames(browser, url) {
   const steps = parseTouchScript(path.join(here, 'touch.txt'));
   for (const name of ['Pixel 5', 'Pixel 5 landscape', 'iPhone 13', 'iPhone 13 landscape']) {
     const context = await browser.createBrowserContext();  // a storage of its own
-    const page = await context.newPage();
-    const errors = [];
-    page.on('pageerror', (e) => errors.push(e.message));
-    await page.emulate(KnownDevices[name]);
-    await page.goto(url);
-    await waitForKeyWait(page, 0, `the start on ${name}`);
+    const { page, errors } = await openedAtStart(context, url, `the start on ${name}`, { device: name });
     const shown = await page.evaluate(() => ({
       keys: !document.getElementById('black-keys').hidden && !document.getElementById('typing-keys').hidden,
       line: document.getElementById('touch-line').hidden === false && document.getElementById('keys').hidden,
@@ -572,12 +576,7 @@ async function touchGames(browser, url) {
 // left for the next line.
 async function composedThenEnter(browser, url) {
   const context = await browser.createBrowserContext();
-  const page = await context.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.emulate(KnownDevices['Pixel 5']);
-  await page.goto(url);
-  await waitForKeyWait(page, 0, 'the start');
+  const { page, errors } = await openedAtStart(context, url, 'the start', { device: 'Pixel 5' });
   await tapButton(page, '1');
   await waitForKeyWait(page, 1, 'menu 1');
   await (await page.$('#typing')).tap();
@@ -620,11 +619,7 @@ async function spokenChecks(page, shot) {
 // Everything the live region says in a game Black resigns, saved, and back at the menu: the
 // banner is said with its winner, and the menu takes no stone back.
 async function spokenToTheMenu(browser, url) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(url);
-  await waitForKeyWait(page, 0, 'the start');
+  const { page, errors } = await openedAtStart(browser, url, 'the start');
   await page.evaluate(() => {
     window.allSaid = [];
     const region = document.getElementById('spoken');
@@ -789,12 +784,7 @@ async function twoTabs(browser, url) {
 // download; one whose name starts with a dot is kept and listed like any other; the list shows
 // a name with its spaces, so "KO.GIB " is not shown as "KO.GIB" is.
 async function savedNames(browser, url) {
-  const page = await browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.on('dialog', (dialog) => dialog.accept());
-  await page.goto(url);
-  await waitForKeyWait(page, 0, 'the start');
+  const { page, errors } = await openedAtStart(browser, url, 'the start', { confirm: true });
   const cases = [['../outside.gib', false, 'outside.gib'], ['.hidden', true, '.hidden'], ['KO.GIB ', true, 'KO.GIB '],
     [' two  spaces', true, ' two  spaces']];
   for (const [name, kept, base] of cases) {
