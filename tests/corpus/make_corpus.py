@@ -21,7 +21,8 @@ own holding the files of tests/data and tests/corpus/files and an empty folder "
 A "state atLINE.json" line every CHECKPOINT_KEYS keys (LINE its own line) marks a checkpoint;
 random play has its keys merged into long "keys" lines. The runs are committed, not made at
 test time: they were made by the game as it stood, and a game that behaves otherwise must not
-be able to change them.
+be able to change them. So are the bad records of tests/corpus/files (bad_files below), for the
+same reason: the inputs a run was recorded with stay as they were.
 """
 
 import argparse

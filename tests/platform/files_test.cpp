@@ -117,10 +117,8 @@ TEST_F(Files, ReplaceALinksTargetAndKeepTheLink) {
 // What a killed save left in the target's folder goes; a running save's file, a name only like
 // one, and another folder's stay.
 TEST_F(Files, ClearWhatAKilledSaveLeftInTheFolderOnly) {
-    const pid_t gone = ::fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0) ::_exit(0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    pid_t gone = 0;
+    ASSERT_NO_FATAL_FAILURE(EndedChild(&gone));
     const std::string left = ".kalmiro-save-" + std::to_string(gone) + "-0";
     const std::string writing = ".kalmiro-save-" + std::to_string(::getpid()) + "-7";
     const std::string alike = ".kalmiro-save-" + std::to_string(gone) + "-x";

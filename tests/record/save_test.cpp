@@ -311,10 +311,8 @@ TEST_F(Saving, AFullDiskIsSaidAndTheOldFileStaysWhole) {
 // it, but not the file a running save is writing, nor a name only like it, nor another folder's.
 TEST_F(Saving, ClearsWhatAKilledSaveLeftInItsFolder) {
     namespace fs = std::filesystem;
-    const pid_t gone = ::fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0) ::_exit(0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    pid_t gone = 0;
+    ASSERT_NO_FATAL_FAILURE(test::EndedChild(&gone));
     const std::string left = ".kalmiro-save-" + std::to_string(gone) + "-0";
     const std::string writing = ".kalmiro-save-" + std::to_string(::getpid()) + "-7";
     const std::string alike = ".kalmiro-save-" + std::to_string(gone) + "-0.gib";

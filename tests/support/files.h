@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 
@@ -42,6 +44,15 @@ inline bool ProcessEnded(pid_t pid) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
+}
+
+// The id of a child of the test that has ended and been reaped: no process runs under it, as
+// under a save that was killed. Use under ASSERT_NO_FATAL_FAILURE.
+inline void EndedChild(pid_t* pid) {
+    *pid = ::fork();
+    ASSERT_GE(*pid, 0);
+    if (*pid == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(*pid, nullptr, 0), *pid);
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {

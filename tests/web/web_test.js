@@ -116,6 +116,16 @@ async function waitForKeyWait(page, keysTaken, what) {
   }
 }
 
+// The game the page last saved, once its store has it: the download's name and its bytes.
+async function savedDownload(page) {
+  await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
+  return page.evaluate(async () => {
+    const link = document.getElementById('saved');
+    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+    return { name: link.download, text: String.fromCharCode(...bytes) };
+  });
+}
+
 // A page of the game opened and waiting at its start, with the errors it throws kept: on
 // `device` where one is named, with the browser's questions (a confirm before a delete) answered
 // yes where `confirm` is set. `opener` is the browser or a context with a storage of its own.
@@ -380,12 +390,7 @@ async function offline(browser, url, server) {
   await waitForKeyWait(page, 0, 'the start without a network');
   console.log('with the network gone: the page reloaded, a game begun');
   await play(page, parseScript(script), kClockRows);
-  await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
-  const saved = await page.evaluate(async () => {
-    const link = document.getElementById('saved');
-    const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-    return { name: link.download, text: String.fromCharCode(...bytes) };
-  });
+  const saved = await savedDownload(page);
   check(saved.name === 'offline1.gib' && saved.text === fs.readFileSync(path.join(work, 'offline1'), 'latin1'),
     `saved without a network, offline1 is the driver's file and downloads as ${saved.name}`);
   await page.setOfflineMode(false);
@@ -559,12 +564,7 @@ async function touchGames(browser, url) {
     console.log(`touch game on ${name}`);
     const astray = await playByTouch(page, steps);
     check(astray.length === 0, `${name}: each tap steered the shortest way, the driver's keys and no more${astray.length ? ': ' + astray.join('; ') : ''}`);
-    await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
-    const saved = await page.evaluate(async () => {
-      const link = document.getElementById('saved');
-      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-      return { name: link.download, text: String.fromCharCode(...bytes) };
-    });
+    const saved = await savedDownload(page);
     check(saved.name === 'TOUCH.GIB' && saved.text === want, `${name}: the game saved by touch is the driver's file byte for byte`);
     check(errors.length === 0, `${name}: no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
     await context.close();
@@ -890,12 +890,7 @@ async function main() {
         check(asked === 1 && !page.isClosed(), `in a game the page asks before it goes, and stays (${asked} asked)`);
       }
     });
-    await page.waitForFunction(() => !Module.kalmiro.syncing && document.getElementById('saved'), { timeout: 10000 });
-    const saved = await page.evaluate(async () => {
-      const link = document.getElementById('saved');
-      const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
-      return { name: link.download, text: String.fromCharCode(...bytes) };
-    });
+    const saved = await savedDownload(page);
     check(saved.name === 'KO.GIB' && saved.text === fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1'),
       `the saved game is offered as ${saved.name} and holds the driver's file`);
 
