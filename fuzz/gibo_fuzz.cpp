@@ -18,7 +18,7 @@
 #include <sstream>
 #include <string>
 
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "headless/headless.h"
 #include "record/gibo.h"
 #include "robust/invariants.h"

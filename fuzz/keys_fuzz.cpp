@@ -48,7 +48,7 @@
 #include <system_error>
 #include <vector>
 
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "game/line_entry.h"
 #include "headless/headless.h"
 #include "own_folder.h"

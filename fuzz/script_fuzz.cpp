@@ -21,7 +21,7 @@
 #include <optional>
 #include <string>
 
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "headless/session.h"
 #include "own_folder.h"
 #include "robust/invariants.h"

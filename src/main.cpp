@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "engine/player.h"
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "game/line_entry.h"
 #include "headless/session.h"
 #include "sgf/command.h"

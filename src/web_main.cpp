@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "board/board.h"
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "platform/web/web_platform.h"
 #include "record/entry.h"
 #include "record/gibo.h"

@@ -8,7 +8,6 @@
 
 #include "end/end.h"
 #include "end/results.h"
-#include "game/flow.h"
 #include "game/screen.h"
 #include "rules/rules.h"
 

@@ -6,7 +6,6 @@
 
 #include "end/end.h"
 #include "end/results.h"
-#include "game/flow.h"
 #include "game/question.h"
 #include "game/screen.h"
 #include "rules/rules.h"

@@ -1,10 +1,14 @@
 #pragma once
 // The end of a game: the result list and the winner banner.
 
-#include "game/game.h"
+#include "game/flow.h"
 #include "platform/platform.h"
 
 namespace kalmiro {
+
+// Asks AskedPlayer, then the other, whether to abandon the game; the counting of both players.
+Procedure EndOfGameDialogue(Game& game, Platform& platform);
+Procedure Counting(Game& game, Platform& platform);
 
 // Writes ResultMessage on row 1 and flashes "WINNER!!" 99 times on row 5 at BannerColumn,
 // each flash with a random tone. Used by every way a game ends and by the replay.

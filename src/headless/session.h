@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "headless/headless.h"
 
 namespace kalmiro {

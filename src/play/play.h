@@ -7,6 +7,11 @@
 
 namespace kalmiro {
 
+// The turn of `side`; a take-back by `canceller` of the other side's last stone; a lost overtime.
+Procedure Turn(Game& game, Platform& platform, Side side);
+Procedure TakeBack(Game& game, Platform& platform, Side canceller);
+Procedure LoseOnTime(Game& game, Platform& platform, Side loser);
+
 // Where each player's things stand on the game screen.
 struct PlayerPlaces {
     int markerColumn;     // "PUT " / "WAIT" on row 4

@@ -4,11 +4,17 @@
 #include <string>
 #include <string_view>
 
-#include "game/game.h"
+#include "game/flow.h"
 #include "platform/platform.h"
 #include "record/gibo.h"
 
 namespace kalmiro {
+
+// The save question and its file name, the way back to the menu, the load and its replay.
+Procedure SavePrompt(Game& game, Platform& platform);
+Procedure SaveRecord(Game& game, Platform& platform);
+Procedure MenuReturn(Game& game, Platform& platform);
+Procedure LoadAndReplay(Game& game, Platform& platform);
 
 // The header values and the record's entries: 500, or all of them when the game used more.
 // Entries past MoveCount are written as they stand.

@@ -7,7 +7,6 @@
 
 #include "end/end.h"
 #include "end/results.h"
-#include "game/flow.h"
 #include "game/line_entry.h"
 #include "game/screen.h"
 #include "record/entry.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "board/board.h"
-#include "game/flow.h"
 #include "game/line_entry.h"
 #include "record/record.h"
 

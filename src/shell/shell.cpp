@@ -3,7 +3,7 @@
 #include <charconv>
 #include <optional>
 
-#include "game/flow.h"
+#include "shell/shell.h"
 #include "game/line_entry.h"
 #include "game/screen.h"
 #include "record/entry.h"

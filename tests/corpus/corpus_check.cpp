@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "corpus/sha256.h"
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "headless/session.h"
 
 namespace kalmiro::corpus {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "end/counting.h"
-#include "game/flow.h"
+#include "end/end.h"
 #include "game/screen.h"
 #include "support/support.h"
 

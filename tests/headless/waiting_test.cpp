@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "support/support.h"
 
 namespace kalmiro::test {

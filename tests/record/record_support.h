@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "headless/headless.h"
 #include "support/files.h"
 #include "support/support.h"

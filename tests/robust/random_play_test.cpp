@@ -24,7 +24,7 @@
 #include <sstream>
 
 #include "board/board.h"
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
 #include "headless/headless.h"
 #include "record/gibo.h"
 #include "record/record.h"

@@ -1,4 +1,9 @@
-#include "game/flow.h"
+#include "dispatch/dispatch.h"
+
+#include "end/end.h"
+#include "play/play.h"
+#include "record/record.h"
+#include "shell/shell.h"
 
 namespace kalmiro {
 
