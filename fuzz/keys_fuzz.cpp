@@ -304,6 +304,7 @@ void TypeOneLine(Bytes& bytes, std::uint8_t mode) {
     const int row = 1 + bytes.Next() % Screen::kRows;
     const int column = 1 + bytes.Next() % Screen::kColumns;
     WatchingPlatform platform(Events(bytes));
+    Game game;
     // Something on every cell, so that a stray write shows.
     for (int r = 1; r <= Screen::kRows; ++r) {
         platform.SetTextPosition(r, 1);
@@ -312,7 +313,7 @@ void TypeOneLine(Bytes& bytes, std::uint8_t mode) {
     platform.SetTextPosition(row, column);
     try {
         for (;;) {
-            const std::string line = PromptedEntry(platform, 
+            const std::string line = PromptedEntry(game, platform,
                 prompt, check, fileName ? EntryKind::FileName : EntryKind::Text);
             CheckLine(line, "the line typed");
             if (fileName) continue;

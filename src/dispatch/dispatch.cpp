@@ -36,7 +36,7 @@ void RunFrom(Procedure next, Game& game, Platform& platform) {
             case Procedure::ExitProgram: break;
         }
     }
-    game.Scene = Scene::ExitProgram;
+    EnterScene(game, Scene::ExitProgram);
 }
 
 }  // namespace kalmiro

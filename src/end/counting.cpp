@@ -139,7 +139,7 @@ Key CountingPrompt(Game& game, Platform& platform, const CountingPhase& phase) {
 
 // Claims until the player presses ESC, at the prompt or in the key loop.
 void RunPhase(Game& game, Platform& platform, const CountingPhase& phase) {
-    game.Scene = phase.scene;
+    EnterScene(game, phase.scene);
     game.RemovedStoneCode = RemovedStoneCodeOf(phase);
     Key key = CountingPrompt(game, platform, phase);
     while (!IsEscape(key)) {
@@ -150,7 +150,10 @@ void RunPhase(Game& game, Platform& platform, const CountingPhase& phase) {
         }
         // The claimant's cursor keys move the cursor as in play.
         const Cell from{game.CursorX, game.CursorY};
-        if (StepCursor(game.CursorX, game.CursorY, phase.claimant, key)) MoveCursorImage(game, platform, from);
+        if (StepCursor(game.CursorX, game.CursorY, phase.claimant, key)) {
+            MoveCursorImage(game, platform, from);
+            Tell(game, told::CursorMoved{phase.claimant, BoardIndex(game.CursorX, game.CursorY)});
+        }
         platform.SetKeyLocks(true, true);
         key = platform.PollKey();
     }
@@ -176,6 +179,7 @@ void Score(Game& game, Platform& platform) {
     game.ResultMessage = win.winner + Platform::NumberText(margin) + win.tail;
     game.ResultCode = win.code;
     game.BannerColumn = BannerColumnFor(game.ResultCode);
+    TellResult(game);
 }
 
 }  // namespace
@@ -204,11 +208,13 @@ void HouseFill(Game& game, Platform& platform, Side claimant) {
     WriteAt(platform, 1, 1, "Wait for a moment...", true);
     const std::optional<std::vector<int>> dead = ClaimHouse(game.Board, start, claimant);
     if (!dead) {
+        Tell(game, told::HouseClaimed{claimant, start, false, {}, game.Houses[claimant]});
         platform.Beep();
         return;
     }
     ShowRemovedStones(game, platform, phase.deadColour, *dead);
     CountHouses(game, platform, phase);
+    Tell(game, told::HouseClaimed{claimant, start, true, *dead, game.Houses[claimant]});
     platform.FlushKeys();
 }
 

@@ -30,6 +30,7 @@ void ToggleQuestionStone(const Game& game, Platform& platform, Side asked) {
 }
 
 Procedure Resign(Game& game, Platform& platform, Side resigner) {
+    Tell(game, told::Resigned{resigner});
     ToggleQuestionStone(game, platform, resigner);
     platform.SetTextPosition(1, 1);
     platform.WriteBlanks(40);
@@ -38,14 +39,22 @@ Procedure Resign(Game& game, Platform& platform, Side resigner) {
     game.ResultMessage = result.message;
     game.ResultCode = result.code;
     game.BannerColumn = BannerColumnFor(game.ResultCode);
+    TellResult(game);
     WinnerBanner(game, platform);
     return Procedure::SavePrompt;
 }
 
 }  // namespace
 
-int BannerColumnFor(const std::string& resultCode) {
-    return resultCode == "BB" || resultCode == "BC" || resultCode == "WT" ? 1 : 33;
+Side WinnerOf(const std::string& resultCode) {
+    return resultCode == "BB" || resultCode == "BC" || resultCode == "WT" ? kBlack : kWhite;
+}
+
+int BannerColumnFor(const std::string& resultCode) { return WinnerOf(resultCode) == kBlack ? 1 : 33; }
+
+void TellResult(const Game& game) {
+    const bool counted = game.ResultCode == "BC" || game.ResultCode == "WC";
+    Tell(game, told::GameResult{game.ResultCode, game.ResultMessage, WinnerOf(game.ResultCode), counted, game.Total});
 }
 
 void WinnerBanner(Game& game, Platform& platform) {
@@ -60,7 +69,7 @@ void WinnerBanner(Game& game, Platform& platform) {
 }
 
 Procedure EndOfGameDialogue(Game& game, Platform& platform) {
-    game.Scene = Scene::EndOfGameDialogue;
+    EnterScene(game, Scene::EndOfGameDialogue);
     WriteAt(platform, 4, 3, "    ");
     WriteAt(platform, 4, 35, "    ");
     // No ban, no code-7 point and no cursor survive into the result or the counting.
@@ -75,7 +84,7 @@ Procedure EndOfGameDialogue(Game& game, Platform& platform) {
     ToggleQuestionStone(game, platform, kBlack);
     platform.FlushKeys();
     game.AskedPlayer = kBlack;
-    if (AnswersYes(platform)) return Resign(game, platform, kBlack);
+    if (AnswersYes(game, platform, told::Question::Abandon, kBlack)) return Resign(game, platform, kBlack);
 
     platform.Beep();
     ToggleQuestionStone(game, platform, kBlack);
@@ -84,7 +93,7 @@ Procedure EndOfGameDialogue(Game& game, Platform& platform) {
     platform.FlushKeys();
     game.AskedPlayer = kWhite;
     // Declined twice: the question and White's stone stay for the counting to write over.
-    if (AnswersYes(platform)) return Resign(game, platform, kWhite);
+    if (AnswersYes(game, platform, told::Question::Abandon, kWhite)) return Resign(game, platform, kWhite);
     return Procedure::Counting;
 }
 

@@ -14,6 +14,13 @@ Procedure Counting(Game& game, Platform& platform);
 // each flash with a random tone. Used by every way a game ends and by the replay.
 void WinnerBanner(Game& game, Platform& platform);
 
+// Tells the observers the result that stands in ResultCode and ResultMessage (and the totals, for
+// a count).
+void TellResult(const Game& game);
+
+// The side a result code names the winner: Black for "BB", "BC", "WT" (White's time ran out).
+Side WinnerOf(const std::string& resultCode);
+
 // The column of the winner's side for a result code: 1 for "BB", "BC", "WT", else 33.
 int BannerColumnFor(const std::string& resultCode);
 

@@ -30,6 +30,11 @@ std::string SceneName(Scene scene) {
     return "";
 }
 
+void EnterScene(Game& game, Scene scene) {
+    game.Scene = scene;
+    Tell(game, told::SceneEntered{scene});
+}
+
 void AppendEntry(Game& game, float entry) {
     ++game.MoveCount;
     if (game.MoveCount >= static_cast<int>(game.MoveRecord.size())) game.MoveRecord.resize(game.MoveCount + 1, 0.0f);

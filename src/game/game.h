@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/types.h"
+#include "game/events.h"
 #include "platform/screen.h"
 #include "rules/position.h"
 
@@ -118,9 +119,16 @@ struct Game : Position {
     int AutoReplay = 0;
 
     kalmiro::Scene Scene = kalmiro::Scene::Start;
+    // Who is told what happens (game/events.h).
+    kalmiro::Observers Observers;
     // While Scene is FileFailure: why the file could not be saved or loaded, as row 1 tells it.
     std::string FailureReason;
 };
+
+// Enters `scene` and tells the observers so.
+void EnterScene(Game& game, Scene scene);
+// Tells the observers what happened.
+inline void Tell(const Game& game, const Event& event) { game.Observers.Tell(event); }
 
 // Appends one entry to the record, growing it when a game runs past the file's 500 lines.
 void AppendEntry(Game& game, float entry);

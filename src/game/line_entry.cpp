@@ -20,7 +20,7 @@ bool EntryTakes(std::string_view c, bool (*accept)(char), EntryKind kind) {
 constexpr unsigned char kUnshownGlyph = 127;
 }  // namespace
 
-std::string PromptedEntry(Platform& platform, std::string_view prompt, bool (*accept)(char), EntryKind kind) {
+std::string PromptedEntry(Game& game, Platform& platform, std::string_view prompt, bool (*accept)(char), EntryKind kind) {
     platform.WriteText(prompt);
     const int row = platform.TextRow(), start = platform.TextColumn();
     // The entry stays on its row, so it never runs into the board or scrolls the screen; a
@@ -49,6 +49,11 @@ std::string PromptedEntry(Platform& platform, std::string_view prompt, bool (*ac
         ~Typing() { platform.EndLine(); }
     } typing(platform);
     show(true);
+    auto sofar = [&typed] {
+        std::string line;
+        for (const std::string& c : typed) line += c;
+        return line;
+    };
     for (;;) {
         const Key key = platform.PollKey();
         if (key.size() == 1 && key[0] == keys::kEnter) break;
@@ -57,6 +62,7 @@ std::string PromptedEntry(Platform& platform, std::string_view prompt, bool (*ac
             bytes -= typed.back().size();
             typed.pop_back();
             show(true);
+            Tell(game, told::CharacterTyped{std::string(prompt), "", sofar()});
             continue;
         }
         if (!KeyBuffer::IsTypedCharacter(key)) continue;  // Escape, Tab, keys without a character
@@ -68,6 +74,7 @@ std::string PromptedEntry(Platform& platform, std::string_view prompt, bool (*ac
             for (const char c : base) typed.emplace_back(1, c);
             bytes += base.size();
             show(true);
+            Tell(game, told::CharacterTyped{std::string(prompt), std::string(base), sofar()});
             continue;
         }
         if (!EntryTakes(key, accept, kind) || bytes + key.size() > kEntryLimit) {
@@ -77,10 +84,11 @@ std::string PromptedEntry(Platform& platform, std::string_view prompt, bool (*ac
         typed.push_back(key);
         bytes += key.size();
         show(true);
+        Tell(game, told::CharacterTyped{std::string(prompt), key, sofar()});
     }
     show(false);
-    std::string line;
-    for (const std::string& c : typed) line += c;
+    const std::string line = sofar();
+    Tell(game, told::LineEntered{std::string(prompt), line});
     platform.SetTextPosition(row, start);
     platform.WriteText("", true);
     return line;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/game.h"
 #include "platform/platform.h"
 
 namespace kalmiro {
@@ -20,7 +21,8 @@ namespace kalmiro {
 // never leaves its row. Polls with the same waiting as every key loop.
 enum class EntryKind { Text, FileName };
 inline constexpr std::size_t kEntryLimit = 1023;
-std::string PromptedEntry(Platform& platform, std::string_view prompt, bool (*accept)(char) = nullptr,
+// The observers are told each character taken or taken back, and the line at its Enter.
+std::string PromptedEntry(Game& game, Platform& platform, std::string_view prompt, bool (*accept)(char) = nullptr,
                           EntryKind kind = EntryKind::Text);
 // Whether the entry takes `line` typed whole: "" when it does, else why not.
 std::string EntryRefusal(std::string_view line, bool (*accept)(char) = nullptr, EntryKind kind = EntryKind::Text);

@@ -3,12 +3,15 @@
 namespace kalmiro {
 
 // Only the capitals count; everything else, lower case included, leaves the question standing.
-bool AnswersYes(Platform& platform) {
+bool AnswersYes(Game& game, Platform& platform, told::Question question, Side asked) {
+    Tell(game, told::QuestionAsked{question, asked});
     for (;;) {
         platform.SetKeyLocks(true, false);
         const Key key = platform.PollKey();
-        if (key == "Y") return true;
-        if (key == "N") return false;
+        if (key == "Y" || key == "N") {
+            Tell(game, told::QuestionAnswered{question, key == "Y", asked});
+            return key == "Y";
+        }
     }
 }
 

@@ -45,19 +45,19 @@ bool AskToQuit(Game& game, Platform& platform, Procedure running) {
     const int row = platform.TextRow(), column = platform.TextColumn();
     const bool capsLock = platform.CapsLock(), numLock = platform.NumLock();
     const Scene scene = game.Scene;
-    game.Scene = Scene::QuitQuestion;
+    EnterScene(game, Scene::QuitQuestion);
     platform.Beep();
     // At the save question the result stands: only the record is at stake.
     const bool saving = running == Procedure::SavePrompt || running == Procedure::SaveRecord;
     WriteAt(platform, 1, 1, saving ? "Quit without saving? (Y/N)              " : "Quit and lose this game? (Y/N)          ");
     platform.FlushKeys();
-    if (AnswersYes(platform)) return true;
+    if (AnswersYes(game, platform, saving ? told::Question::QuitUnsaved : told::Question::Quit)) return true;
     // Exclusive-or with what is there clears the rows; with the copy, they are as before.
     platform.PutImageXor(0, 0, platform.CaptureImage(0, 0, Screen::kWidth - 1, kSavedBottom));
     platform.PutImageXor(0, 0, saved);
     platform.SetTextPosition(row, column);
     platform.SetKeyLocks(capsLock, numLock);
-    game.Scene = scene;
+    EnterScene(game, scene);
     return false;
 }
 

@@ -11,6 +11,10 @@ namespace kalmiro {
 namespace {
 const std::string kOvertimeMinute = "00:01:00";
 
+void TellSecond(const Game& game, Side side, const std::string& reading) {
+    Tell(game, told::ClockSecond{side, Platform::ClockSeconds(reading).value_or(0), game.OvertimeFlag[side] == 1});
+}
+
 void ThreeBeeps(Platform& platform) {
     for (int i = 0; i < 3; ++i) platform.Beep();
 }
@@ -24,7 +28,9 @@ std::optional<Procedure> ClockStep(Game& game, Platform& platform, Side side) {
     const int column = kPlaces[side].clockColumn;
     std::string& clock = game.PlayerClock[side];
     if (game.OvertimeFlag[side] != 1) {
-        clock = platform.ReadClock();
+        const std::string reading = platform.ReadClock();
+        if (reading != clock) TellSecond(game, side, reading);
+        clock = reading;
         ShowClock(game, platform, side);
         if (clock != game.TimeLimit) return std::nullopt;
         ThreeBeeps(platform);
@@ -34,12 +40,17 @@ std::optional<Procedure> ClockStep(Game& game, Platform& platform, Side side) {
         platform.SetClock(clock);
         WriteAt(platform, kClockRow, column, platform.ReadClock());
         game.OvertimeFlag[side] = 1;
+        Tell(game, told::OvertimeBegun{side});
     }
     const std::string reading = platform.ReadClock();
     if (reading == clock) return std::nullopt;
     clock = reading;
+    TellSecond(game, side, clock);
     ShowClock(game, platform, side);
-    if (std::stoi(clock.substr(clock.size() - 2)) > 49) platform.PlayTone(900, 2);
+    if (const int second = std::stoi(clock.substr(clock.size() - 2)); second > 49) {
+        Tell(game, told::WarningTone{side, 60 - second});
+        platform.PlayTone(900, 2);
+    }
     if (clock == kOvertimeMinute) {
         ThreeBeeps(platform);
         return LoseOnTimeOf(side);
@@ -56,7 +67,8 @@ void ClockAtPlacement(Game& game, Platform& platform, Side side) {
 }
 
 Procedure LoseOnTime(Game& game, Platform& platform, Side loser) {
-    game.Scene = Scene::LoseOnTime;
+    EnterScene(game, Scene::LoseOnTime);
+    Tell(game, told::LostOnTime{loser});
     const PlayerPlaces& places = kPlaces[loser];
     WriteAt(platform, 23, places.clockColumn, "Time   ");
     WriteAt(platform, 24, places.clockColumn, places.timeOverSecondLine);
@@ -66,6 +78,7 @@ Procedure LoseOnTime(Game& game, Platform& platform, Side loser) {
     if (game.KoPoint != 0) ClearKo(game, platform);
     ClearEmptiedMarks(game.Board);
     game.BannerColumn = BannerColumnFor(game.ResultCode);
+    TellResult(game);
     WinnerBanner(game, platform);
     return Procedure::SavePrompt;
 }

@@ -19,7 +19,7 @@ void RestoreStone(Game& game, Platform& platform, int p, Side side) {
 }  // namespace
 
 Procedure TakeBack(Game& game, Platform& platform, Side canceller) {
-    game.Scene = canceller == kBlack ? Scene::BlackTakeBack : Scene::WhiteTakeBack;
+    EnterScene(game, canceller == kBlack ? Scene::BlackTakeBack : Scene::WhiteTakeBack);
     const Side mover = Opponent(canceller);
     const PlayerPlaces& places = kPlaces[canceller];
     platform.SetTextPosition(1, 14);
@@ -39,6 +39,7 @@ Procedure TakeBack(Game& game, Platform& platform, Side canceller) {
         game.OvertimeFlag[canceller] = 0;
     }
 
+    told::TakenBack what{canceller, game.LastMovePoint, {}, 0};
     platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
     game.CursorX = game.LastMoveCell.x;
     game.CursorY = game.LastMoveCell.y;
@@ -52,21 +53,25 @@ Procedure TakeBack(Game& game, Platform& platform, Side canceller) {
         const int ko = game.KoPoint;
         game.KoPoint = 0;
         RestoreStone(game, platform, ko, canceller);
+        what.restored.push_back(ko);
     }
     if (game.LiftedKoPoint != 0) {
         game.KoPoint = game.LiftedKoPoint;
         game.KoCell = game.LiftedKoCell;
         game.Board[game.KoPoint] = code::kKo;
         platform.PutImageXor(game.KoCell.x, game.KoCell.y, game.CrossImage);
+        what.koRestored = game.KoPoint;
     }
     for (int p = 1; p <= kPoints; ++p) {
         if (game.Board[p] != code::kEmptied) continue;
         --game.MoveCount;
         RestoreStone(game, platform, p, canceller);
+        what.restored.push_back(p);
     }
 
     game.PlayerClock[mover] = game.ClockAtLastMove[mover];
     ShowClock(game, platform, mover);
+    Tell(game, what);
     return TurnOf(mover);
 }
 

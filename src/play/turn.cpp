@@ -15,6 +15,7 @@ bool PlaceStone(Game& game, Platform& platform, Side side) {
     WriteAt(platform, kMarkerRow, kPlaces[other].markerColumn, "WAIT");
     const int p = BoardIndex(game.CursorX, game.CursorY);
     if (!game.Free(p)) {
+        Tell(game, told::MoveRefused{side, p, game.Board[p] == code::kKo ? told::Refusal::Ko : told::Refusal::Occupied});
         platform.Beep();
         WriteAt(platform, kMarkerRow, kPlaces[other].markerColumn, "    ");
         WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "PUT ");
@@ -32,7 +33,8 @@ bool PlaceStone(Game& game, Platform& platform, Side side) {
     WriteAt(platform, 1, 14, "Cancel:[C]");
     ClockAtPlacement(game, platform, side);
     // The stone goes on the board with what it takes.
-    PlayMove(game, platform, p, side);
+    const MoveResult move = PlayMove(game, platform, p, side);
+    Tell(game, told::StonePlaced{side, p, move.taken, move.liftedKo, move.ko ? game.KoPoint : 0});
     platform.FlushKeys();
     return true;
 }
@@ -40,7 +42,7 @@ bool PlaceStone(Game& game, Platform& platform, Side side) {
 }  // namespace
 
 Procedure Turn(Game& game, Platform& platform, Side side) {
-    game.Scene = side == kBlack ? Scene::BlackTurn : Scene::WhiteTurn;
+    EnterScene(game, side == kBlack ? Scene::BlackTurn : Scene::WhiteTurn);
     platform.PlayNotes("L32BP32Bp32b");
     WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "PUT ");
     platform.SetClock(game.PlayerClock[side]);
@@ -58,9 +60,11 @@ Procedure Turn(Game& game, Platform& platform, Side side) {
         if (game.CancelBlocked != 1 && key == "C") return TakeBackIn(side);
         if (StepCursor(game.CursorX, game.CursorY, side, key)) {
             MoveCursorImage(game, platform, old);
+            Tell(game, told::CursorMoved{side, BoardIndex(game.CursorX, game.CursorY)});
         } else if (key == " ") {
             if (PlaceStone(game, platform, side)) return TurnOf(Opponent(side));
         } else if (!key.empty() && key[0] == keys::kEscape) {
+            Tell(game, told::PlayEnded{side});
             return Procedure::EndOfGameDialogue;
         }
         if (auto lost = ClockStep(game, platform, side)) return *lost;

@@ -45,6 +45,7 @@ void PlaceCursor(Game& game, int point) {
 void ReplayRemoval(Game& game, Platform& platform, Side taken) {
     do {
         const Cell cell = CellOrigin(PointOfEntry(Entry(game)));
+        Tell(game, told::ReplayStep{game.ReplayIndex, PointOfEntry(Entry(game)), taken, true});
         platform.Pause(kStepPause);
         platform.PutImageXor(cell.x, cell.y, StoneImage(game, taken));
         ++game.Captured[taken];
@@ -59,6 +60,7 @@ void ReplayRemoval(Game& game, Platform& platform, Side taken) {
 void ShowEntry(Game& game, Platform& platform) {
     const float entry = Entry(game);
     const Side colour = PlacedColour(entry);
+    Tell(game, told::ReplayStep{game.ReplayIndex, PointOfEntry(entry), colour, false});
     PlaceCursor(game, PointOfEntry(entry));
     DrawStone(game, platform, {game.CursorX, game.CursorY}, colour);
     PutCursorImage(game, platform);
@@ -110,6 +112,7 @@ Procedure ReplayResult(Game& game, Platform& platform) {
     // The game's own messages cover the row; one written by hand may be shorter.
     if (!counted) WriteAt(platform, 1, 1, std::string(Screen::kColumns, ' '));
     game.BannerColumn = BannerColumnFor(game.ResultCode);
+    TellResult(game);
     WinnerBanner(game, platform);
     return Procedure::MenuReturn;
 }
@@ -129,21 +132,23 @@ void TakeGibo(Game& game, const Gibo& gibo) {
 }
 
 Procedure LoadAndReplay(Game& game, Platform& platform) {
-    game.Scene = Scene::LoadFileName;
+    EnterScene(game, Scene::LoadFileName);
     game.ReplayMode = 1;
     platform.SetTextPosition(10, 1);
-    game.FileSpec = PromptedEntry(platform, "Enter File-Spec. ", nullptr, EntryKind::FileName);
+    game.FileSpec = PromptedEntry(game, platform, "Enter File-Spec. ", nullptr, EntryKind::FileName);
     std::string failure;
     const auto text = platform.ReadWholeFile(game.FileSpec, &failure);
     const auto gibo = text ? ReadGibo(*text, &failure) : std::nullopt;
     if (!gibo) {
+        Tell(game, told::FileTold{told::FileAct::LoadRefused, game.FileSpec, "Can't Load: " + failure});
         // The key that ends the message is the one that goes back to the menu.
         ShowFailure(game, platform, "Can't Load: " + failure);
         platform.ClearScreen();
         return Procedure::MainMenu;
     }
     TakeGibo(game, *gibo);
-    game.Scene = Scene::Replay;
+    Tell(game, told::FileTold{told::FileAct::Loaded, game.FileSpec, ""});
+    EnterScene(game, Scene::Replay);
 
     platform.ClearScreen();
     WriteAt(platform, 1, 1, kReplayHelp, true);
@@ -157,6 +162,7 @@ Procedure LoadAndReplay(Game& game, Platform& platform) {
     } else {
         // The handicap stones all at once and silently, the cursor on the last of them.
         while (HasEntry(game) && IsHandicapStone(Entry(game))) {
+            Tell(game, told::ReplayStep{game.ReplayIndex, PointOfEntry(Entry(game)), kBlack, false});
             PlaceCursor(game, PointOfEntry(Entry(game)));
             DrawStone(game, platform, {game.CursorX, game.CursorY}, kBlack);
             ++game.ReplayIndex;

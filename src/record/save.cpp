@@ -4,6 +4,7 @@
 
 #include "board/board.h"
 #include "game/line_entry.h"
+#include "game/question.h"
 #include "record/record.h"
 
 namespace kalmiro {
@@ -38,7 +39,7 @@ std::string MessageLine(std::string_view text) {
 }
 
 void ShowFailure(Game& game, Platform& platform, std::string_view text) {
-    game.Scene = Scene::FileFailure;
+    EnterScene(game, Scene::FileFailure);
     game.FailureReason = text;
     WriteAt(platform, 1, 1, MessageLine(text), true);
     platform.Beep();
@@ -47,38 +48,35 @@ void ShowFailure(Game& game, Platform& platform, std::string_view text) {
 }
 
 Procedure SavePrompt(Game& game, Platform& platform) {
-    game.Scene = Scene::SavePrompt;
+    EnterScene(game, Scene::SavePrompt);
     WriteAt(platform, 1, 1, "Do you Want to Save this GIBO ? (Y/N)   ");
     platform.FlushKeys();
-    for (;;) {
-        platform.SetKeyLocks(true, false);
-        const Key key = platform.PollKey();
-        if (key == "Y") return Procedure::SaveRecord;
-        if (key == "N") return Procedure::MenuReturn;
-    }
+    return AnswersYes(game, platform, told::Question::Save) ? Procedure::SaveRecord : Procedure::MenuReturn;
 }
 
 Procedure SaveRecord(Game& game, Platform& platform) {
-    game.Scene = Scene::SaveRecord;
+    EnterScene(game, Scene::SaveRecord);
     do {
         WriteAt(platform, 1, 1, std::string(Screen::kColumns, ' '));
         platform.Beep();
         platform.SetTextPosition(1, 1);
-        game.FileSpec = PromptedEntry(platform, "Enter File-Spec. ", nullptr, EntryKind::FileName);
+        game.FileSpec = PromptedEntry(game, platform, "Enter File-Spec. ", nullptr, EntryKind::FileName);
     } while (game.FileSpec.empty());
     WriteAt(platform, 1, 1, "Wait for a moment...                    ");
     // The file is written whole beside its target and then renamed over it, so a failure
     // leaves any old file as it was; the players may then try another name or answer "N".
     const std::string failure = platform.ReplaceFile(game.FileSpec, WriteGibo(GiboOf(game)));
     if (!failure.empty()) {
+        Tell(game, told::FileTold{told::FileAct::SaveRefused, game.FileSpec, "Can't Save: " + failure});
         ShowFailure(game, platform, "Can't Save: " + failure);
         return Procedure::SavePrompt;
     }
+    Tell(game, told::FileTold{told::FileAct::Saved, game.FileSpec, ""});
     return Procedure::MenuReturn;
 }
 
 Procedure MenuReturn(Game& game, Platform& platform) {
-    game.Scene = Scene::MenuReturn;
+    EnterScene(game, Scene::MenuReturn);
     WriteAt(platform, 1, 1, "Press any key to Goto Menu              ");
     WaitForAnyKey(platform);
     platform.ClearScreen();

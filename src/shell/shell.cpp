@@ -80,7 +80,7 @@ std::optional<int> WholeNumber(const std::string& text) {
 }  // namespace
 
 Procedure MainMenu(Game& game, Platform& platform) {
-    game.Scene = Scene::MainMenu;
+    EnterScene(game, Scene::MainMenu);
     WriteAt(platform, 2, 4, "****** Wellcome to KALMIRO ******", true);
     game.Board.fill(code::kEmpty);
     MakeImages(game, platform);
@@ -109,29 +109,29 @@ Procedure MainMenu(Game& game, Platform& platform) {
 }
 
 Procedure NewGameSetup(Game& game, Platform& platform, bool handicap) {
-    game.Scene = Scene::BlackNameEntry;
+    EnterScene(game, Scene::BlackNameEntry);
     game.GameMode = handicap ? 2 : 1;
     game.BlackFirst = handicap ? 0 : 1;
     if (handicap) game.HandicapPoints = {0, 61, 301, 73, 289, 181, 175, 187, 67, 295};
 
     platform.SetTextPosition(8, 3);
-    game.Name[kBlack] = PromptedEntry(platform, "* Enter BLACK's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
-    game.Scene = Scene::WhiteNameEntry;
+    game.Name[kBlack] = PromptedEntry(game, platform, "* Enter BLACK's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
+    EnterScene(game, Scene::WhiteNameEntry);
     platform.SetTextPosition(11, 3);
-    game.Name[kWhite] = PromptedEntry(platform, "* Enter WHIYE's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
+    game.Name[kWhite] = PromptedEntry(game, platform, "* Enter WHIYE's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
     WriteAt(platform, 14, 3, "* Enter Finite Time", true);
-    game.Scene = Scene::TimeLimitEntry;
+    EnterScene(game, Scene::TimeLimitEntry);
     platform.SetTextPosition(16, 14);
-    game.TimeLimit = PromptedEntry(platform, "(hh:mm:ss) ");
+    game.TimeLimit = PromptedEntry(game, platform, "(hh:mm:ss) ");
     if (game.TimeLimit.empty()) game.TimeLimit = kZeroClock;
     platform.SetClock(game.TimeLimit);
 
     if (handicap) {
-        game.Scene = Scene::HandicapCountEntry;
+        EnterScene(game, Scene::HandicapCountEntry);
         WriteAt(platform, 19, 3, "* Enter Number", true);
         for (;;) {
             platform.SetTextPosition(21, 10);
-            const auto count = WholeNumber(PromptedEntry(platform, "of JEOP KALMIRO (2-9) "));
+            const auto count = WholeNumber(PromptedEntry(game, platform, "of JEOP KALMIRO (2-9) "));
             if (count && *count >= 2 && *count <= 9) {
                 game.HandicapCount = *count;
                 break;

@@ -36,10 +36,11 @@ private:
 // never reaches a file name.
 TEST(LineEntry, AFileNameTakesNoMisspeltCharacter) {
     // Each misspelt byte is refused alone: a character after one cut short still types.
+    Game game;
     TypingPlatform platform({"a", "\xE0\x81\x81", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
                              "\xF0\x80\x81\x81", "\x80", "\xC3\xBC", "\xF4\x8F\xBF\xBF", "\xC3" "c",
                              "\xE2\x82" "d", "b"});
-    const std::string typed = PromptedEntry(platform, "File? ", nullptr, EntryKind::FileName);
+    const std::string typed = PromptedEntry(game, platform, "File? ", nullptr, EntryKind::FileName);
     EXPECT_EQ(typed, "a\xC3\xBC\xF4\x8F\xBF\xBF" "cdb");
 }
 
@@ -65,15 +66,17 @@ TEST(LineEntry, ATextWritesALetterWithAnAccentAsItsBaseLetter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TypingPlatform platform(c.typed);
-        EXPECT_EQ(PromptedEntry(platform, "Name? ", c.kind == EntryKind::Text ? noComma : nullptr, c.kind), c.line);
+        Game game;
+        EXPECT_EQ(PromptedEntry(game, platform, "Name? ", c.kind == EntryKind::Text ? noComma : nullptr, c.kind), c.line);
         EXPECT_EQ(Beeps(platform), c.beeps);
     }
 }
 
 TEST(LineEntry, EchoesTakesBackspaceAndEndsOnEnter) {
+    Game game;
     HeadlessPlatform platform(ParseScript("type \"ABC\"\nkeys BACKSPACE D , F1 ENTER\n"));
     platform.SetTextPosition(5, 3);
-    const std::string typed = PromptedEntry(platform, "Name? ", [](char c) { return c != ','; });
+    const std::string typed = PromptedEntry(game, platform, "Name? ", [](char c) { return c != ','; });
     EXPECT_EQ(typed, "ABD");
     EXPECT_EQ(TextRow(platform.screen(), 5).substr(0, 12), "  Name? ABD ");
 }
