@@ -111,15 +111,15 @@ inline int StonesPlaced(const Game& game) {
 
 // Counts the polls the engines are asked for keys, checks the game before each key they
 // press, and keeps the most stones the game held in play.
-class Watch : public KeySource {
+class Watch : public Seat {
 public:
-    Watch(KeySource& engines, const Game& game) : engines_(engines), game_(game) {}
-    bool Active() override {
+    Watch(Seat& engines, const Game& game) : engines_(engines), game_(game) {}
+    void Polled(bool asked) override {
         if (++polls_ > kMostPolls) Fault("the game never ended (" + SceneName(game_.Scene) + ")");
-        return engines_.Active();
+        engines_.Polled(asked);
     }
-    Key NextKey(double now, double wait) override {
-        Key key = engines_.NextKey(now, wait);
+    Key NextKey(Side side, double now, double wait) override {
+        Key key = engines_.NextKey(side, now, wait);
         if (key.empty()) return key;
         const std::string codes = robust::UnexpectedCodes(game_);
         if (!codes.empty()) Fault("in " + SceneName(game_.Scene) + " the board holds " + codes);
@@ -138,7 +138,7 @@ public:
 private:
     // A full board of moves, every key of them, the counting and the clocks' waits, many times.
     static constexpr long kMostPolls = 2'000'000;
-    KeySource& engines_;
+    Seat& engines_;
     const Game& game_;
     long polls_ = 0;
     int counted_ = 0;
@@ -157,9 +157,9 @@ inline int PlayEngines(Replies& replies) {
     engine::EnginePlayer player(session.game, session.platform, options);
     if (!player.Start().empty()) return 0;  // an engine that does not speak GTP is refused
     Watch watch(player, session.game);
-    session.platform.SetKeySource(&watch);
+    session.game.Seats = {&watch, &watch};
     const int code = session.Run();
-    session.platform.SetKeySource(&player);
+    session.game.Seats = {&player, &player};
     if (code != 0) Fault("the run ended with status " + std::to_string(code));
     if (!session.exited) Fault("the game stopped in " + SceneName(session.game.Scene) + " instead of coming to its end");
     if (session.game.MoveCount < 0 || session.game.MoveCount >= static_cast<int>(session.game.MoveRecord.size()))

@@ -9,6 +9,7 @@
 #include "end/end.h"
 #include "end/results.h"
 #include "game/screen.h"
+#include "game/seat.h"
 #include "rules/rules.h"
 
 namespace kalmiro {
@@ -125,7 +126,7 @@ Key CountingPrompt(Game& game, Platform& platform, const CountingPhase& phase) {
     platform.PutImageXor(78, 0, StoneImage(game, phase.claimant));
     platform.FlushKeys();
     Key key;
-    while ((key = platform.PollKey()).empty()) {
+    while ((key = PollKey(game, platform)).empty()) {
     }
     for (int row : {1, 2}) {
         platform.SetTextPosition(row, 1);
@@ -155,7 +156,7 @@ void RunPhase(Game& game, Platform& platform, const CountingPhase& phase) {
             Tell(game, told::CursorMoved{phase.claimant, BoardIndex(game.CursorX, game.CursorY)});
         }
         platform.SetKeyLocks(true, true);
-        key = platform.PollKey();
+        key = PollKey(game, platform);
     }
     if (phase.hidesCursorAtEnd) platform.PutImageXor(game.CursorX, game.CursorY, game.CursorImage);
 }

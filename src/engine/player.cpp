@@ -120,12 +120,13 @@ EnginePlayer::EnginePlayer(Game& game, Platform& platform, PlayerOptions options
         if (!options_.commands[side].empty())
             seats_[side].engine = std::make_unique<GtpEngine>(options_.commands[side], options_.timeOut,
                                                               options_.connect ? options_.connect(side) : nullptr);
-    bothEngines_ = seats_[kBlack].engine && seats_[kWhite].engine;
-    platform_.SetKeySource(this);
+    for (Side side : {kBlack, kWhite})
+        if (seats_[side].engine) game_.Seats[side] = this;
 }
 
 EnginePlayer::~EnginePlayer() {
-    platform_.SetKeySource(nullptr);
+    for (Side side : {kBlack, kWhite})
+        if (game_.Seats[side] == this) game_.Seats[side] = nullptr;
     for (Seat& seat : seats_)
         if (seat.engine && seat.engine->Running()) {
             // Not waited for: the engine may be deep in thought when the window closes.
@@ -294,56 +295,52 @@ void EnginePlayer::GiveUp(Side side, const std::string& why) {
     Press({std::string(1, keys::kEscape)});
 }
 
-// What the game waits for, and whether an engine answers it. Every scene has its case, so a
-// new one cannot be added without saying what an engine does there.
+// What the game waits for, and whether an engine answers it. The game says whose answer it
+// is (game/seat.h); every scene an engine may be asked has its kind here.
 EnginePlayer::Situation EnginePlayer::Current() const {
+    const Answering answering = WhoAnswers(game_);
+    // A side's own question when an engine plays it; the players' questions once no person
+    // plays here and Black's engine answers them.
+    const bool asked = answering.who == Answerer::Player    ? seats_[answering.side].engine != nullptr
+                       : answering.who == Answerer::Players ? seats_[kBlack].engine && AnsweringSeat(game_)
+                                                            : false;
+    if (!asked) return Situation{Kind::None, kBlack, "-"};
     const Scene scene = game_.Scene;
     const std::string name = SceneName(scene);
-    // A side's own question, when an engine plays that side.
-    auto own = [&](Kind kind, Side side, std::string token) {
-        return seats_[side].engine ? Situation{kind, side, std::move(token)} : Situation{};
-    };
-    // A question of the whole game, answered only when engines play both sides.
-    auto whole = [&](Kind kind, std::string token) {
-        return bothEngines_ ? Situation{kind, kBlack, std::move(token)} : Situation{};
-    };
-    Situation s;
+    const Side side = answering.side;
     switch (scene) {
-        case Scene::MainMenu: s = whole(Kind::Menu, "menu"); break;
-        case Scene::BlackNameEntry: s = own(Kind::Setup, kBlack, "name8"); break;
-        case Scene::WhiteNameEntry: s = own(Kind::Setup, kWhite, "name11"); break;
-        case Scene::TimeLimitEntry: s = whole(Kind::Setup, "limit16"); break;
-        case Scene::BlackTurn: s = own(Kind::Turn, kBlack, name + std::to_string(game_.MoveCount)); break;
-        case Scene::WhiteTurn: s = own(Kind::Turn, kWhite, name + std::to_string(game_.MoveCount)); break;
-        case Scene::EndOfGameDialogue:
-            s = own(Kind::Question, game_.AskedPlayer, name + std::to_string(game_.AskedPlayer));
-            break;
-        case Scene::BlackCounting: s = own(Kind::Counting, kBlack, name); break;
-        case Scene::WhiteCounting: s = own(Kind::Counting, kWhite, name); break;
-        case Scene::SavePrompt: s = whole(Kind::SaveQuestion, name); break;
-        case Scene::SaveRecord: s = whole(Kind::SaveName, name); break;
-        case Scene::FileFailure: s = whole(Kind::FileFailure, name); break;
-        case Scene::MenuReturn: s = whole(Kind::MenuReturn, name); break;
-        // The handicap count, a load and its replay are the person's; the quit question too.
+        case Scene::MainMenu: return {Kind::Menu, side, "menu"};
+        case Scene::BlackNameEntry: return {Kind::Setup, side, "name8"};
+        case Scene::WhiteNameEntry: return {Kind::Setup, side, "name11"};
+        case Scene::TimeLimitEntry: return {Kind::Setup, side, "limit16"};
+        case Scene::BlackTurn:
+        case Scene::WhiteTurn: return {Kind::Turn, side, name + std::to_string(game_.MoveCount)};
+        case Scene::EndOfGameDialogue: return {Kind::Question, side, name + std::to_string(side)};
+        case Scene::BlackCounting:
+        case Scene::WhiteCounting: return {Kind::Counting, side, name};
+        case Scene::SavePrompt: return {Kind::SaveQuestion, side, name};
+        case Scene::SaveRecord: return {Kind::SaveName, side, name};
+        case Scene::FileFailure: return {Kind::FileFailure, side, name};
+        case Scene::MenuReturn: return {Kind::MenuReturn, side, name};
+        // The person's alone (the handicap count, a load and its replay, the quit question), or
+        // no key asked: the game never asks an engine these.
         case Scene::HandicapCountEntry:
         case Scene::LoadFileName:
         case Scene::Replay:
         case Scene::QuitQuestion:
-        // No key is asked here.
         case Scene::Start:
         case Scene::BlackTakeBack:
         case Scene::WhiteTakeBack:
         case Scene::LoseOnTime:
         case Scene::ExitProgram: break;
     }
-    if (s.kind == Kind::None) s.token = "-";
-    return s;
+    return Situation{Kind::None, kBlack, "-"};
 }
 
-bool EnginePlayer::Active() {
+void EnginePlayer::Polled(bool asked) {
     if (options_.stopAsked && *options_.stopAsked) throw StopRun{0};
     // The quit question is the person's, and what the engine was doing goes on after a "N".
-    if (game_.Scene == Scene::QuitQuestion) return false;
+    if (game_.Scene == Scene::QuitQuestion) return;
     ShowPendingNote();
     const bool inSetup = InSetUp(game_.Scene);
     if (inSetup && !inSetup_) {
@@ -363,9 +360,7 @@ bool EnginePlayer::Active() {
     inSetup_ = inSetup;
     // Whatever comes after someone else's keys is a new decision, even where it looks the same
     // (a take-back gives back the turn at the same move).
-    if (Current().kind != Kind::None) return true;
-    token_ = "-";
-    return false;
+    if (!asked) token_ = "-";
 }
 
 void EnginePlayer::Press(std::vector<Key> keys) {
@@ -383,7 +378,7 @@ void EnginePlayer::Type(const std::string& text) {
     queue_.emplace_back(1, static_cast<char>(keys::kEnter));
 }
 
-Key EnginePlayer::NextKey(double now, double wait) {
+Key EnginePlayer::NextKey(Side /*side*/, double now, double wait) {
     const Situation s = Current();
     if (s.kind == Kind::None) return "";
     if (s.token != token_) {

@@ -16,6 +16,7 @@
 
 #include "engine/gtp.h"
 #include "game/game.h"
+#include "game/seat.h"
 #include "platform/platform.h"
 
 namespace kalmiro::engine {
@@ -40,7 +41,8 @@ struct PlayerOptions {
 // region its own dead stones help to bound is the opponent's, with them.
 std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vector<int>& dead);
 
-class EnginePlayer : public KeySource {
+// One object in each engine's seat: in a game of two engines it sits in both.
+class EnginePlayer : public kalmiro::Seat {
 public:
     EnginePlayer(Game& game, Platform& platform, PlayerOptions options);
     ~EnginePlayer() override;
@@ -48,8 +50,8 @@ public:
     // Starts the engines; "" or why one could not be started.
     std::string Start();
 
-    bool Active() override;
-    Key NextKey(double now, double wait) override;
+    void Polled(bool asked) override;
+    Key NextKey(Side side, double now, double wait) override;
 
     // The notes given so far, one line each.
     const std::vector<std::string>& Notes() const { return notes_; }
@@ -100,7 +102,6 @@ private:
     Platform& platform_;
     PlayerOptions options_;
     std::array<Seat, 2> seats_;
-    bool bothEngines_ = false;
 
     std::string token_ = "-";
     std::deque<Key> queue_;

@@ -115,6 +115,11 @@ struct ReplayStep {
     Side colour;
     bool removal;
 };
+// A key the game took: from a seat (`bySeat`) or from this keyboard.
+struct KeyTaken {
+    std::string key;
+    bool bySeat;
+};
 // A line typed at a prompt: each character taken (or taken back with Backspace, `character`
 // empty), and the line once Enter ends it.
 struct CharacterTyped {
@@ -133,7 +138,7 @@ using Event = std::variant<told::SceneEntered, told::CursorMoved, told::StonePla
                            told::TakenBack, told::PlayEnded, told::QuestionAsked, told::QuestionAnswered,
                            told::Resigned, told::ClockSecond, told::OvertimeBegun, told::WarningTone,
                            told::LostOnTime, told::HouseClaimed, told::GameResult, told::FileTold,
-                           told::ReplayStep, told::CharacterTyped, told::LineEntered>;
+                           told::ReplayStep, told::CharacterTyped, told::LineEntered, told::KeyTaken>;
 
 class Observer {
 public:

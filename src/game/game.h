@@ -14,6 +14,8 @@
 
 namespace kalmiro {
 
+class Seat;
+
 // Per-colour pairs, named by what their index is. Captured[kWhite] counts white stones taken
 // off the board (by Black); Houses[kBlack] counts the houses Black owns.
 template <class T>
@@ -119,6 +121,8 @@ struct Game : Position {
     int AutoReplay = 0;
 
     kalmiro::Scene Scene = kalmiro::Scene::Start;
+    // Who answers for each side (game/seat.h): null for the person at this keyboard.
+    ByPlayer<Seat*> Seats{};
     // Who is told what happens (game/events.h).
     kalmiro::Observers Observers;
     // While Scene is FileFailure: why the file could not be saved or loaded, as row 1 tells it.

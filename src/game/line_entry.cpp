@@ -1,4 +1,5 @@
 #include "game/line_entry.h"
+#include "game/seat.h"
 
 #include <algorithm>
 #include <vector>
@@ -55,7 +56,7 @@ std::string PromptedEntry(Game& game, Platform& platform, std::string_view promp
         return line;
     };
     for (;;) {
-        const Key key = platform.PollKey();
+        const Key key = PollKey(game, platform);
         if (key.size() == 1 && key[0] == keys::kEnter) break;
         if (key.size() == 1 && key[0] == keys::kBackspace) {
             if (typed.empty()) continue;

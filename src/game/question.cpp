@@ -1,4 +1,5 @@
 #include "game/question.h"
+#include "game/seat.h"
 
 namespace kalmiro {
 
@@ -7,7 +8,7 @@ bool AnswersYes(Game& game, Platform& platform, told::Question question, Side as
     Tell(game, told::QuestionAsked{question, asked});
     for (;;) {
         platform.SetKeyLocks(true, false);
-        const Key key = platform.PollKey();
+        const Key key = PollKey(game, platform);
         if (key == "Y" || key == "N") {
             Tell(game, told::QuestionAnswered{question, key == "Y", asked});
             return key == "Y";

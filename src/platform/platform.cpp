@@ -95,16 +95,17 @@ double Platform::RandomFraction() { return std::uniform_real_distribution<double
 
 // ---- Keyboard -----------------------------------------------------------------------------
 
+Key Platform::PollFrom(const std::function<Key(double now, double wait)>& answer) {
+    const auto start = std::chrono::steady_clock::now();
+    Key key = answer(Now(), KeySourceWait());
+    KeySourceAnswered(!key.empty(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    // A poll a program answered is no idle loop's: the next one answers at once.
+    Acted();
+    AnswerQuit();
+    return key;
+}
+
 Key Platform::PollKey() {
-    if (KeySource* source = ActiveKeySource()) {
-        const auto start = std::chrono::steady_clock::now();
-        Key key = source->NextKey(Now(), KeySourceWait());
-        KeySourceAnswered(!key.empty(), std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        // A poll a program answered is no idle loop's: the next one answers at once.
-        Acted();
-        AnswerQuit();
-        return key;
-    }
     AwaitEvent();
     Key key = NextKey();
     Polled(key.empty());

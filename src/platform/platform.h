@@ -41,19 +41,6 @@ Key Extended(int scanCode);
 Key Keypad(int digit, bool numLock);
 }  // namespace keys
 
-// Keys that come from somewhere else than the keyboard: a computer player pressing the keys of
-// its side. The poll asks it first; while it is active its keys are the ones the
-// game gets.
-class KeySource {
-public:
-    virtual ~KeySource() = default;
-    // True while the key the game waits for is this source's to press.
-    virtual bool Active() = 0;
-    // The key it presses now, "" while it has none yet. It may wait up to `wait` seconds of
-    // real time for a program's answer; `now` is the platform's time (virtual when headless).
-    virtual Key NextKey(double now, double wait) = 0;
-};
-
 class Platform {
 public:
     Platform();
@@ -97,11 +84,14 @@ public:
 
     // ---- Keyboard -------------------------------------------------------------------------
     // At once: "" when no key is waiting, else the oldest key typed. One order for every
-    // backend: an active key source answers (the backend told how long its program took);
-    // else the backend takes in what came, waiting as long as the idle rule lets it, and the
-    // oldest key is handed over, a quit asked for answered first. Virtual only so that a test's
-    // platform may watch each poll; a backend supplies AwaitEvent and the key source's two.
+    // backend: it takes in what came, waiting as long as the idle rule lets it, and the oldest
+    // key is handed over, a quit asked for answered first. Virtual only so that a test's
+    // platform may watch each poll; a backend supplies AwaitEvent.
     virtual Key PollKey();
+    // A poll answered by a program instead of the keyboard: `answer` is given the platform's
+    // time and how long, in real seconds, it may wait (KeySourceWait), and the backend is told
+    // how long it took; a quit asked for is answered after it. The keys typed meanwhile stay.
+    Key PollFrom(const std::function<Key(double now, double wait)>& answer);
     // Drops every key typed ahead.
     virtual void FlushKeys() = 0;
     // The platform's own emulated locks; the real keyboard's lights are never changed.
@@ -134,8 +124,6 @@ public:
     }
     bool QuitLosesSomething() const { return quitAtStake_ && quitAtStake_(); }
     static constexpr std::size_t kKeyBufferSize = KeyBuffer::kSize;
-    // Null for none; the source outlives its use here.
-    void SetKeySource(KeySource* source) { keySource_ = source; }
 
     // ---- Time ------------------------------------------------------------------------------
     // The program's own stopwatch. Setting takes "hh:mm:ss" with hours 00..99 (anything else
@@ -184,7 +172,7 @@ protected:
     // AskQuit) and shows a changed screen; while no key waits it may first wait for what comes
     // next, as long as IdleSleep() lets it.
     virtual void AwaitEvent() = 0;
-    // How long, in real seconds, a key source's program may take over one answer.
+    // How long, in real seconds, a program pressing keys (PollFrom) may take over one answer.
     virtual double KeySourceWait() const = 0;
     // The program answered with a key (`gotKey`) or none after `spent` real seconds: a backend
     // whose clock is its own lets that time pass; one on real time keeps its window alive.
@@ -202,8 +190,6 @@ protected:
     void DropKeys() { keys_.Clear(); }
     // Keeps a key: at most kKeyBufferSize, and a repeat only in an empty buffer.
     void BufferKey(Key key, bool repeat) { keys_.Add(std::move(key), repeat); }
-    // The key source when it is active now, else null.
-    KeySource* ActiveKeySource() { return keySource_ && keySource_->Active() ? keySource_ : nullptr; }
     // Told of every file replaced whole, once it is in place: a page keeps it in its storage.
     virtual void FileReplaced(const std::string& /*name*/, std::string_view /*contents*/) const {}
     // Told before a file is read: a page first takes in what its other tabs have kept since.
@@ -220,7 +206,6 @@ protected:
     void Acted() { idle_.Acted(); }
 
 private:
-    KeySource* keySource_ = nullptr;
     Screen screen_;
     int row_ = 1;
     int column_ = 1;

@@ -1,6 +1,7 @@
 // The turn loop: one procedure for both players, driven by their keys and places.
 
 #include "game/screen.h"
+#include "game/seat.h"
 #include "play/play.h"
 #include "record/entry.h"
 
@@ -56,7 +57,7 @@ Procedure Turn(Game& game, Platform& platform, Side side) {
     for (;;) {
         platform.SetKeyLocks(true, true);
         const Cell old{game.CursorX, game.CursorY};
-        const Key key = platform.PollKey();
+        const Key key = PollKey(game, platform);
         if (game.CancelBlocked != 1 && key == "C") return TakeBackIn(side);
         if (StepCursor(game.CursorX, game.CursorY, side, key)) {
             MoveCursorImage(game, platform, old);

@@ -9,6 +9,7 @@
 #include "end/results.h"
 #include "game/line_entry.h"
 #include "game/screen.h"
+#include "game/seat.h"
 #include "record/entry.h"
 #include "record/record.h"
 
@@ -175,7 +176,7 @@ Procedure LoadAndReplay(Game& game, Platform& platform) {
         if (AtEnd(game)) return ReplayResult(game, platform);
         bool waitForKey = true;
         if (game.AutoReplay == 1) {
-            if (platform.PollKey().empty()) {
+            if (PollKey(game, platform).empty()) {
                 platform.Pause(kStepPause);
                 waitForKey = false;
             } else {
@@ -189,7 +190,7 @@ Procedure LoadAndReplay(Game& game, Platform& platform) {
             Key key;
             do {
                 platform.SetKeyLocks(true, false);
-                key = platform.PollKey();
+                key = PollKey(game, platform);
             } while (key.empty());
             if (key[0] == keys::kEscape) {
                 platform.ClearScreen();

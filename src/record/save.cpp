@@ -5,15 +5,16 @@
 #include "board/board.h"
 #include "game/line_entry.h"
 #include "game/question.h"
+#include "game/seat.h"
 #include "record/record.h"
 
 namespace kalmiro {
 
 namespace {
 // Any key will do, and is taken; keys typed before the wait do not count.
-void WaitForAnyKey(Platform& platform) {
+void WaitForAnyKey(Game& game, Platform& platform) {
     platform.FlushKeys();
-    while (platform.PollKey().empty()) {
+    while (PollKey(game, platform).empty()) {
     }
 }
 }  // namespace
@@ -44,7 +45,7 @@ void ShowFailure(Game& game, Platform& platform, std::string_view text) {
     WriteAt(platform, 1, 1, MessageLine(text), true);
     platform.Beep();
     // However long the players take to look, the reason is still there.
-    WaitForAnyKey(platform);
+    WaitForAnyKey(game, platform);
 }
 
 Procedure SavePrompt(Game& game, Platform& platform) {
@@ -78,7 +79,7 @@ Procedure SaveRecord(Game& game, Platform& platform) {
 Procedure MenuReturn(Game& game, Platform& platform) {
     EnterScene(game, Scene::MenuReturn);
     WriteAt(platform, 1, 1, "Press any key to Goto Menu              ");
-    WaitForAnyKey(platform);
+    WaitForAnyKey(game, platform);
     platform.ClearScreen();
     return Procedure::MainMenu;
 }

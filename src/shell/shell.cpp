@@ -6,6 +6,7 @@
 #include "shell/shell.h"
 #include "game/line_entry.h"
 #include "game/screen.h"
+#include "game/seat.h"
 #include "record/entry.h"
 
 namespace kalmiro {
@@ -93,7 +94,7 @@ Procedure MainMenu(Game& game, Platform& platform) {
     WriteAt(platform, 21, 10, "* Exit to System..........4", true);
     platform.FlushKeys();
     for (;;) {
-        const Key key = platform.PollKey();
+        const Key key = PollKey(game, platform);
         if (key.empty()) continue;
         if (key.size() == 1 && key[0] >= '1' && key[0] <= '4') {
             platform.ClearScreen();

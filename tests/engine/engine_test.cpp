@@ -90,8 +90,14 @@ std::array<int, kPoints + 1> Stones(const std::array<std::int16_t, kPoints + 1>&
     return stones;
 }
 
+// A watching seat takes the chairs the engines sit in, and passes on to them.
+void SitIn(Game& game, Seat& watch) {
+    for (Side side : {kBlack, kWhite})
+        if (game.Seats[side]) game.Seats[side] = &watch;
+}
+
 // Keeps the game as it stood whenever a new scene or move began, while the engines press keys.
-class Trail : public KeySource {
+class Trail : public Seat {
 public:
     struct Moment {
         std::string scene;
@@ -99,13 +105,13 @@ public:
         std::array<std::int16_t, kPoints + 1> board;
         std::array<int, 2> captured;
     };
-    Trail(KeySource& engines, const Game& game) : engines_(engines), game_(game) {}
-    bool Active() override {
+    Trail(Seat& engines, const Game& game) : engines_(engines), game_(game) {}
+    void Polled(bool asked) override {
         if (moments.empty() || moments.back().scene != SceneName(game_.Scene) || moments.back().moveCount != game_.MoveCount)
             moments.push_back({SceneName(game_.Scene), game_.MoveCount, game_.Board, game_.Captured});
-        return engines_.Active();
+        engines_.Polled(asked);
     }
-    Key NextKey(double now, double wait) override { return engines_.NextKey(now, wait); }
+    Key NextKey(Side side, double now, double wait) override { return engines_.NextKey(side, now, wait); }
     // The last time the game was in `scene`, or nothing.
     const Moment* Last(const std::string& scene, std::size_t before = std::string::npos) const {
         for (std::size_t i = std::min(before, moments.size()); i-- > 0;)
@@ -115,7 +121,7 @@ public:
     std::vector<Moment> moments;
 
 private:
-    KeySource& engines_;
+    Seat& engines_;
     const Game& game_;
 };
 
@@ -269,11 +275,11 @@ TEST_F(FakeEngines, AnEngineIsToldTheTimeLimitAndWhatIsLeftBeforeEveryMove) {
 // Watches the entry on `row` while the engines press keys: every new text it shows, at its
 // virtual time. When the engine has pressed `after` keys, a person types `typed`, as into the
 // window, while the engine is still typing.
-class PromptWatch : public KeySource {
+class PromptWatch : public Seat {
 public:
-    PromptWatch(KeySource& engines, Platform& platform, int row, int after, std::string typed)
+    PromptWatch(Seat& engines, Platform& platform, int row, int after, std::string typed)
         : engines_(engines), platform_(platform), row_(row), after_(after), typed_(std::move(typed)) {}
-    bool Active() override {
+    void Polled(bool asked) override {
         if (platform_.TextRow() == row_) {
             // What follows the prompt's "(xxxxx) ", without the entry's cursor.
             std::string text = test::TextRow(platform_.screen(), row_);
@@ -281,10 +287,10 @@ public:
             while (!text.empty() && (text.back() == ' ' || text.back() == '_')) text.pop_back();
             if (shown.empty() || shown.back().text != text) shown.push_back({platform_.Now(), text});
         }
-        return engines_.Active();
+        engines_.Polled(asked);
     }
-    Key NextKey(double now, double wait) override {
-        Key key = engines_.NextKey(now, wait);
+    Key NextKey(Side side, double now, double wait) override {
+        Key key = engines_.NextKey(side, now, wait);
         if (!key.empty() && ++pressed_ == after_) platform_.TextTyped(typed_);
         return key;
     }
@@ -295,7 +301,7 @@ public:
     std::vector<Shown> shown;
 
 private:
-    KeySource& engines_;
+    Seat& engines_;
     Platform& platform_;
     const int row_, after_;
     const std::string typed_;
@@ -320,7 +326,7 @@ TEST_F(FakeEngines, AnEngineTypesItsNameACharacterAStepAndAPersonsKeysMeanwhileA
         ASSERT_EQ(run.started, "");
         const double step = PlayerOptions().stepSeconds;
         PromptWatch watch(*run.player, run.session->platform, c.row, 2, "Gnu");
-        run.session->platform.SetKeySource(&watch);
+        SitIn(run.session->game, watch);
         run.session->Run();
         const Game& game = run.session->game;
         // The game began: the person's turn waits (after the engine's first stone, for White).
@@ -382,7 +388,7 @@ TEST_F(FakeEngines, AGameOfTwoEnginesThatCannotBeSavedSaysWhyAndEnds) {
         EngineGame run("", kFake + " die 4", kFake + " plays", c.name, 2);
         ASSERT_EQ(run.started, "");
         Trail trail(*run.player, run.session->game);
-        run.session->platform.SetKeySource(&trail);
+        SitIn(run.session->game, trail);
         EXPECT_EQ(run.session->Run(), 0);
         EXPECT_TRUE(run.session->exited);
         EXPECT_TRUE(trail.Last("FileFailure"));
@@ -583,7 +589,7 @@ TEST_F(WithGnuGo, APersonPlaysGnuGoTakesBackACaptureAndTheEngineGoesOn) {
     EngineGame run(kPersonFirst, "", GnuGo(1));
     ASSERT_EQ(run.started, "");
     Trail trail(*run.player, run.session->game);
-    run.session->platform.SetKeySource(&trail);
+    SitIn(run.session->game, trail);
     run.session->Run();
     Game& game = run.session->game;
     ASSERT_EQ(SceneName(game.Scene), "BlackTurn");
@@ -632,7 +638,7 @@ TEST_F(WithGnuGo, TwoEnginesPlayToTheCountingAndTheRecordReplaysToTheSamePositio
     EngineGame run("", GnuGo(2, " --never-resign"), GnuGo(3, " --never-resign"), "engines.gib");
     ASSERT_EQ(run.started, "");
     Trail trail(*run.player, run.session->game);
-    run.session->platform.SetKeySource(&trail);
+    SitIn(run.session->game, trail);
     EXPECT_EQ(run.session->Run(), 0);
     EXPECT_TRUE(run.session->exited);
     const Trail::Moment* end = trail.Last("EndOfGameDialogue");
@@ -701,10 +707,10 @@ std::vector<std::pair<std::string, char>> Told(const std::string& talk, const st
 
 // Counts the stones each side places once in its overtime, and ends the run once both have
 // placed `enough` there; a loss on time ("BT", "WT") is kept.
-class Overtime : public KeySource {
+class Overtime : public Seat {
 public:
-    Overtime(KeySource& engines, const Game& game, int enough) : engines_(engines), game_(game), enough_(enough) {}
-    bool Active() override {
+    Overtime(Seat& engines, const Game& game, int enough) : engines_(engines), game_(game), enough_(enough) {}
+    void Polled(bool asked) override {
         for (; seen_ < game_.MoveCount; ++seen_) {
             const float entry = game_.MoveRecord[seen_ + 1];
             if (entry == kEndMarker || IsRemoval(entry)) continue;
@@ -713,14 +719,14 @@ public:
         }
         if (game_.ResultCode == "BT" || game_.ResultCode == "WT") lostOnTime = true;
         if (placed[kBlack] >= enough_ && placed[kWhite] >= enough_) throw StopRun{0};
-        return engines_.Active();
+        engines_.Polled(asked);
     }
-    Key NextKey(double now, double wait) override { return engines_.NextKey(now, wait); }
+    Key NextKey(Side side, double now, double wait) override { return engines_.NextKey(side, now, wait); }
     std::array<int, 2> placed{};
     bool lostOnTime = false;
 
 private:
-    KeySource& engines_;
+    Seat& engines_;
     const Game& game_;
     const int enough_;
     int seen_ = 0;
@@ -741,7 +747,7 @@ TEST_F(WithGnuGo, ToldAOneMinuteLimitGnuGoPlaysOnInOvertimeAndNeverLosesOnTime) 
                    });
     ASSERT_EQ(run.started, "");
     Overtime overtime(*run.player, run.session->game, 10);
-    run.session->platform.SetKeySource(&overtime);
+    SitIn(run.session->game, overtime);
     run.session->Run();
     const Game& game = run.session->game;
     EXPECT_FALSE(overtime.lostOnTime);

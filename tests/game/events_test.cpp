@@ -15,25 +15,12 @@
 #include "record/entry.h"
 #include "support/files.h"
 #include "support/support.h"
+#include "support/told.h"
 
 namespace kalmiro::test {
 namespace {
 
 constexpr int P(int row, int column) { return PointAt(row, column); }
-
-// Keeps everything it is told.
-class Recorder : public Observer {
-public:
-    void Told(const Event& event) override { events.push_back(event); }
-    template <class T>
-    std::vector<T> All() const {
-        std::vector<T> found;
-        for (const Event& e : events)
-            if (const T* t = std::get_if<T>(&e)) found.push_back(*t);
-        return found;
-    }
-    std::vector<Event> events;
-};
 
 // A ko at the top-left corner: White's stone on 2-2 is taken from 2-3, and White may not take
 // back at once. Black's stone on 1-1's neighbours leave 1-1 a house of Black's.
@@ -73,25 +60,14 @@ TEST_F(WholeGame, WhatIsToldAgreesWithTheRecordTheDumpAndTheFile) {
     const Game& game = session->game;
     ASSERT_EQ(SceneName(game.Scene), "MenuReturn");
 
-    // The record rebuilt from what was told: each stone with what it took, a take-back undoing
-    // the stone and giving back what it took, the end of play, the dead stones of the counting.
-    std::vector<float> record;
+    // The record rebuilt from what was told agrees with the game's.
     int takenBack = 0, refusedKo = 0;
     for (const Event& e : told.events) {
-        if (const auto* placed = std::get_if<told::StonePlaced>(&e)) {
-            record.push_back(PlacementEntry(placed->point, placed->colour));
-            for (int q : placed->taken) record.push_back(static_cast<float>(q));
-        } else if (const auto* back = std::get_if<told::TakenBack>(&e)) {
+        if (const auto* back = std::get_if<told::TakenBack>(&e)) {
             ++takenBack;
             EXPECT_EQ(back->point, P(15, 15));
             EXPECT_EQ(back->canceller, kBlack);
-            ASSERT_FALSE(record.empty());
-            EXPECT_EQ(record.back(), PlacementEntry(back->point, kWhite));
-            record.pop_back();
-        } else if (std::holds_alternative<told::PlayEnded>(e)) {
-            record.push_back(kEndMarker);
-        } else if (const auto* claim = std::get_if<told::HouseClaimed>(&e)) {
-            for (int q : claim->dead) record.push_back(static_cast<float>(q));
+            EXPECT_EQ(back->restored, std::vector<int>{});
         } else if (const auto* refused = std::get_if<told::MoveRefused>(&e)) {
             EXPECT_EQ(refused->why, told::Refusal::Ko);
             EXPECT_EQ(refused->point, P(2, 2));
@@ -99,7 +75,7 @@ TEST_F(WholeGame, WhatIsToldAgreesWithTheRecordTheDumpAndTheFile) {
             ++refusedKo;
         }
     }
-    EXPECT_EQ(record, Record(game));
+    EXPECT_EQ(RecordTold(told.events), Record(game));
     EXPECT_EQ(takenBack, 1);
     EXPECT_EQ(refusedKo, 1);
 

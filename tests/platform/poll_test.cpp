@@ -51,14 +51,12 @@ protected:
     }
 };
 
-// A program's keys, while it is its turn.
-class Program : public KeySource {
+// A program's keys.
+class Program {
 public:
-    bool turn = true;
     std::deque<Key> keys;
     std::vector<double> waits;  // the wait it was allowed at each answer
-    bool Active() override { return turn; }
-    Key NextKey(double, double wait) override {
+    Key NextKey(double, double wait) {
         waits.push_back(wait);
         if (keys.empty()) return {};
         Key key = keys.front();
@@ -80,25 +78,24 @@ TEST(SharedPoll, AsksTheBackendToWaitOnlyAsLongAsTheIdleRuleLets) {
                                                          "await 0.000000", "await forever"}));
 }
 
-TEST(SharedPoll, AsksAnActiveKeySourceFirstAndAnswersAQuitAfterIt) {
+TEST(SharedPoll, APollAProgramAnswersAnswersAQuitAfterIt) {
     NotingBackend platform;
     Program program;
     program.keys = {"", "Q"};
-    platform.SetKeySource(&program);
+    auto answer = [&program](double now, double wait) { return program.NextKey(now, wait); };
     int asked = 0;
     platform.SetQuitQuestion([&] {
         ++asked;
         return false;
     });
     platform.typed = "W";
-    EXPECT_EQ(platform.PollKey(), "");
+    EXPECT_EQ(platform.PollFrom(answer), "");
     platform.AskQuit();  // the close button while the program thinks
-    EXPECT_EQ(platform.PollKey(), "Q");
+    EXPECT_EQ(platform.PollFrom(answer), "Q");
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(program.waits, (std::vector<double>{0.25, 0.25}));
     // The person's turn again: the poll after the program's answers at once, and takes the
     // key typed meanwhile.
-    program.turn = false;
     EXPECT_EQ(platform.PollKey(), "W");
     EXPECT_EQ(platform.calls, (std::vector<std::string>{"answered none", "answered key", "await 0.000000"}));
 }

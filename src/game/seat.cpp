@@ -1,0 +1,61 @@
+#include "game/seat.h"
+
+namespace kalmiro {
+
+Answering WhoAnswers(const Game& game) {
+    // Every scene has its case, so a new one cannot be added without saying who answers it.
+    switch (game.Scene) {
+        case Scene::BlackNameEntry: return {Answerer::Player, kBlack};
+        case Scene::WhiteNameEntry: return {Answerer::Player, kWhite};
+        case Scene::BlackTurn:
+        case Scene::BlackCounting: return {Answerer::Player, kBlack};
+        case Scene::WhiteTurn:
+        case Scene::WhiteCounting: return {Answerer::Player, kWhite};
+        case Scene::EndOfGameDialogue: return {Answerer::Player, game.AskedPlayer};
+        case Scene::MainMenu:
+        case Scene::TimeLimitEntry:
+        case Scene::SavePrompt:
+        case Scene::SaveRecord:
+        case Scene::FileFailure:
+        case Scene::MenuReturn: return {Answerer::Players, kBlack};
+        case Scene::HandicapCountEntry:
+        case Scene::LoadFileName:
+        case Scene::Replay:
+        case Scene::QuitQuestion: return {Answerer::Here, kBlack};
+        case Scene::Start:
+        case Scene::BlackTakeBack:
+        case Scene::WhiteTakeBack:
+        case Scene::LoseOnTime:
+        case Scene::ExitProgram: return {Answerer::Nobody, kBlack};
+    }
+    return {};
+}
+
+Seat* AnsweringSeat(const Game& game) {
+    const Answering answering = WhoAnswers(game);
+    switch (answering.who) {
+        case Answerer::Player: return game.Seats[answering.side];
+        // A person here answers the players' questions; with no one here, Black's seat does.
+        case Answerer::Players: return game.Seats[kBlack] && game.Seats[kWhite] ? game.Seats[kBlack] : nullptr;
+        case Answerer::Here:
+        case Answerer::Nobody: return nullptr;
+    }
+    return nullptr;
+}
+
+Key PollKey(Game& game, Platform& platform) {
+    // Each seat once, the one in both chairs too.
+    for (Side side : {kBlack, kWhite}) {
+        Seat* seat = game.Seats[side];
+        if (!seat || (side == kWhite && seat == game.Seats[kBlack])) continue;
+        seat->Polled(seat == AnsweringSeat(game));
+    }
+    Seat* seat = AnsweringSeat(game);
+    const Answering answering = WhoAnswers(game);
+    Key key = seat ? platform.PollFrom([&](double now, double wait) { return seat->NextKey(answering.side, now, wait); })
+                   : platform.PollKey();
+    if (!key.empty()) Tell(game, told::KeyTaken{key, seat != nullptr});
+    return key;
+}
+
+}  // namespace kalmiro

@@ -1,0 +1,48 @@
+#pragma once
+// Who answers what the game waits for. Each side has a seat: the person at this keyboard (no
+// seat object: the keyboard answers), a GTP engine, a player at another machine. The game says,
+// for every scene, whose answer it waits for, and asks that seat; a seat acts only by pressing
+// the keys its side would press, so the turn loop, the clocks and the record never learn who
+// pressed.
+
+#include "game/game.h"
+#include "platform/platform.h"
+
+namespace kalmiro {
+
+// Whose answer a scene waits for.
+enum class Answerer {
+    Nobody,   // no key is asked (a take-back, a loss on time shown)
+    Player,   // the player of a side: a name, a turn, the end-of-game question, a counting phase
+    Players,  // the game's own questions (the menu, the limit, the save, "Press any key"): at
+              // this keyboard while a person plays here, else Black's seat
+    Here,     // the person at this keyboard, whoever plays: the handicap count, a load and its
+              // replay, the close button's question
+};
+struct Answering {
+    Answerer who = Answerer::Nobody;
+    Side side = kBlack;  // the player's, for Answerer::Player
+};
+
+// The table beside Scene: whose answer the game waits for now.
+Answering WhoAnswers(const Game& game);
+
+class Seat {
+public:
+    virtual ~Seat() = default;
+    // Told at every poll of the game before anyone is asked, whoever answers: `asked` says
+    // whether this seat answers it. A seat may end the run here (StopRun).
+    virtual void Polled(bool asked) = 0;
+    // The key it presses for `side` now, "" while it has none yet. It may wait up to `wait`
+    // seconds of real time for a program's answer; `now` is the platform's time.
+    virtual Key NextKey(Side side, double now, double wait) = 0;
+};
+
+// The seat that answers now, null for the person at this keyboard.
+Seat* AnsweringSeat(const Game& game);
+
+// The game's one key poll: every seat is told of it, then the seat that answers presses its
+// key, or the keyboard gives what was typed. The observers are told each key taken.
+Key PollKey(Game& game, Platform& platform);
+
+}  // namespace kalmiro
