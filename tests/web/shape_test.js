@@ -10,7 +10,8 @@
 // above the keyboard. Then the taps: a menu line is its key, a tap where any key will do is a
 // key, a tap at a typed line opens the keyboard and the field lets it go when the line is done;
 // a mouse steers and places as a finger does; a kept game loaded by its "load" at the menu is
-// the game menu 3 loads by its name, a load away from the menu presses nothing.
+// the game menu 3 loads by its name, a load away from the menu presses nothing; a file too
+// large for the page says how large one may be.
 'use strict';
 
 const fs = require('fs');
@@ -263,6 +264,15 @@ async function loads(browser, url) {
   const count = t.differing(shown, want);
   t.check(away.keysTaken === keys && count === 0,
     `"load" at the menu shows ${kept} as menu 3 and its typed name do (${count} pixels differ), away from the menu it presses nothing (${away.keysTaken - keys} keys)`);
+  // A file beyond the largest record: the page says how large one may be.
+  await page.evaluate(() => {
+    const files = new DataTransfer();
+    files.items.add(new File([new Uint8Array((4 << 20) + 1)], 'big.gib'));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+  });
+  const said = await page.waitForFunction(() => /big\.gib/.test(document.getElementById('status').textContent), { timeout: 10000 })
+    .then(() => page.$eval('#status', (e) => e.textContent), () => '');
+  t.check(/^big\.gib: file too large: .*at most 4 MiB \(4194304 bytes\)$/.test(said), `a file too large says the limit: ${said}`);
   t.check(errors.length === 0, `no errors loading from the list${errors.length ? ': ' + errors.join('; ') : ''}`);
   await context.close();
 }
