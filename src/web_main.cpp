@@ -84,7 +84,39 @@ WebImport Import(const std::string& name, std::string_view text) {
 // has, and a screen reader hears the rows the game wrote and the last stone.
 class PageView {
 public:
-    void Watch(const Game& game) { game_ = &game; }
+    // The game shown, or none between a game's end and its restart.
+    void Watch(const Game* game) { game_ = game; }
+
+    // What the game waits for, for a tap on the screen: 1 a typed line (a name, the time limit,
+    // the number of handicap stones, a file name), 2 any key, 0 its own keys or nothing.
+    int Asks() const {
+        if (!game_) return 0;
+        switch (game_->Scene) {
+            case Scene::BlackNameEntry:
+            case Scene::WhiteNameEntry:
+            case Scene::TimeLimitEntry:
+            case Scene::HandicapCountEntry:
+            case Scene::SaveRecord:
+            case Scene::LoadFileName: return 1;
+            case Scene::FileFailure:
+            case Scene::MenuReturn: return 2;
+            case Scene::Start:
+            case Scene::MainMenu:
+            case Scene::BlackTurn:
+            case Scene::WhiteTurn:
+            case Scene::BlackTakeBack:
+            case Scene::WhiteTakeBack:
+            case Scene::LoseOnTime:
+            case Scene::EndOfGameDialogue:
+            case Scene::BlackCounting:
+            case Scene::WhiteCounting:
+            case Scene::SavePrompt:
+            case Scene::Replay:
+            case Scene::QuitQuestion:
+            case Scene::ExitProgram: return 0;
+        }
+        return 0;
+    }
 
     void Tell(const Screen& screen) {
         if (!game_) return;
@@ -133,9 +165,13 @@ private:
     Side toldAsked_ = kBlack;
 };
 
+PageView thePage;
+
 }  // namespace
 
 extern "C" {
+// touch.js: what the game waits for now (PageView::Asks), so a tap on the screen types or presses.
+EMSCRIPTEN_KEEPALIVE int kalmiro_asks() { return thePage.Asks(); }
 // touch.js: a tap steers by the board's own geometry and cursor keys, as the engine opponent does.
 // The point whose crossing is nearest to screen pixel (x, y), 0 off the board.
 EMSCRIPTEN_KEEPALIVE int kalmiro_point_at(double x, double y) { return PointNearest(x, y); }
@@ -152,16 +188,18 @@ EMSCRIPTEN_KEEPALIVE int kalmiro_steer(int side, int from, int to) {
 int main() {
     // The page mounted its storage here before the program started.
     if (::chdir(kFilesFolder) != 0) std::perror(kFilesFolder);
-    PageView view;
     const std::unique_ptr<Platform> platform =
-        StartWebPlatform(Import, [&view](const Screen& screen) { view.Tell(screen); });
+        StartWebPlatform(Import, [](const Screen& screen) { thePage.Tell(screen); });
     // A page has no system to exit to: menu "4" ends the game until the player starts it again.
     for (;;) {
-        Game game;
-        view.Watch(game);
-        try {
-            RunGame(game, *platform);
-        } catch (const StopRun&) {
+        {
+            Game game;
+            thePage.Watch(&game);
+            try {
+                RunGame(game, *platform);
+            } catch (const StopRun&) {
+            }
+            thePage.Watch(nullptr);
         }
         AwaitRestart(*platform);
     }

@@ -130,7 +130,7 @@ std::optional<std::string> ReadWholeFile(const std::string& name, std::string* e
         if (got < 0) return failClosing("cannot be read");
         if (got == 0) break;
         contents.append(buffer, static_cast<std::size_t>(got));
-        if (contents.size() > kLargestFile) return failClosing("file too large");
+        if (contents.size() > kLargestFile) return failClosing(std::string(kTooLarge));
     }
     ::close(fd);
     return contents;

@@ -12,6 +12,8 @@ namespace kalmiro {
 
 // The largest file read: far beyond any game record, and a bound on what a reader must hold.
 inline constexpr std::size_t kLargestFile = 4 << 20;
+// What a read says of a file beyond it.
+inline constexpr std::string_view kTooLarge = "file too large";
 
 // Only plain files are read and replaced: a folder, a pipe or a device is refused at once.
 // The whole file, or nothing with `error` saying why.

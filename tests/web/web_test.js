@@ -557,10 +557,11 @@ async function touchGames(browser, url) {
     check(shown.keys && shown.line, `${name}: the on-screen keys are shown, and the key line says what a finger does`);
     check(layout.inside && !layout.over && layout.full,
       `${name}: the screen ${layout.screen} (${layout.share} % of ${layout.page}) fills its room, the keys beside it, all on the page (${JSON.stringify(layout)})`);
-    // Away from a turn and the counting a tap on the screen presses nothing.
-    await tapPoint(page, 'K10');
+    // Away from a turn and the counting a tap on the screen presses nothing, unless it is on a
+    // line of the menu (each is its key): B15 is on the title's picture of stones.
+    await tapPoint(page, 'B15');
     await new Promise((done) => setTimeout(done, 300));
-    check((await game(page)).keysTaken === 0, `${name}: a tap on the title presses no key`);
+    check((await game(page)).keysTaken === 0, `${name}: a tap on the title away from the menu's lines presses no key`);
     console.log(`touch game on ${name}`);
     const astray = await playByTouch(page, steps);
     check(astray.length === 0, `${name}: each tap steered the shortest way, the driver's keys and no more${astray.length ? ': ' + astray.join('; ') : ''}`);
@@ -805,6 +806,17 @@ async function savedNames(browser, url) {
   check(errors.length === 0, `no errors saving under those names${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
+// Headless chromium, as the tests run it.
+function launch() {
+  return puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    // As root chromium runs only without its sandbox.
+    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-dev-shm-usage',
+      '--autoplay-policy=user-gesture-required'],
+  });
+}
+
 async function main() {
   // The driver's pictures: the title, the game and its replay in one folder, as the page plays them.
   fs.writeFileSync(path.join(work, 'title.txt'), '# the title, waiting for the first key\n');
@@ -830,13 +842,7 @@ async function main() {
 
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    // As root chromium runs only without its sandbox.
-    args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-dev-shm-usage',
-      '--autoplay-policy=user-gesture-required'],
-  });
+  const browser = await launch();
   try {
     const blank = await browser.newPage();
     await blank.goto('about:blank');
@@ -1073,7 +1079,13 @@ async function main() {
   }
 }
 
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+// The page's own tests of its shapes and taps (shape_test.js) share these.
+module.exports = { check, failed: () => failures, driver, serve, openedAtStart, waitForKeyWait, game, press, tapButton,
+  tapPoint, canvas, readPpm, differing, launch, writeScript };
+
+if (require.main === module) {
+  main().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+}

@@ -3,7 +3,7 @@
 # the test's npm packages into tests/web/node_modules (git-ignored) and runs web_test.js against
 # the headless driver. Skipped (77) where emscripten, chromium or npm is missing
 # (a failure with KALMIRO_NO_SKIP=1).
-# Usage: web_test.sh PATH_TO_KALMIRO
+# Usage: web_test.sh PATH_TO_KALMIRO [TEST_SCRIPT]   (web_test.js unless named: shape_test.js)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
@@ -20,7 +20,7 @@ cd "$here"
 [ -f node_modules/puppeteer-core/package.json ] || npm ci --no-audit --no-fund --loglevel=error
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-node web_test.js "$kalmiro" "$root/build-web" "$work" || {
+node "${2:-web_test.js}" "$kalmiro" "$root/build-web" "$work" || {
   keep=$(mktemp -d /tmp/kalmiro-web-XXXXXX)
   cp -r "$work"/. "$keep"
   echo "pictures and files of the failed run kept in $keep"

@@ -44,6 +44,15 @@ mergeInto(LibraryManager.library, {
         var when = document.createElement('span');
         when.className = 'when';
         when.textContent = game.time.toLocaleString();
+        // At the menu it loads the game through menu 3, as the name typed would (touch.js).
+        var load = document.createElement('button');
+        load.type = 'button';
+        load.textContent = 'load';
+        load.setAttribute('aria-label', 'Load ' + game.name);
+        load.addEventListener('click', function (e) {
+          e.target.blur();
+          if (KalmiroWeb.page().load) KalmiroWeb.page().load(game.name);
+        });
         var download = document.createElement('button');
         download.type = 'button';
         download.textContent = 'download';
@@ -54,7 +63,7 @@ mergeInto(LibraryManager.library, {
         remove.textContent = 'delete';
         remove.setAttribute('aria-label', 'Delete ' + game.name);
         remove.addEventListener('click', function (e) { e.target.blur(); KalmiroStore.askRemove(game.name); });
-        item.append(name, ' ', when, ' ', download, ' ', remove);
+        item.append(name, ' ', when, ' ', load, ' ', download, ' ', remove);
         item.dataset.name = game.name;
         items.appendChild(item);
       });

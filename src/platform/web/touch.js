@@ -105,13 +105,84 @@
     if (game().state === 'waiting') step();
   }
 
+  // What the game waits for (web_main.cpp): a typed line, any key, or its own keys.
+  var ASKS_LINE = 1, ASKS_ANY_KEY = 2;
+  function asks() { return window.Module && Module._kalmiro_asks ? Module._kalmiro_asks() : 0; }
+
+  // The menu's line at a pixel row of the screen, by the text the game wrote there: its key
+  // ("* KALMIRO Dugi............1" is 1), or null. A line is 8 pixels high, and takes a tap a row
+  // above or below it too: the menu leaves a row between its lines.
+  function menuKeyAt(view, y) {
+    var row = Math.floor(y / 8);
+    var tried = [row, row - 1, row + 1];
+    for (var i = 0; i < tried.length; ++i) {
+      var m = /\.\.([1-4])\s*$/.exec(view.rows[tried[i]] || '');
+      if (m) return KEYS[m[1]];
+    }
+    return null;
+  }
+
+  // A tap (or a click) on the screen does what the game waits for: at the menu a line is its
+  // key, where any key will do it is one, at a typed line it opens the device's keyboard, in a
+  // turn or the counting it steers.
   function onCanvasTap(e) {
-    if (!game().view) return;  // the game has not started: nothing to steer yet
+    var view = game().view;
+    if (!view || game().state === 'ended') return;  // nothing started yet, or the restart's tap
     var canvas = e.currentTarget, box = canvas.getBoundingClientRect();
     var x = (e.clientX - box.left) * canvas.width / box.width;
     var y = (e.clientY - box.top) * canvas.height / box.height;
+    var asked = asks();
+    if (asked === ASKS_LINE) {
+      var field = document.getElementById('typing');
+      if (field && field.offsetParent) field.focus();
+      return;
+    }
+    if (asked === ASKS_ANY_KEY) return press(KEYS.Space);
+    if (view.scene === 'MainMenu') {
+      var key = menuKeyAt(view, y);
+      if (key) press(key);
+      return;
+    }
     tapped(pointAt(x, y));
   }
+
+  // A kept game loaded through menu 3 as a player types it: "3", then its name, then Enter,
+  // one key a wait, each where the game asks for it.
+  var loading = null;  // the keys still to go
+  function loadKept(name) {
+    var view = game().view;
+    if (!view || view.scene !== 'MainMenu' || game().state !== 'waiting') {
+      var line = document.getElementById('status');
+      if (line) line.textContent = name + ' loads at the menu: go back to the menu, then load it.';
+      return;
+    }
+    target = null;
+    loading = Array.from(name).map(function (c) { return { character: c }; });
+    loading.push({ key: KEYS.Enter });
+    press(KEYS['3']);
+  }
+  game().load = loadKept;
+  window.addEventListener('kalmiro-waiting', function () {
+    if (!loading) return;
+    var view = game().view;
+    if (!view || view.scene !== 'LoadAndReplay' || asks() !== ASKS_LINE) {
+      if (view && view.scene !== 'MainMenu') loading = null;  // the load went elsewhere
+      return;
+    }
+    var next = loading.shift();
+    if (!loading.length) loading = null;
+    Promise.resolve().then(function () {
+      if (next.key) press(next.key);
+      else typeCharacter(next.character);
+    });
+  });
+
+  // A typed line is over (the time limit, a file name): the device's keyboard goes, so it no
+  // longer hides the keys.
+  window.addEventListener('kalmiro-view', function () {
+    var field = document.getElementById('typing');
+    if (field && document.activeElement === field && asks() !== ASKS_LINE) field.blur();
+  });
 
   // ---- The on-screen keys ----------------------------------------------------------------
 
@@ -174,6 +245,15 @@
       Array.from(text).forEach(typeCharacter);
     }
     typedFirst = pass;
+    // While the field has the focus the device's keyboard is up: only the screen and the typing
+    // keys stay, as large as the room above the keyboard lets them.
+    function typing(on) {
+      document.body.classList.toggle('typing', on);
+      window.dispatchEvent(new Event('resize'));
+      if (on) window.scrollTo(0, 0);
+    }
+    field.addEventListener('focus', function () { typing(true); });
+    field.addEventListener('blur', function () { typing(false); });
     field.addEventListener('input', function (e) { if (!e.isComposing) pass(); });
     field.addEventListener('compositionend', pass);
     field.addEventListener('keydown', function (e) {
@@ -225,38 +305,61 @@
       show(!document.body.classList.contains('touch'));
       toggle.blur();
     });
-    var controls = document.getElementById('aspect').closest('div');
+    var controls = document.getElementById('controls');
     controls.appendChild(toggle);
     show(touch);
   }
 
   function show(on) {
+    document.documentElement.classList.toggle('touch', on);
     document.body.classList.toggle('touch', on);
+    document.body.classList.toggle('finger', touch);
     document.getElementById('keys-toggle').setAttribute('aria-pressed', on ? 'true' : 'false');
     panels.forEach(function (p) { p.hidden = !on; });
     window.dispatchEvent(new Event('resize'));
   }
 
   // The screen as large as the room the keys leave, in portrait (the keys under it) and in
-  // landscape (Black's keys on its left, White's on its right): at any size, no longer a
-  // whole factor, so a phone's screen is filled.
+  // landscape (Black's keys on its left, White's on its right), the line of messages under it:
+  // at any size, no longer a whole factor, so a phone's screen is filled. While a line is typed
+  // the room is what the device's keyboard leaves (the visual viewport, where the keyboard is
+  // drawn over the page).
   window.kalmiroTouchFit = function (canvas, rows) {
-    if (!document.body.classList.contains('touch')) return false;
-    var landscape = window.innerWidth > window.innerHeight;
-    document.body.classList.toggle('landscape', landscape);
+    var body = document.body;
+    if (!body.classList.contains('touch')) return false;
+    var typingNow = body.classList.contains('typing');
+    var seen = window.visualViewport;
+    var pageW = window.innerWidth;
+    var pageH = typingNow && seen ? Math.min(window.innerHeight, seen.height) : window.innerHeight;
+    // A keyboard that shrinks the page leaves it as it was held: portrait stays portrait.
+    var landscape = typingNow ? body.classList.contains('landscape') : window.innerWidth > window.innerHeight;
+    body.classList.toggle('landscape', landscape);
+    // Three groups of keys side by side where the page is wide enough for them.
+    body.classList.toggle('wide', !landscape && pageW >= 3 * 148 + 200);
     function size(id) { var e = document.getElementById(id); return [e.offsetWidth, e.offsetHeight]; }
     var black = size('black-keys'), white = size('white-keys'), common = size('common-keys'), typing = size('typing-keys');
-    // What the grid's gaps (4 pixels) take besides.
-    var w = window.innerWidth, h = window.innerHeight - size('below')[1] - 12;
-    if (landscape)
-      w -= Math.max(black[0], common[0]) + Math.max(white[0], typing[0]) + 16;
-    else
-      h -= Math.max(black[1], white[1]) + common[1] + typing[1] + 12;
+    var status = size('status')[1];
+    var gap = 4, w = pageW, h = pageH - status - 3 * gap;
+    if (typingNow && landscape) {
+      w -= typing[0] + gap;
+      h = pageH - 2 * gap;  // the line of messages under the typing keys
+    }
+    else if (typingNow) h -= typing[1] + gap;
+    else if (landscape) w -= Math.max(black[0], common[0]) + Math.max(white[0], typing[0]) + 2 * gap;
+    else if (body.classList.contains('wide')) h -= Math.max(black[1], white[1], common[1]) + typing[1] + 2 * gap;
+    else h -= Math.max(black[1], white[1]) + common[1] + typing[1] + 3 * gap;
     var scale = Math.max(0.25, Math.min(w / 320, h / rows));
     canvas.style.width = Math.floor(320 * scale) + 'px';
     canvas.style.height = Math.floor(rows * scale) + 'px';
     return true;
   };
+  // The keyboard drawn over the page shrinks only the visual viewport; the message line's
+  // height changes with what it says.
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', function () {
+    if (document.body.classList.contains('typing')) window.dispatchEvent(new Event('resize'));
+  });
+  if (window.ResizeObserver) new ResizeObserver(function () { window.dispatchEvent(new Event('resize')); })
+    .observe(document.getElementById('status'));
 
   // ---- The key line ----------------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "platform/keymap.h"
 #include "platform/platform.h"
 #include "platform/tune.h"
@@ -197,6 +198,10 @@ private:
         const auto text = ReadWholeFile(path, &failure);
         ::unlink(path.c_str());
         if (!text) {
+            // The player picked the file: a size refused says which size the page takes.
+            if (failure == kTooLarge)
+                failure += ": the page takes a record of at most " + std::to_string(kLargestFile >> 20) + " MiB (" +
+                           std::to_string(kLargestFile) + " bytes)";
             kalmiro_web_message((name + ": " + failure).c_str());
             return;
         }
