@@ -77,4 +77,9 @@ void WriteAt(Platform& platform, int row, int column, std::string_view text, boo
     platform.WriteText(text, lineEnd);
 }
 
+std::string VertexName(int point) {
+    static constexpr std::string_view kColumns = "ABCDEFGHJKLMNOPQRST";
+    return std::string(1, kColumns[ColumnOf(point) - 1]) + std::to_string(20 - RowOf(point));
+}
+
 }  // namespace kalmiro

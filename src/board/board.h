@@ -3,6 +3,7 @@
 // the players' cursor keys and the cursor's steps over the points. It knows the cells and the
 // platform's drawing, nothing of a game: the game's own screen is game/screen.h.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,10 @@ std::vector<Key> CursorKeysToward(Side side, int from, int to);
 // The point whose crossing is nearest to pixel (x, y) of the screen, a half rounded up; 0 off
 // the board. A tap on the page takes this point.
 int PointNearest(double x, double y);
+
+// A point as Go players and GTP write it: the column's letter (A to T, no I), the row counted
+// from the bottom: "D4", "Q16".
+std::string VertexName(int point);
 
 // Writes a text at a row and column.
 void WriteAt(Platform& platform, int row, int column, std::string_view text, bool lineEnd = false);

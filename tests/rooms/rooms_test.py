@@ -14,22 +14,24 @@ from pathlib import Path
 # A folder (with its subfolders), and the rooms its files may not include.
 RULES = [
     # The platform, with the window's and the page's backends, knows nothing of the game.
-    ("platform", ["board", "rules", "play", "end", "record", "game", "shell", "sgf", "engine", "headless", "dispatch"]),
+    ("platform", ["board", "rules", "play", "end", "record", "game", "shell", "sgf", "engine", "headless", "dispatch", "speech"]),
     # The game's shared values, its flow and its questions stand below the procedures.
-    ("game", ["end", "record", "sgf", "engine", "headless", "dispatch", "play", "shell"]),
+    ("game", ["end", "record", "sgf", "engine", "headless", "dispatch", "play", "shell", "speech"]),
     # The board is cells, points and their drawing on the platform; the game's own screen, which
     # reads the game's pictures and counts, stands a room higher (game/screen.h).
-    ("board", ["game", "play", "end", "record", "shell", "headless", "engine", "sgf", "dispatch"]),
+    ("board", ["game", "play", "end", "record", "shell", "headless", "engine", "sgf", "dispatch", "speech"]),
     # The rules stand on the board's own types (board/types.h), below the game's shared values.
-    ("rules", ["headless", "engine", "sgf", "play", "end", "record", "shell", "game", "dispatch"]),
+    ("rules", ["headless", "engine", "sgf", "play", "end", "record", "shell", "game", "dispatch", "speech"]),
     # The procedures' rooms know each other's pieces, never the dispatch that runs them.
-    ("play", ["headless", "engine", "sgf", "dispatch"]),
-    ("end", ["headless", "engine", "sgf", "dispatch"]),
-    ("record", ["headless", "engine", "sgf", "dispatch"]),
-    ("shell", ["headless", "engine", "sgf", "dispatch"]),
+    ("play", ["headless", "engine", "sgf", "dispatch", "speech"]),
+    ("end", ["headless", "engine", "sgf", "dispatch", "speech"]),
+    ("record", ["headless", "engine", "sgf", "dispatch", "speech"]),
+    ("shell", ["headless", "engine", "sgf", "dispatch", "speech"]),
     # The converters read and write files as the game does, without a backend to run it on.
     ("sgf", ["headless", "engine", "shell", "dispatch"]),
     ("dispatch", ["headless", "engine", "sgf"]),
+    # The game in words watches what the game tells, below whatever speaks it.
+    ("speech", ["headless", "engine", "sgf", "dispatch", "play", "shell", "record"]),
 ]
 
 # How high each room stands, for the link: a room's objects may need what its own room or a
@@ -45,6 +47,7 @@ HEIGHT = {
     "record": 3,
     "sgf": 4,
     "dispatch": 4,
+    "speech": 4,
     "engine": 5,
     "headless": 5,
 }
@@ -65,10 +68,11 @@ def includes(src):
     return wrong
 
 
-def symbols(objects):
-    """Each object file's room, what it needs and what it defines, by nm."""
+def symbols(src, objects):
+    """Each object file's room, what it needs and what it defines, by nm. An object whose source
+    is gone (a file moved since the last build) is no part of the library."""
     needed, defined = [], {}
-    files = sorted(objects.rglob("*.o"))
+    files = [obj for obj in sorted(objects.rglob("*.o")) if (src / obj.relative_to(objects).with_suffix("")).exists()]
     for obj in files:
         room = obj.relative_to(objects).parts[0]
         if room not in HEIGHT:
@@ -83,8 +87,8 @@ def symbols(objects):
     return files, needed, defined
 
 
-def links(objects):
-    files, needed, defined = symbols(objects)
+def links(src, objects):
+    files, needed, defined = symbols(src, objects)
     if not files:
         raise SystemExit("no object files under %s" % objects)
     wrong = []
@@ -100,7 +104,7 @@ def main():
     src = Path(sys.argv[1])
     wrong = includes(src)
     if len(sys.argv) > 2:
-        wrong += links(Path(sys.argv[2]))
+        wrong += links(src, Path(sys.argv[2]))
     for line in wrong:
         print(line)
     return 1 if wrong else 0

@@ -1,0 +1,158 @@
+#include "speech/narration.h"
+
+#include <cmath>
+#include <variant>
+
+#include "board/board.h"
+#include "platform/platform.h"
+
+namespace kalmiro {
+
+namespace {
+
+constexpr const char* kColour[2] = {"Black", "White"};
+constexpr const char* kStones[2] = {"black", "white"};
+
+std::string Count(std::size_t n, const std::string& what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+// A figure as the game writes it, without the blank for its sign: "5.5", "8".
+std::string Figure(float value) {
+    std::string text = Platform::NumberText(value);
+    if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+    return text;
+}
+
+// What each scene asks, said as it is entered; the questions are said as they are asked.
+std::string SceneWords(const Game& game, Scene scene) {
+    switch (scene) {
+        case Scene::MainMenu: return "Menu: 1 a game, 2 a handicap game, 3 load a record, 4 exit";
+        case Scene::BlackNameEntry: return "Black's name?";
+        case Scene::WhiteNameEntry: return "White's name?";
+        case Scene::TimeLimitEntry: return "Time limit, hours:minutes:seconds?";
+        case Scene::HandicapCountEntry: return "How many handicap stones, 2 to 9?";
+        case Scene::BlackTurn: return "Black to play";
+        case Scene::WhiteTurn: return "White to play";
+        case Scene::BlackCounting:
+        case Scene::WhiteCounting: {
+            const char* who = kColour[scene == Scene::BlackCounting ? kBlack : kWhite];
+            return std::string(who) + " counts: move the cursor into " + who + "'s houses and press Space; Escape when done";
+        }
+        case Scene::SaveRecord: return "File name to save the record under?";
+        case Scene::LoadFileName: return "File name of the record to load?";
+        case Scene::Replay: return "Replay of " + game.Name[kBlack] + " and " + game.Name[kWhite] +
+                                   ": Space the next move, A plays on by itself, Escape the menu";
+        case Scene::MenuReturn: return "Press any key for the menu";
+        // Said by what happens there: the question, the loss on time, the failure.
+        case Scene::Start:
+        case Scene::BlackTakeBack:
+        case Scene::WhiteTakeBack:
+        case Scene::LoseOnTime:
+        case Scene::EndOfGameDialogue:
+        case Scene::SavePrompt:
+        case Scene::FileFailure:
+        case Scene::QuitQuestion:
+        case Scene::ExitProgram: return "";
+    }
+    return "";
+}
+
+std::string QuestionWords(const told::QuestionAsked& asked) {
+    switch (asked.question) {
+        case told::Question::Abandon: return std::string("Does ") + kColour[asked.asked] + " abandon the game? Y or N";
+        case told::Question::Save: return "Save the record of this game? Y or N";
+        case told::Question::Quit: return "Quit and lose this game? Y or N";
+        case told::Question::QuitUnsaved: return "Quit without saving? Y or N";
+    }
+    return "";
+}
+
+// Each event's sentence, "" for what is not said.
+struct Sentence {
+    const Game& game;
+    std::string operator()(const told::SceneEntered& e) const { return SceneWords(game, e.scene); }
+    std::string operator()(const told::CursorMoved& e) const {
+        return VertexName(e.point) + ", " + PointWords(game, e.point);
+    }
+    std::string operator()(const told::StonePlaced& e) const {
+        std::string text = std::string(kColour[e.colour]) + " " + VertexName(e.point);
+        if (!e.taken.empty()) text += ", takes " + Count(e.taken.size(), "stone");
+        if (e.koSet != 0) text += ", ko at " + VertexName(e.koSet);
+        return text;
+    }
+    std::string operator()(const told::MoveRefused& e) const {
+        return VertexName(e.point) + (e.why == told::Refusal::Ko ? ": ko, not now" : ": a stone is there");
+    }
+    std::string operator()(const told::TakenBack& e) const {
+        std::string text = std::string(kColour[Opponent(e.canceller)]) + " " + VertexName(e.point) + " taken back";
+        if (!e.restored.empty())
+            text += ", " + Count(e.restored.size(), std::string(kStones[e.canceller]) + " stone") + " back";
+        return text;
+    }
+    std::string operator()(const told::PlayEnded& e) const { return std::string(kColour[e.side]) + " ends play"; }
+    std::string operator()(const told::QuestionAsked& e) const { return QuestionWords(e); }
+    std::string operator()(const told::QuestionAnswered& e) const { return e.yes ? "Yes" : "No"; }
+    std::string operator()(const told::Resigned& e) const { return std::string(kColour[e.side]) + " resigns"; }
+    std::string operator()(const told::ClockSecond&) const { return ""; }  // asked for, not pushed
+    std::string operator()(const told::OvertimeBegun& e) const {
+        return std::string(kColour[e.side]) + ": overtime, one minute a move";
+    }
+    std::string operator()(const told::WarningTone& e) const { return std::to_string(e.secondsLeft); }
+    std::string operator()(const told::LostOnTime& e) const { return std::string(kColour[e.side]) + " has lost on time"; }
+    std::string operator()(const told::HouseClaimed& e) const {
+        if (!e.filled) return VertexName(e.start) + ": no closed house there";
+        std::string text = std::string(kColour[e.claimant]) + " claims " + VertexName(e.start) + ": " +
+                           Count(static_cast<std::size_t>(e.houses), "house");
+        if (!e.dead.empty())
+            text += ", " + Count(e.dead.size(), std::string(kStones[Opponent(e.claimant)]) + " stone") + " taken off";
+        return text;
+    }
+    std::string operator()(const told::GameResult& e) const { return ResultWords(e); }
+    std::string operator()(const told::FileTold& e) const {
+        switch (e.act) {
+            case told::FileAct::Saved: return "Saved as " + e.name;
+            case told::FileAct::Loaded: return "Loaded " + e.name;
+            case told::FileAct::SaveRefused:
+            case told::FileAct::LoadRefused: return e.reason;
+        }
+        return "";
+    }
+    std::string operator()(const told::ReplayStep& e) const {
+        return e.removal ? VertexName(e.point) + " taken off" : std::string(kColour[e.colour]) + " " + VertexName(e.point);
+    }
+    std::string operator()(const told::CharacterTyped& e) const {
+        if (e.character.empty()) return "erased";
+        return e.character == " " ? "space" : e.character;
+    }
+    std::string operator()(const told::LineEntered&) const { return ""; }
+    std::string operator()(const told::KeyTaken&) const { return ""; }
+};
+
+}  // namespace
+
+std::string PointWords(const Game& game, int point) {
+    switch (game.Board[point]) {
+        case code::kBlack: return "black stone";
+        case code::kWhite: return "white stone";
+        case code::kKo: return "ko: no stone now";
+        case code::kCounted: return "counted house";
+        default: return "empty";
+    }
+}
+
+std::string ResultWords(const told::GameResult& result) {
+    if (result.code.empty()) return "";
+    const std::string winner = kColour[result.winner];
+    if (result.counted) {
+        const float margin = result.total[result.winner] - result.total[Opponent(result.winner)];
+        return winner + " wins by " + Figure(margin) + (std::fabs(margin) == 1.0f ? " point" : " points") +
+               ": Black " + Figure(result.total[kBlack]) + ", White " + Figure(result.total[kWhite]);
+    }
+    if (result.code[1] == 'B') return winner + " wins by resignation";
+    return winner + " wins on time";
+}
+
+void Narration::Told(const Event& event) { Say(std::visit(Sentence{game_}, event)); }
+
+}  // namespace kalmiro
