@@ -2,7 +2,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -81,10 +84,20 @@ int UnlessUnsaved(const engine::EnginePlayer* engines, int code) {
     return code == 0 && engines && engines->SaveMissed() ? 1 : code;
 }
 
-// SIGTERM ends a headless game with engines as it ends the window: at the next key, status 0,
-// the engines stopped with everything they started.
-volatile std::sig_atomic_t terminationAsked = 0;
-void AskTermination(int) { terminationAsked = 1; }
+// A standard stream started closed (a desktop launcher's `2>&-`) is given /dev/null, before
+// anything else is opened: the next file opened would take its number, and the program's
+// messages would be written into it (the X connection, an engine's input). Opened for reading
+// only, so a write to it still fails as it would have.
+void FillClosedStandardStreams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int opened = open("/dev/null", O_RDONLY);
+        if (opened >= 0 && opened != fd) {
+            dup2(opened, fd);
+            close(opened);
+        }
+    }
+}
 
 int RunHeadless(const Options& options) {
     // A game of two engines needs no keys of a person.
@@ -106,15 +119,16 @@ int RunHeadless(const Options& options) {
     try {
         HeadlessSession session{Script(std::move(text))};
         if (options.seed) session.platform.SeedRandom(*options.seed);
-        engine::PlayerOptions engineOptions = options.engines;
-        if (!engineOptions.commands[kBlack].empty() || !engineOptions.commands[kWhite].empty()) {
-            engineOptions.stopAsked = &terminationAsked;
-            struct sigaction action {};
-            action.sa_handler = AskTermination;
-            sigemptyset(&action.sa_mask);
-            sigaction(SIGTERM, &action, nullptr);
+        // SIGINT, SIGTERM, SIGHUP and SIGQUIT end a headless game with engines as they end the
+        // window: at once, status 0, the engines stopped with everything they started.
+        const auto& commands = options.engines.commands;
+        if (!commands[kBlack].empty() || !commands[kWhite].empty()) EndRunOnSignals();
+        std::unique_ptr<engine::EnginePlayer> engines;
+        try {
+            engines = StartEngines(options.engines, session.game, session.platform);
+        } catch (const StopRun& stop) {
+            return stop.exitCode;  // asked to end while an engine was still starting
         }
-        const auto engines = StartEngines(engineOptions, session.game, session.platform);
         int result = UnlessUnsaved(engines.get(), session.Run());
         auto check = [&](const std::string& error) {
             if (error.empty()) return;
@@ -169,6 +183,7 @@ public:
 };
 
 int main(int argc, char** argv) {
+    FillClosedStandardStreams();
     CLI::App app{"KALMIRO: Go on a 19x19 board for two players sharing one keyboard.", "kalmiro"};
     app.formatter(std::make_shared<HelpFormatter>());
     app.footer(
@@ -251,13 +266,16 @@ int main(int argc, char** argv) {
     if (!options.toSgf.empty()) return sgf::ToSgfCommand(options.toSgf, std::cout, std::cerr);
     if (!options.fromSgf.empty()) return sgf::FromSgfCommand(options.fromSgf, std::cout, std::cerr);
 #ifdef KALMIRO_WITH_SDL
+    // The signals end the window as its close does, the engines with it.
+    EndRunOnSignals();
     try {
         auto platform = MakeSdlPlatform(window);
         // The banner's tones differ from run to run; the headless driver keeps a fixed seed.
         platform->SeedRandom(std::random_device{}());
         Game game;
-        const auto engines = StartEngines(options.engines, game, *platform);
+        std::unique_ptr<engine::EnginePlayer> engines;
         try {
+            engines = StartEngines(options.engines, game, *platform);
             RunGame(game, *platform);
         } catch (const StopRun& stop) {
             return UnlessUnsaved(engines.get(), stop.exitCode);

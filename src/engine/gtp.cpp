@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "board/board.h"
+#include "platform/platform.h"
 
 namespace kalmiro::engine {
 
@@ -55,6 +56,7 @@ std::string GtpEngine::Start() {
     searched_ = 0;
     awaiting_ = false;
     numbers_ = false;
+    answered_ = false;
     return connection_->Start(words_);
 }
 
@@ -107,35 +109,48 @@ std::optional<Answer> GtpEngine::TakeAnswer() {
 
 Answer GtpEngine::Finish(Answer answer) {
     awaiting_ = false;
+    if (answer.kind != Answer::Failure) answered_ = true;
     if (answer.kind == Answer::Failure) connection_->Stop();
     return answer;
 }
 
+// What the engine has already written is read before the deadline is looked at: an answer
+// that came in time and waited in the pipe (while the game asked its own question) counts.
+// Once the run is to end nothing is waited for: the run ends here, as at its next key.
 std::optional<Answer> GtpEngine::Receive(double seconds) {
     if (!awaiting_) return Answer{Answer::Failure, "no question was asked"};
     const double until = RealSeconds() + std::max(0.0, seconds);
     for (bool looked = false;; looked = true) {
+        if (RunEnding()) throw StopRun{0};
         if (auto answer = TakeAnswer()) return Finish(*answer);
         if (pending_.size() > kLongestAnswer) return Finish({Answer::Failure, "endless answer"});
         const double now = RealSeconds();
-        if (now >= answerDue_) return Finish({Answer::Failure, "no answer in time"});
+        const bool late = now >= answerDue_;
         // An engine that keeps writing still gets its turn back on time.
-        if (looked && now >= until) return std::nullopt;
+        if (!late && looked && now >= until) return std::nullopt;
         std::string more;
-        switch (connection_->ReadSome(more, std::max(0.0, std::min(until, answerDue_) - now))) {
+        switch (connection_->ReadSome(more, late ? 0 : std::min(until, answerDue_) - now)) {
             case ChildProcess::Read::Data:
                 more.erase(std::remove(more.begin(), more.end(), '\r'), more.end());
                 pending_ += more;
                 break;
-            case ChildProcess::Read::Nothing: break;
+            case ChildProcess::Read::Nothing:
+                if (late && !RunEnding()) return Finish({Answer::Failure, "no answer in time"});
+                break;
             case ChildProcess::Read::Ended: return Finish({Answer::Failure, "it stopped"});
         }
     }
 }
 
+void GtpEngine::Excuse(double seconds) {
+    if (awaiting_) answerDue_ += seconds;
+    limit_ += seconds;
+}
+
 Answer GtpEngine::Ask(std::string_view command, bool thinks) {
     if (!Running()) return Answer{Answer::Failure, "it stopped"};
-    const double limit = thinks ? timeOut_ : std::min(timeOut_, kQuickAnswerSeconds);
+    // The first answer of a program just started waits for it to load what it plays with.
+    const double limit = thinks || !answered_ ? timeOut_ : std::min(timeOut_, kQuickAnswerSeconds);
     if (!Send(command, limit)) return Finish({Answer::Failure, "it stopped"});
     for (;;)
         if (auto answer = Receive(limit)) return *answer;

@@ -57,9 +57,13 @@ public:
     // No answer is waited for past `until` (seconds of RealSeconds()), whatever its own time:
     // what bounds a whole turn. Infinity for no bound.
     void LimitTo(double until) { limit_ = until; }
+    // Time the engine is not to be charged with (the game stood still at its own question):
+    // the answer awaited, and the bound, come that much later.
+    void Excuse(double seconds);
 
     // Sends a command and waits for its answer: a few seconds at most for a quick one (playing a
-    // stone, taking one back), the whole time-out for one that makes the engine think.
+    // stone, taking one back), the whole time-out for one that makes the engine think and for
+    // the first one a program just started answers (it may be loading a large network).
     Answer Ask(std::string_view command, bool thinks = false);
     // The same in two halves, so a long think does not stop the game: Send, then Receive until
     // it gives an answer. Receive returns within `seconds` each time, however much the engine
@@ -83,6 +87,7 @@ private:
     long askedId_ = 0;          // of the question waiting for its answer
     bool numbers_ = false;      // the engine has shown it numbers its answers
     bool awaiting_ = false;
+    bool answered_ = false;     // the program has answered since it started
 };
 
 // GTP's vertices: columns A..T without I from the left, rows 1..19 from the bottom.

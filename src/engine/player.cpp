@@ -141,7 +141,10 @@ std::string EnginePlayer::Start() {
         if (!seat.engine) continue;
         if (std::string error = seat.engine->Start(); !error.empty())
             return "cannot start " + seat.engine->Words()[0] + ": " + error;
-        if (!Prepare(seat)) return seat.engine->Words()[0] + " does not speak GTP";
+        std::string why;
+        if (!Prepare(seat, &why))
+            return why == "no answer in time" ? "cannot start " + seat.engine->Words()[0] + ": " + why
+                                              : seat.engine->Words()[0] + " does not speak GTP";
         const Answer name = seat.engine->Ask("name");
         seat.name = NameFor(name.ok() ? name.text : "");
     }
@@ -150,11 +153,15 @@ std::string EnginePlayer::Start() {
 
 // A fresh engine set for this game: the board, the komi, no stones; and whether it takes the
 // overtime by its kind (kgs-time_settings), which it says in its list of commands.
-bool EnginePlayer::Prepare(Seat& seat) {
+bool EnginePlayer::Prepare(Seat& seat, std::string* why) {
     seat.told.clear();
     seat.undoable = 0;
     seat.toldLimit.clear();
-    if (!seat.engine->Ask("boardsize 19").ok() || !seat.engine->Ask("clear_board").ok()) return false;
+    for (const char* command : {"boardsize 19", "clear_board"})
+        if (const Answer answer = seat.engine->Ask(command); !answer.ok()) {
+            if (why) *why = answer.text;
+            return false;
+        }
     seat.engine->Ask(std::string("komi ") + kKomiText);
     const Answer commands = seat.engine->Ask("list_commands");
     std::istringstream lines(commands.ok() ? commands.text : "");
@@ -225,6 +232,7 @@ bool EnginePlayer::Reload(Seat& seat) {
 // An engine that ended or fell silent is started again and brought up to date, once in a
 // decision: the restart, its catching up and its answer get one time-out of their own.
 bool EnginePlayer::Recover(Seat& seat) {
+    if (RunEnding()) throw StopRun{0};
     if (!seat.engine->Running()) {
         if (seat.restarts >= kMaxRestarts || seat.restartedNow) return false;
         ++seat.restarts;
@@ -338,9 +346,18 @@ EnginePlayer::Situation EnginePlayer::Current() const {
 }
 
 void EnginePlayer::Polled(bool asked) {
-    if (options_.stopAsked && *options_.stopAsked) throw StopRun{0};
+    if (RunEnding()) throw StopRun{0};
     // The quit question is the person's, and what the engine was doing goes on after a "N".
-    if (game_.Scene == Scene::QuitQuestion) return;
+    // The game stood still meanwhile, and so does the engine's time: the question's is its own.
+    if (game_.Scene == Scene::QuitQuestion) {
+        if (questionSince_ < 0) questionSince_ = RealSeconds();
+        return;
+    }
+    if (questionSince_ >= 0) {
+        for (Seat& seat : seats_)
+            if (seat.engine) seat.engine->Excuse(RealSeconds() - questionSince_);
+        questionSince_ = -1;
+    }
     ShowPendingNote();
     const bool inSetup = InSetUp(game_.Scene);
     if (inSetup && !inSetup_) {

@@ -5,7 +5,6 @@
 // record treat its moves exactly as a person's.
 
 #include <array>
-#include <csignal>
 #include <deque>
 #include <functional>
 #include <iosfwd>
@@ -31,9 +30,6 @@ struct PlayerOptions {
     std::ostream* log = nullptr;       // notes go here too (the program's standard error)
     // How each side's engine is reached; a program started with its command when null.
     std::function<std::unique_ptr<Connection>(Side)> connect;
-    // Set (by a signal handler) when the run is to end: the game ends at the next key, as a
-    // closed window ends it, and the engines with it.
-    const volatile std::sig_atomic_t* stopAsked = nullptr;
 };
 
 // One point in each region `claimant` may claim as its houses: the regions its living stones
@@ -41,7 +37,9 @@ struct PlayerOptions {
 // region its own dead stones help to bound is the opponent's, with them.
 std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vector<int>& dead);
 
-// One object in each engine's seat: in a game of two engines it sits in both.
+// One object in each engine's seat: in a game of two engines it sits in both. Once the run is
+// to end (platform/process.h), the game ends at the engines' next key or answer awaited, as a
+// closed window ends it, and the engines with it.
 class EnginePlayer : public kalmiro::Seat {
 public:
     EnginePlayer(Game& game, Platform& platform, PlayerOptions options);
@@ -86,7 +84,8 @@ private:
     void Type(const std::string& text);
 
     // Engine side of one seat.
-    bool Prepare(Seat& seat);
+    // `why`: what the engine answered, when it was not ready.
+    bool Prepare(Seat& seat, std::string* why = nullptr);
     bool Sync(Seat& seat);
     bool Reload(Seat& seat);
     bool Recover(Seat& seat);
@@ -115,6 +114,7 @@ private:
     bool saveTried_ = false;
     bool saveFailed_ = false;
     int unsaved_ = 0;  // games of two engines that came to their end unsaved
+    double questionSince_ = -1;  // real time the quit question came up, while it stands
     std::string pendingNote_;
     std::vector<std::string> notes_;
 };

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <thread>
 
 extern char** environ;
@@ -69,6 +71,48 @@ std::optional<std::vector<std::string>> SplitCommandWords(std::string_view line,
 double RealSeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+namespace {
+volatile std::sig_atomic_t gRunEnding = 0;
+int gEndingPipe[2] = {-1, -1};  // written once by the signal, never read: readable for good
+
+void AskRunEnd(int) {
+    const int saved = errno;
+    gRunEnding = 1;
+    if (gEndingPipe[1] >= 0) {
+        [[maybe_unused]] const ssize_t written = write(gEndingPipe[1], "x", 1);
+    }
+    errno = saved;
+}
+
+// The programs started and not yet stopped.
+std::mutex gRunningLock;
+std::set<ChildProcess*>& Started() {
+    static std::set<ChildProcess*> running;
+    return running;
+}
+}  // namespace
+
+void EndRunOnSignals() {
+    if (gEndingPipe[0] < 0 && pipe2(gEndingPipe, O_CLOEXEC | O_NONBLOCK) != 0) gEndingPipe[0] = gEndingPipe[1] = -1;
+    struct sigaction action {};
+    action.sa_handler = AskRunEnd;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal, &action, nullptr);
+}
+
+bool RunEnding() { return gRunEnding != 0; }
+
+int RunEndingDescriptor() { return gEndingPipe[0]; }
+
+void ChildProcess::StopAll() {
+    std::set<ChildProcess*> running;
+    {
+        const std::lock_guard<std::mutex> hold(gRunningLock);
+        running = Started();
+    }
+    for (ChildProcess* process : running) process->Stop();
 }
 
 TemporaryFile::TemporaryFile(std::string_view contents) {
@@ -135,6 +179,10 @@ std::string ChildProcess::Start(const std::vector<std::string>& words) {
     }
     pid_ = pid;
     ended_ = false;
+    {
+        const std::lock_guard<std::mutex> hold(gRunningLock);
+        Started().insert(this);
+    }
     in_ = toChild[1];
     out_ = fromChild[0];
 #ifdef SYS_pidfd_open
@@ -168,8 +216,10 @@ ChildProcess::Read ChildProcess::ReadSome(std::string& into, double seconds) {
     for (;;) {
         // The output and the program itself: a program it started may hold the output open
         // long after the program has ended.
-        pollfd fds[2] = {{out_, POLLIN, 0}, {pidFd_, POLLIN, 0}};
-        const nfds_t count = pidFd_ >= 0 && !ended_ ? 2 : 1;
+        // And the run's end, which no program's silence may hold up.
+        if (RunEnding()) return Read::Nothing;
+        pollfd fds[3] = {{out_, POLLIN, 0}, {RunEndingDescriptor(), POLLIN, 0}, {pidFd_, POLLIN, 0}};
+        const nfds_t count = pidFd_ >= 0 && !ended_ ? 3 : 2;
         int ms = static_cast<int>(std::ceil(std::max(0.0, deadline - RealSeconds()) * 1000));
         if (ended_) ms = 0;
         else if (pidFd_ < 0) ms = std::min(ms, 20);  // its end looked for every 20 ms instead
@@ -190,6 +240,10 @@ ChildProcess::Read ChildProcess::ReadSome(std::string& into, double seconds) {
 }
 
 void ChildProcess::Stop() {
+    {
+        const std::lock_guard<std::mutex> hold(gRunningLock);
+        Started().erase(this);
+    }
     if (in_ >= 0) close(in_);
     in_ = -1;
     if (pid_ > 0) {

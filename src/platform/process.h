@@ -20,6 +20,14 @@ std::optional<std::vector<std::string>> SplitCommandWords(std::string_view line,
 // window and in headless runs alike.
 double RealSeconds();
 
+// The run is to end: SIGINT, SIGTERM, SIGHUP and SIGQUIT ask it once EndRunOnSignals has been
+// called, as the window's close does, and nothing waits for a program's answer from then on.
+void EndRunOnSignals();
+bool RunEnding();
+// Readable from the moment the run is to end (-1 before EndRunOnSignals): a wait that also
+// watches it returns at once.
+int RunEndingDescriptor();
+
 // A file in the machine's temporary folder for another program to read; removed with it.
 class TemporaryFile {
 public:
@@ -62,6 +70,9 @@ public:
     // Closes its input and gives it a moment to end; then its whole group is asked to end
     // (SIGTERM) and, after a short grace, killed. Always reaps the program.
     void Stop();
+    // Stops every program still running: for a run that must end where no owner can stop its
+    // own (the display has gone).
+    static void StopAll();
 
 private:
     // Reaps the program if it has ended; true once it has.

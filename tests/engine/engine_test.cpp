@@ -12,7 +12,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <thread>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -407,6 +409,9 @@ TEST_F(FakeEngines, AGameOfTwoEnginesThatCannotBeSavedSaysWhyAndEnds) {
     }
 }
 
+// The program the tests run: the build's, as ctest tells.
+std::string KalmiroProgram() { return std::getenv("KALMIRO") ? std::getenv("KALMIRO") : "kalmiro"; }
+
 // The program itself: a run without its file ends with status 1, a name the prompt cannot take
 // is refused before the game begins, and SIGTERM ends a game of engines with status 0 and
 // every program they started.
@@ -417,7 +422,7 @@ protected:
         const int status = std::system((Program() + " " + arguments + " 2> err.txt").c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    static std::string Program() { return std::getenv("KALMIRO") ? std::getenv("KALMIRO") : "kalmiro"; }
+    static std::string Program() { return KalmiroProgram(); }
     static std::string Engines(const std::string& black) {
         return "--headless --engine-time-out 2 --black '" + kFake + " " + black + "' --white '" + kFake + " plays'";
     }
@@ -449,27 +454,156 @@ TEST_F(EngineRuns, ANameThePromptCannotTakeIsRefusedBeforeTheGame) {
     }
 }
 
-TEST_F(EngineRuns, SigtermEndsAGameOfEnginesWithStatusZeroAndEndsTheEngines) {
+// kalmiro started with `arguments`, its standard error in err.txt.
+pid_t StartKalmiro(const std::vector<std::string>& arguments) {
     const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
-        const std::string black = kFake + " silent 0 engine.log", white = kFake + " plays 0 engine.log";
-        ::execl(Program().c_str(), "kalmiro", "--headless", "--engine-time-out", "30", "--black", black.c_str(),
-                "--white", white.c_str(), static_cast<char*>(nullptr));
+        const std::string program = KalmiroProgram();
+        std::vector<char*> argv{const_cast<char*>("kalmiro")};
+        for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (std::freopen("err.txt", "w", stderr)) ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    // Black's engine thinks for ever: the run is in Black's turn once it has been asked.
-    for (int i = 0; i < 1000 && Count(LogLines("engine.log"), "genmove") == 0; ++i)
+    return pid;
+}
+
+// Whether `pid` ended within `seconds` (a generous bound: only a run that hangs misses it),
+// with its status; one that did not is killed.
+bool EndsWithin(pid_t pid, double seconds, int* status) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(pid, status, WNOHANG) == pid) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    ASSERT_EQ(Count(LogLines("engine.log"), "genmove"), 1);
-    ::kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    const auto started = Started(LogLines("engine.log"));
-    EXPECT_EQ(started.size(), 2u);
-    for (const pid_t child : started) EXPECT_TRUE(test::ProcessEnded(child)) << child;
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, status, 0);
+    return false;
+}
+
+// Waits (a bounded while) until the fake engines' log has a line starting with `prefix`.
+bool LogGets(const std::string& prefix) {
+    for (int i = 0; i < 1000; ++i) {
+        if (Count(LogLines("engine.log"), prefix) > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Ended by the signal at once (while an engine thinks for ever), status 0: the engines and
+// everything they started are gone. A signal left to its default would leave their groups.
+TEST_F(EngineRuns, EachSignalToEndEndsAGameOfEnginesWithStatusZeroAndEndsTheEngines) {
+    for (const int signal : {SIGINT, SIGHUP, SIGQUIT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::filesystem::remove("engine.log");
+        const pid_t pid = StartKalmiro({"--headless", "--engine-time-out", "30", "--black",
+                                        kFake + " silent 0 engine.log", "--white", kFake + " plays 0 engine.log"});
+        ASSERT_GT(pid, 0);
+        // Black's engine thinks for ever: the run is in Black's turn once it has been asked.
+        ASSERT_TRUE(LogGets("genmove")) << test::ReadFile("engine.log");
+        ::kill(pid, signal);
+        int status = 0;
+        if (!EndsWithin(pid, 10, &status)) {
+            ADD_FAILURE() << "still running";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const auto started = Started(LogLines("engine.log"));
+        EXPECT_EQ(started.size(), 2u);
+        for (const pid_t child : started) EXPECT_TRUE(test::ProcessEnded(child)) << child;
+    }
+}
+
+// An engine asleep over a question is not waited for once the run is to end: whatever it was
+// asked (a stone, the dead stones, the score), SIGTERM ends the run at once, and no further
+// question is asked.
+TEST_F(EngineRuns, SigtermEndsTheRunAtOnceWhileAnEngineSleepsOverAQuestion) {
+    std::ofstream("counting.txt") << "keys 1\nline \"BLACK\"\nline \"01:00:00\"\nkeys SPACE\nkeys ESC\nkeys N\nkeys ESC\n";
+    for (const std::string command : {"play", "final_status_list", "final_score"}) {
+        SCOPED_TRACE(command);
+        std::filesystem::remove("engine.log");
+        const pid_t pid = StartKalmiro({"--headless", "--script", "counting.txt", "--engine-time-out", "60",
+                                        "--white", kFake + " hangs " + command + " engine.log"});
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(LogGets("asleep " + command)) << test::ReadFile("engine.log") << test::ReadFile("err.txt");
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        if (!EndsWithin(pid, 10, &status)) {
+            ADD_FAILURE() << "still waiting for the engine";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(test::ReadFile("err.txt"), "");
+        for (const pid_t child : Started(LogLines("engine.log"))) EXPECT_TRUE(test::ProcessEnded(child)) << child;
+    }
+}
+
+// An engine that loads for longer than a quick answer may take is waited for as long as the
+// time-out says; one slower than that is said to be late, not to speak no GTP.
+TEST_F(FakeEngines, AnEngineSlowToStartIsWaitedForAsLongAsTheTimeOut) {
+    struct Case {
+        const char* mode;
+        double timeOut;
+        std::string started;
+    };
+    for (const Case& c : {Case{"slow 11", 15, ""}, Case{"slow 3", 1, "cannot start " + kFake + ": no answer in time"}}) {
+        SCOPED_TRACE(c.mode);
+        EngineGame run(kPersonFirst, "", kFake + " " + c.mode, "", c.timeOut);
+        EXPECT_EQ(run.started, c.started);
+    }
+}
+
+// The person clicks the close button while White's engine thinks and stays at the question
+// longer than the engine's time-out; after "N" the engine's move is taken: an answer that came
+// meanwhile (read before the deadline is looked at), and one that comes later, within the
+// time-out less the question's time.
+TEST_F(FakeEngines, TheQuitQuestionsTimeIsNotChargedToTheEngine) {
+    // Asks to quit once White's engine thinks; stays at the question for `linger` seconds.
+    class Person : public Seat {
+    public:
+        Person(Seat& engines, Game& game, Platform& platform, double linger)
+            : engines_(engines), game_(game), platform_(platform), linger_(linger) {}
+        void Polled(bool asked) override {
+            if (game_.Scene == Scene::QuitQuestion && !lingered_) {
+                lingered_ = true;
+                engines_.Polled(asked);
+                std::this_thread::sleep_for(std::chrono::duration<double>(linger_));
+            }
+            engines_.Polled(asked);
+        }
+        Key NextKey(Side side, double now, double wait) override {
+            Key key = engines_.NextKey(side, now, wait);
+            if (game_.Scene == Scene::WhiteTurn && !asked_) {
+                asked_ = true;
+                platform_.AskQuit();
+            }
+            return key;
+        }
+
+    private:
+        Seat& engines_;
+        Game& game_;
+        Platform& platform_;
+        double linger_;
+        bool asked_ = false, lingered_ = false;
+    };
+    struct Case {
+        const char* why;
+        double thinks, timeOut, linger;
+    };
+    for (const Case& c : {Case{"answered during the question", 0.5, 2, 3}, Case{"answers after it", 2.5, 2, 2}}) {
+        SCOPED_TRACE(c.why);
+        EngineGame run(kPersonFirst + "keys SPACE\nkeys N\n", "", kFake + " thinks " + std::to_string(c.thinks), "",
+                       c.timeOut);
+        ASSERT_EQ(run.started, "");
+        Person person(*run.player, run.session->game, run.session->platform, c.linger);
+        SitIn(run.session->game, person);
+        run.session->Run();
+        EXPECT_EQ(test::Record(run.session->game), (std::vector<float>{181.1f, 1.2f}));
+        EXPECT_EQ(run.log.str(), "");
+        EXPECT_TRUE(run.player->Notes().empty());
+    }
 }
 
 TEST_F(FakeEngines, AProgramThatCannotBeStartedIsSaidAtOnce) {

@@ -15,9 +15,11 @@ fake_gtp.py MODE [N [LOG]]
   chatty   answers genmove with an answer that never ends, a few bytes at a time
   endless  answers genmove with an answer that never ends, as fast as it can
   slow N   waits N seconds before its first answer
+  thinks N as plays, but takes N seconds over every genmove
+  hangs C  as plays, but falls asleep for good at the command C (play, final_score...)
 With LOG, it first starts a program of its own that holds its output for a minute, and writes
 "start PID" (that program's) to LOG, then "genmove" there for every genmove asked, and every
-time_settings, kgs-time_settings and time_left as it came.
+time_settings, kgs-time_settings and time_left as it came; "asleep C" as it falls asleep.
 It does not capture: it only needs free points, and captures only free more of them.
 """
 import re
@@ -27,7 +29,8 @@ import time
 
 COLUMNS = "ABCDEFGHJKLMNOPQRST"
 mode = sys.argv[1] if len(sys.argv) > 1 else "plays"
-limit = float(sys.argv[2]) if len(sys.argv) > 2 else 0
+asleep_at = sys.argv[2] if mode == "hangs" else None
+limit = float(sys.argv[2]) if len(sys.argv) > 2 and not asleep_at else 0
 log = sys.argv[3] if len(sys.argv) > 3 else None
 stones = []  # vertices in the order they came
 first = True
@@ -62,6 +65,9 @@ for line in sys.stdin:
     if not words:
         continue
     command, args = words[0], words[1:]
+    if command == asleep_at:
+        note("asleep " + command)
+        time.sleep(100000)
     if command == "quit":
         answer()
         break
@@ -96,6 +102,8 @@ for line in sys.stdin:
         answer("white" if "PL[W]" in text else "black")
     elif command == "genmove":
         note("genmove")
+        if mode == "thinks":
+            time.sleep(limit)
         if mode == "die" and len(stones) >= limit:
             sys.exit(1)
         if mode == "silent":

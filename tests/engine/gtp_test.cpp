@@ -74,7 +74,8 @@ TEST(GtpAnswers, AnEngineThatKeepsWritingStillGivesTheGameItsTurn) {
 }
 
 // The time-out holds from the first answer on, and a limit set for a whole turn cuts every
-// answer short.
+// answer short (one still to come: an answer already written is read before the limit is
+// looked at).
 TEST(GtpAnswers, NoAnswerIsWaitedForPastTheTimeOutOrTheLimit) {
     GtpEngine slow({"python3", kFake, "slow", "3"}, 0.5);
     ASSERT_EQ(slow.Start(), "");
@@ -82,10 +83,10 @@ TEST(GtpAnswers, NoAnswerIsWaitedForPastTheTimeOutOrTheLimit) {
     EXPECT_EQ(first.kind, Answer::Failure);
     EXPECT_EQ(first.text, "no answer in time");
 
-    GtpEngine limited({"python3", kFake, "plays"}, 5);
+    GtpEngine limited({"python3", kFake, "thinks", "0.5"}, 5);
     ASSERT_EQ(limited.Start(), "");
     EXPECT_TRUE(limited.Ask("name").ok());
-    limited.LimitTo(RealSeconds());
+    limited.LimitTo(RealSeconds() + 0.1);
     EXPECT_EQ(limited.Ask("genmove black", true).text, "no answer in time");
     limited.LimitTo(std::numeric_limits<double>::infinity());
     ASSERT_EQ(limited.Start(), "");

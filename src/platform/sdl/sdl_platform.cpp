@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include "platform/keymap.h"
+#include "platform/process.h"
 #include "platform/screenshot.h"
 #include "platform/tune.h"
 #include "platform/sdl/sdl_audio.h"
@@ -8,19 +9,24 @@
 #include "platform/sdl/x11_window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <limits>
 #include <optional>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <unistd.h>
 
 namespace kalmiro {
 namespace {
@@ -74,19 +80,57 @@ private:
     void Present();
     void WaitForSilence();
 
+    // Wakes the event wait when the run is to end (a signal), as SDL's own handlers would.
+    class EndWatch {
+    public:
+        EndWatch();
+        ~EndWatch();
+
+    private:
+        int stop_[2] = {-1, -1};
+        std::thread thread_;
+    };
+
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::optional<SdlVideo> video_;
     SdlSpeaker speaker_;
+    std::optional<EndWatch> endWatch_;
     double lastPresent_ = -1;
     bool closed_ = false;
 };
 
+SdlPlatform::EndWatch::EndWatch() {
+    if (RunEndingDescriptor() < 0 || pipe2(stop_, O_CLOEXEC) != 0) return;
+    thread_ = std::thread([this] {
+        pollfd fds[2] = {{RunEndingDescriptor(), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+        int ready = 0;
+        do ready = poll(fds, 2, -1);
+        while (ready < 0 && errno == EINTR);
+        if (ready <= 0 || !(fds[0].revents & POLLIN)) return;
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    });
+}
+
+SdlPlatform::EndWatch::~EndWatch() {
+    if (thread_.joinable()) {
+        [[maybe_unused]] const ssize_t written = write(stop_[1], "x", 1);
+        thread_.join();
+    }
+    for (int fd : stop_)
+        if (fd >= 0) close(fd);
+}
+
 SdlPlatform::SdlPlatform(const SdlOptions& options) {
     // The close button is a question for the game, not the program's end.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // The program's own handlers end the run (and every wait for an engine) on a signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     WatchForLostWindow();
     if (SDL_Init(SDL_INIT_VIDEO) != 0)
         throw std::runtime_error(std::string("cannot start the video: ") + SDL_GetError());
+    endWatch_.emplace();
     // With no display SDL falls back to drawing off screen, a game nobody could see; only
     // take that when it was asked for.
     const char* name = SDL_GetCurrentVideoDriver();
@@ -120,6 +164,7 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
 }
 
 void SdlPlatform::Close() {
+    endWatch_.reset();
     speaker_.Close();
     video_.reset();
     SDL_Quit();
@@ -159,14 +204,14 @@ void SdlPlatform::Pump(double seconds) {
     speaker_.CloseIfSilent(Now(), asked);
     video_->EndNoteIfDue(Now());
     presentIfDue();
-    if (closed_) throw StopRun{0};
+    if (closed_ || RunEnding()) throw StopRun{0};
 }
 
 void SdlPlatform::Handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        // Only a signal (SIGINT, SIGTERM) sends this, the close button not being the last
-        // window's quit: it ends at once.
+        // Only a signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) sends this, the close button not
+        // being the last window's quit: it ends at once.
         closed_ = true;
         break;
     case SDL_WINDOWEVENT:

@@ -7,7 +7,12 @@
 #include "platform/sdl/x11_errors.h"
 #endif
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <utility>
+
+#include "platform/process.h"
 
 namespace kalmiro {
 
@@ -16,7 +21,10 @@ namespace {
 using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
 using XSetErrorHandlerFunction = XErrorHandlerFunction (*)(XErrorHandlerFunction);
 using XLookupStringFunction = int (*)(XKeyEvent*, char*, int, KeySym*, XComposeStatus*);
+using XIOErrorHandlerFunction = int (*)(Display*);
+using XSetIOErrorHandlerFunction = XIOErrorHandlerFunction (*)(XIOErrorHandlerFunction);
 XErrorHandlerFunction gEarlierHandler = nullptr;
+XSetIOErrorHandlerFunction gSetIOErrorHandler = nullptr;
 XLookupStringFunction gLookupString = nullptr;
 Window gWindow = 0;
 bool gLost = false;
@@ -51,6 +59,15 @@ int OnXError(Display* display, XErrorEvent* error) {
     }
     return gEarlierHandler ? gEarlierHandler(display, error) : 0;
 }
+
+// The connection to the X server is gone (the server ended): Xlib ends the program when this
+// returns, in the middle of whatever it was doing, so the engines are stopped here, with all
+// they started, or they would outlive the game.
+int OnXConnectionLost(Display*) {
+    std::fprintf(stderr, "kalmiro: the X server is gone; ending\n");
+    ChildProcess::StopAll();
+    _exit(1);
+}
 }  // namespace
 
 void WatchForLostWindow() {
@@ -60,6 +77,7 @@ void WatchForLostWindow() {
     auto set = reinterpret_cast<XSetErrorHandlerFunction>(SDL_LoadFunction(xlib, "XSetErrorHandler"));
     if (set) gEarlierHandler = set(OnXError);
     gLookupString = reinterpret_cast<XLookupStringFunction>(SDL_LoadFunction(xlib, "XLookupString"));
+    gSetIOErrorHandler = reinterpret_cast<XSetIOErrorHandlerFunction>(SDL_LoadFunction(xlib, "XSetIOErrorHandler"));
 }
 
 void KnowWindow(SDL_Window* window) {
@@ -68,6 +86,8 @@ void KnowWindow(SDL_Window* window) {
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) {
         gWindow = info.info.x11.window;
         SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+        // Once SDL has set up its display: what it set there before is replaced.
+        if (gSetIOErrorHandler) gSetIOErrorHandler(OnXConnectionLost);
     }
 }
 

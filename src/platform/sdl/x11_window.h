@@ -19,7 +19,8 @@ namespace kalmiro {
 
 // Before SDL starts, so that SDL's own error handler passes the errors on to ours.
 void WatchForLostWindow();
-// Once the window is open: its raw events then come as SDL_SYSWMEVENT.
+// Once the window is open: its raw events then come as SDL_SYSWMEVENT, and a lost connection
+// to the X server stops every program started (platform/process.h) before the program ends.
 void KnowWindow(SDL_Window* window);
 void NoteWindowMessage(const SDL_SysWMmsg* message);
 bool WindowLost();
