@@ -243,6 +243,17 @@ std::string ReplaceFileWith(const std::string& name, const std::function<int(int
     return "";
 }
 
+std::string WriteOutputWith(const std::string& name, const std::function<int(int fd)>& write) {
+    struct stat status;
+    if (name.empty() || ::stat(name.c_str(), &status) != 0 || !(S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode)))
+        return ReplaceFileWith(name, write);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    int code = write(fd);
+    if (::close(fd) != 0 && code == 0 && errno != EINTR) code = errno;
+    return code == 0 ? "" : std::strerror(code);
+}
+
 namespace {
 // Writes all of `contents` into `fd`: 0, or the errno of the failure.
 int WriteAll(int fd, std::string_view contents) {
@@ -260,6 +271,10 @@ int WriteAll(int fd, std::string_view contents) {
     return 0;
 }
 }  // namespace
+
+std::string WriteOutput(const std::string& name, std::string_view contents) {
+    return WriteOutputWith(name, [&](int fd) { return WriteAll(fd, contents); });
+}
 
 std::string ReplaceFile(const std::string& name, std::string_view contents) {
     return ReplaceFileWith(name, [&](int fd) { return WriteAll(fd, contents); });

@@ -31,4 +31,10 @@ std::string ReplaceFile(const std::string& name, std::string_view contents);
 // open): 0 once it is all written, else the errno of its failure.
 std::string ReplaceFileWith(const std::string& name, const std::function<int(int fd)>& write);
 
+// A run's output (a picture, a state dump) is replaced as a save is; but a device or a pipe
+// named for it (/dev/null, a terminal, a pipe a test reads) is written straight into, as
+// nothing there is a file to be replaced.
+std::string WriteOutput(const std::string& name, std::string_view contents);
+std::string WriteOutputWith(const std::string& name, const std::function<int(int fd)>& write);
+
 }  // namespace kalmiro
