@@ -16,6 +16,7 @@
 #include "dispatch/dispatch.h"
 #include "game/line_entry.h"
 #include "headless/session.h"
+#include "platform/utf8.h"
 #include "sgf/command.h"
 #ifdef KALMIRO_WITH_SDL
 #include "platform/sdl/sdl_platform.h"
@@ -111,7 +112,7 @@ int RunHeadless(const Options& options) {
         std::string error;
         auto read = ReadScriptFile(options.script, &error);
         if (!read) {
-            std::cerr << "kalmiro: " << options.script << ": " << error << "\n";
+            std::cerr << "kalmiro: " << utf8::Printable(options.script) << ": " << error << "\n";
             return 2;
         }
         text = std::move(*read);
@@ -136,22 +137,17 @@ int RunHeadless(const Options& options) {
             result = 2;
         };
         if (!options.screenshot.empty()) check(WriteScreenshot(session.platform.screen(), options.screenshot));
-        if (!options.dumpState.empty()) {
-            std::ofstream out(options.dumpState);
-            out << StateDump(session.game, session.platform.Now()).dump(2) << "\n";
-            // What is still buffered is written only at the close, which may fail too.
-            out.close();
-            check(out ? "" : "cannot write " + options.dumpState);
-        }
+        if (!options.dumpState.empty())
+            check(WriteStateDump(session.game, session.platform.Now(), options.dumpState));
         if (!options.soundLog.empty()) {
             std::ofstream out(options.soundLog);
             out << session.platform.SoundLogText();
             out.close();
-            check(out ? "" : "cannot write " + options.soundLog);
+            check(out ? "" : "cannot write " + utf8::Printable(options.soundLog));
         }
         return result;
     } catch (const ScriptError& e) {
-        std::cerr << "kalmiro: " << options.script << ": " << e.what() << "\n";
+        std::cerr << "kalmiro: " << utf8::Printable(options.script) << ": " << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
         std::cerr << "kalmiro: " << e.what() << "\n";

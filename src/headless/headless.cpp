@@ -121,7 +121,14 @@ void HeadlessPlatform::RunScript() {
                     throw ScriptError(command.line, error);
                 break;
             case ScriptCommand::Kind::State:
-                if (onState_) onState_(command.file);
+                // A dump that cannot be written is said at its line, as a picture is.
+                try {
+                    if (onState_) onState_(command.file);
+                } catch (const ScriptError&) {
+                    throw;
+                } catch (const std::runtime_error& e) {
+                    throw ScriptError(command.line, e.what());
+                }
                 break;
         }
     }

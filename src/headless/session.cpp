@@ -1,7 +1,10 @@
 #include "headless/session.h"
 
 #include <cmath>
-#include <fstream>
+#include <stdexcept>
+
+#include "platform/files.h"
+#include "platform/utf8.h"
 
 namespace kalmiro {
 
@@ -44,13 +47,15 @@ nlohmann::json StateDump(const Game& game, double virtualTime) {
     };
 }
 
+std::string WriteStateDump(const Game& game, double virtualTime, const std::string& file) {
+    const std::string failure = WriteOutput(file, StateDump(game, virtualTime).dump(2) + "\n");
+    return failure.empty() ? "" : "cannot write " + utf8::Printable(file) + ": " + failure;
+}
+
 HeadlessSession::HeadlessSession(const Script& script)
     : platform(script, [this](const std::string& file) {
-          std::ofstream out(file);
-          out << StateDump(game, platform.Now()).dump(2) << "\n";
-          // What is still buffered is written only at the close, which may fail too.
-          out.close();
-          if (!out) throw std::runtime_error("cannot write " + file);
+          if (std::string error = WriteStateDump(game, platform.Now(), file); !error.empty())
+              throw std::runtime_error(error);
       }) {}
 
 int HeadlessSession::Run() {

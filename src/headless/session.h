@@ -14,6 +14,9 @@ namespace kalmiro {
 
 // The state dump: the game's shared values under their own names.
 nlohmann::json StateDump(const Game& game, double virtualTime);
+// The state dump written to `file` as a run's output is (platform/files.h): "" once in place, else
+// "cannot write FILE: why", and an earlier file of that name is left whole.
+std::string WriteStateDump(const Game& game, double virtualTime, const std::string& file);
 
 class HeadlessSession {
 public:

@@ -4,6 +4,7 @@
 // as it stands.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,20 @@ std::optional<std::string> ReadWholeFile(const std::string& name, std::string* e
 // Writes to a temporary file beside the target and renames it over the target, so an existing
 // file is never destroyed half-way; the temporary files a killed save left in that folder go
 // first. The file replaced keeps its permission bits (a new one gets 0666 less the umask); a
-// file no one may write is refused. A symbolic link is followed and its target replaced.
+// file no one may write is refused. A symbolic link is followed and its target replaced, but
+// for a link of another user in a shared sticky folder (as /tmp), which is refused. The folder
+// is held from the start, so a save into a folder renamed meanwhile ends there, whole.
 // "" on success, else why it failed.
 std::string ReplaceFile(const std::string& name, std::string_view contents);
+
+// The same, for a file that `write` writes itself into the descriptor it is given (and leaves
+// open): 0 once it is all written, else the errno of its failure.
+std::string ReplaceFileWith(const std::string& name, const std::function<int(int fd)>& write);
+
+// A run's output (a picture, a state dump) is replaced as a save is; but a device or a pipe
+// named for it (/dev/null, a terminal, a pipe a test reads) is written straight into, as
+// nothing there is a file to be replaced.
+std::string WriteOutput(const std::string& name, std::string_view contents);
+std::string WriteOutputWith(const std::string& name, const std::function<int(int fd)>& write);
 
 }  // namespace kalmiro

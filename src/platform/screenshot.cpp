@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "platform/files.h"
+#include "platform/utf8.h"
 
 namespace kalmiro {
 
@@ -21,18 +23,19 @@ void PutColour(std::uint8_t colour, unsigned char* rgb) {
     rgb[2] = static_cast<unsigned char>(value);
 }
 
-std::string WritePpm(const Screen& screen, const std::string& file) {
-    std::ofstream out(file, std::ios::binary);
-    if (!out) return "cannot write " + file;
-    out << "P6\n" << Screen::kWidth << ' ' << Screen::kHeight << "\n255\n";
+// "cannot write FILE: why", the file's name as every message prints it.
+std::string Unwritten(const std::string& file, const std::string& why) {
+    return "cannot write " + utf8::Printable(file) + ": " + why;
+}
+
+std::string PpmOf(const Screen& screen) {
+    std::string ppm = "P6\n" + std::to_string(Screen::kWidth) + " " + std::to_string(Screen::kHeight) + "\n255\n";
     for (int i = 0; i < Screen::kWidth * Screen::kHeight; ++i) {
         unsigned char rgb[3];
         PutColour(screen.Pixels()[i], rgb);
-        out.write(reinterpret_cast<const char*>(rgb), 3);
+        ppm.append(reinterpret_cast<const char*>(rgb), 3);
     }
-    // A full disk may show only when the last bytes leave the buffer.
-    out.close();
-    return out ? "" : "cannot write " + file;
+    return ppm;
 }
 
 // libpng reports a failure by a long jump back to its setjmp, past every destructor on the way:
@@ -61,25 +64,37 @@ bool WritePngRows(const Screen& screen, std::FILE* out, png_byte* row) {
     return true;
 }
 
-// Writes the picture to `out`, opened for `file`, and closes it.
-std::string WritePngTo(const Screen& screen, std::FILE* out, const std::string& file) {
+// Writes the picture to `out` and closes it: 0, or the errno of the failure.
+int WritePngTo(const Screen& screen, std::FILE* out) {
     std::vector<png_byte> row(Screen::kWidth * 3);
+    errno = 0;
     const bool written = WritePngRows(screen, out, row.data());
+    int code = written ? 0 : errno != 0 ? errno : EIO;
     // A full disk may show only when the last bytes leave the buffer.
-    const bool closed = std::fclose(out) == 0;
-    return written && closed ? "" : "cannot write " + file;
+    if (std::fclose(out) != 0 && code == 0) code = errno != 0 ? errno : EIO;
+    return code;
 }
 
-std::string WritePng(const Screen& screen, const std::string& file) {
-    std::FILE* out = std::fopen(file.c_str(), "wb");
-    if (!out) return "cannot write " + file + ": " + std::strerror(errno);
-    return WritePngTo(screen, out, file);
+// Into the descriptor of a file being replaced, which stays open for its owner.
+int WritePngInto(const Screen& screen, int fd) {
+    const int own = ::dup(fd);
+    if (own < 0) return errno;
+    std::FILE* out = ::fdopen(own, "wb");
+    if (!out) {
+        const int code = errno;
+        ::close(own);
+        return code;
+    }
+    return WritePngTo(screen, out);
 }
 }  // namespace
 
 std::string WriteScreenshot(const Screen& screen, const std::string& file) {
     const bool ppm = file.size() >= 4 && file.compare(file.size() - 4, 4, ".ppm") == 0;
-    return ppm ? WritePpm(screen, file) : WritePng(screen, file);
+    // Written as a save is, so a picture that fails leaves an earlier one of that name whole.
+    const std::string failure = ppm ? WriteOutput(file, PpmOf(screen))
+                                    : WriteOutputWith(file, [&](int fd) { return WritePngInto(screen, fd); });
+    return failure.empty() ? "" : Unwritten(file, failure);
 }
 
 std::string WriteNextScreenshot(const Screen& screen, std::string* name, const std::string& folder) {
@@ -91,15 +106,16 @@ std::string WriteNextScreenshot(const Screen& screen, std::string* name, const s
         // any name already there, even a link to nothing, is passed over for the next.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) return "cannot write " + path + ": " + std::strerror(errno);
+        if (fd < 0) return Unwritten(path, std::strerror(errno));
         std::FILE* out = ::fdopen(fd, "wb");
         if (!out) {
             const int code = errno;
             ::close(fd);
-            return "cannot write " + path + ": " + std::strerror(code);
+            return Unwritten(path, std::strerror(code));
         }
         *name = path;
-        return WritePngTo(screen, out, path);
+        const int code = WritePngTo(screen, out);
+        return code == 0 ? "" : Unwritten(path, std::strerror(code));
     }
     return "every kalmiro-NNNN.png is taken";
 }

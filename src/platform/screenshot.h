@@ -8,7 +8,9 @@
 
 namespace kalmiro {
 
-// The format by the extension: ".ppm" binary P6, anything else PNG. "" or why it failed.
+// The format by the extension: ".ppm" binary P6, anything else PNG. Written as a save is, so an
+// earlier picture of that name stays whole if this one fails (platform/files.h). "" or why it
+// failed, as "cannot write FILE: why".
 std::string WriteScreenshot(const Screen& screen, const std::string& file);
 
 // A PNG picture in the first free "kalmiro-NNNN.png" of `folder`, a file made new: no file

@@ -1,5 +1,7 @@
 #include "platform/utf8.h"
 
+#include <cstdio>
+
 namespace kalmiro::utf8 {
 
 std::size_t Length(unsigned char lead) {
@@ -89,6 +91,28 @@ void Append(std::string& out, char32_t c) {
     const int more = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
     out.push_back(static_cast<char>(kLead[more] | (c >> (6 * more))));
     for (int k = more - 1; k >= 0; --k) out.push_back(static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3F)));
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = Length(c);
+        if (length > 1 && i + length <= text.size() && Decode(text.substr(i, length))) {
+            out.append(text.substr(i, length));
+            i += length;
+            continue;
+        }
+        if (length == 1) {
+            out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+        } else {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+            out += escaped;
+        }
+        ++i;
+    }
+    return out;
 }
 
 }  // namespace kalmiro::utf8

@@ -23,5 +23,8 @@ char32_t OneCharacter(std::string_view text);
 std::string_view BaseLetters(char32_t c);
 // `c` written on the end of `out`.
 void Append(std::string& out, char32_t c);
+// A text as a message may print it: well-formed UTF-8 kept, a control character as '?', a
+// byte that is not UTF-8 as "\xNN". Never a raw byte of a file, nor of a file's name.
+std::string Printable(std::string_view text);
 
 }  // namespace kalmiro::utf8

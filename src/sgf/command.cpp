@@ -1,19 +1,23 @@
 #include "sgf/command.h"
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <optional>
 
 #include "platform/files.h"
 #include "sgf/convert.h"
+#include "sgf/text.h"
 #include "sgf/tygem.h"
 
 namespace kalmiro::sgf {
 
 namespace {
 
+// A file's name as every message prints it: never a raw byte, nor a line break.
 std::string Place(const std::string& file, Where where, bool located) {
-    if (!located) return file + ": ";
-    return file + ":" + std::to_string(where.line) + (where.column > 0 ? ":" + std::to_string(where.column) : "") +
+    if (!located) return Printable(file) + ": ";
+    return Printable(file) + ":" + std::to_string(where.line) + (where.column > 0 ? ":" + std::to_string(where.column) : "") +
            ": ";
 }
 
@@ -25,7 +29,7 @@ int Convert(const std::vector<std::string>& files, std::ostream& out, std::ostre
     std::string failure;
     const std::optional<std::string> text = ReadWholeFile(input, &failure);
     if (!text) {
-        err << "kalmiro: " << input << ": " << failure << "\n";
+        err << "kalmiro: " << Printable(input) << ": " << failure << "\n";
         return 2;
     }
     std::vector<Note> notes;
@@ -41,18 +45,24 @@ int Convert(const std::vector<std::string>& files, std::ostream& out, std::ostre
         err << "kalmiro: " << Place(input, e.where, e.located) << e.what() << "\n";
         return 2;
     } catch (const std::exception& e) {
-        err << "kalmiro: " << input << ": " << e.what() << "\n";
+        err << "kalmiro: " << Printable(input) << ": " << e.what() << "\n";
         return 2;
     }
     warn();
     if (files.size() < 2) {
+        errno = 0;
         out << result;
         out.flush();
-        return out ? 0 : 2;
+        if (out) return 0;
+        // A full disk or a closed descriptor under the output: said, as a file's failure is.
+        const int code = errno;
+        err << "kalmiro: cannot write the standard output" << (code != 0 ? ": " + std::string(std::strerror(code)) : "")
+            << "\n";
+        return 2;
     }
     failure = ReplaceFile(files[1], result);
     if (!failure.empty()) {
-        err << "kalmiro: cannot write " << files[1] << ": " << failure << "\n";
+        err << "kalmiro: cannot write " << Printable(files[1]) << ": " << failure << "\n";
         return 2;
     }
     return 0;

@@ -246,28 +246,6 @@ std::string NameForScreen(std::string_view utf8Text, std::string_view otherwise)
     return any ? kept : std::string(otherwise);
 }
 
-std::string Printable(std::string_view text) {
-    std::string out;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        const std::size_t length = utf8::Length(c);
-        if (length > 1 && i + length <= text.size() && utf8::Decode(text.substr(i, length))) {
-            out.append(text.substr(i, length));
-            i += length;
-            continue;
-        }
-        if (length == 1) {
-            out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
-        } else {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-            out += escaped;
-        }
-        ++i;
-    }
-    return out;
-}
-
 namespace {
 
 // A margin in points, from the digits at `at` on: "3", "3.5", "3目半", "2又3/4子" (stones of

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/utf8.h"
+
 namespace kalmiro::sgf {
 
 // The character set a record's name for it stands for, as the decoder names it: "GB18030" for
@@ -35,9 +37,8 @@ std::string DecodeText(std::string_view bytes, std::string_view charsetHint);
 // A name shown whole comes back as it stands, so what this gives, given again, is the same.
 std::string NameForScreen(std::string_view utf8, std::string_view otherwise);
 
-// A text as a message may print it: well-formed UTF-8 kept, a control character as '?', a
-// byte that is not UTF-8 as "\xNN". Never a raw byte of a file.
-std::string Printable(std::string_view text);
+// A text of the file as a message may print it, as every message prints a file's name.
+using utf8::Printable;
 
 // The FF[4] result ("B+R", "W+T", "B+3.5") that a result written the Chinese, Japanese or
 // Korean way says: 黑中盘胜, 白中盤勝, 黒中押し勝ち, 흑 불계승 (resignation); 白胜3目半,

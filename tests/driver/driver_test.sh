@@ -2,6 +2,7 @@
 # The headless driver's command line: outputs, exit codes and messages.
 set -u
 kalmiro=$1
+data=$(cd "$(dirname "$0")/../data" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -48,24 +49,68 @@ for run in '--script wrong.txt --sound-log /dev/full' '--script wrong.txt --dump
     fail "'$run' to a full device should exit 2 saying so, got $code: $(cat err.txt)"
 done
 
+# A state dump that cannot be written names its line, as a picture does.
+"$kalmiro" --headless --script fullstate.txt 2> err.txt
+grep -q '^kalmiro: fullstate.txt: script line 2: cannot write /dev/full' err.txt || fail "'state' should name its line: $(cat err.txt)"
+
 # A file cut short in its last bytes, which leave only at the close, is said too: here by the
-# limit of a file's size, just below each file's own.
-printf 'keys x\nshot cut.ppm\nstate cut.json\n' > cut.txt
+# limit of a file's size, just below each file's own, which stands for a full disk. A picture or
+# a dump is written as a save is, so an earlier file of that name stays whole, and nothing is
+# left beside it.
+printf 'keys x\nshot cut.ppm\nstate cut.json\nshot cut.png\n' > cut.txt
 "$kalmiro" --headless --script cut.txt --sound-log cut.log || fail "the run to be cut short failed"
-for output in 'shot cut.ppm' 'state cut.json' '--sound-log cut.log'; do
+for output in 'shot cut.ppm' 'state cut.json' 'shot cut.png' '--screenshot cut.png' '--dump-state cut.json' \
+    '--screenshot cut.ppm' '--sound-log cut.log'; do
   file=${output#* }
   blocks=$(( ($(stat -c %s "$file") - 1) / 1024 ))
   case $output in
     --*) printf 'keys x\n' > one.txt; run="--script one.txt $output" ;;
     *) printf 'keys x\n%s\n' "$output" > one.txt; run='--script one.txt' ;;
   esac
-  rm -f "$file"
+  echo 'an earlier file' > "$file"
+  before=$(ls -A)
   # The limit holds for every file the run writes: its messages go through a pipe.
   err=$( (trap '' XFSZ; ulimit -f $blocks; exec "$kalmiro" --headless $run) 2>&1 )
   code=$?
   [ $code -eq 2 ] && [[ $err == *"cannot write $file"* ]] ||
     fail "'$output' cut short at $blocks KiB should exit 2 saying so, got $code: $err"
+  [ "$output" = '--sound-log cut.log' ] && continue
+  [ "$(cat "$file")" = 'an earlier file' ] || fail "'$output' cut short should leave the earlier $file whole"
+  [ "$(ls -A)" = "$before" ] || fail "'$output' cut short should leave nothing beside $file: $(ls -A)"
 done
+
+# The conversions say why they could not write their standard output (a full disk; a closed
+# one, unless the program gave it /dev/null at its start), never failing silently.
+game=$data/even_capture.gib
+"$kalmiro" --to-sgf "$game" > /dev/full 2> err.txt
+code=$?
+[ $code -eq 2 ] && grep -q '^kalmiro: cannot write the standard output: No space left on device$' err.txt ||
+  fail "--to-sgf to a full standard output should exit 2 saying so, got $code: $(cat err.txt)"
+"$kalmiro" --to-sgf "$game" >&- 2> err.txt
+code=$?
+[ $code -eq 0 ] || { [ $code -eq 2 ] && grep -q '^kalmiro: cannot write the standard output' err.txt; } ||
+  fail "--to-sgf to a closed standard output should say why it failed, got $code: $(cat err.txt)"
+
+# A file's name goes into a message as the import prints a record's text: UTF-8, a byte that is
+# none as \xNN, a control character as '?', so each message is one line of UTF-8.
+name=$'no\nsuch\xff'
+printf 'not a record\n' > "bad$name.gib"
+shown='no?such\xFF'
+while IFS='|' read -r args says; do
+  eval "set -- $args"
+  "$kalmiro" "$@" > /dev/null 2> err.txt
+  code=$?
+  [ $code -eq 2 ] && [ "$(cat err.txt)" = "$says" ] ||
+    fail "'$args' should exit 2 saying '$says', got $code: $(od -c err.txt | head -3)"
+done <<EOF_CASES
+--to-sgf "\$name.gib"|kalmiro: $shown.gib: no such file
+--to-sgf "bad\$name.gib"|kalmiro: bad$shown.gib: not a GIBO record: the file is too short
+--to-sgf "\$game" "\$name/out.sgf"|kalmiro: cannot write $shown/out.sgf: No such file or directory
+--import "bad\$name.gib"|kalmiro: bad$shown.gib:1:1: unexpected 'n' outside a game tree: a game tree starts with '('
+--headless --script "\$name.txt"|kalmiro: $shown.txt: cannot read the script: No such file or directory
+--headless --script empty.txt --screenshot "\$name/a.png"|kalmiro: cannot write $shown/a.png: No such file or directory
+--headless --script empty.txt --dump-state "\$name/a.json"|kalmiro: cannot write $shown/a.json: No such file or directory
+EOF_CASES
 
 # The banner's tones repeat from run to run, unless --seed asks for others.
 printf 'keys 1\nline "A"\nline "B"\nline ""\nkeys ESC Y\n' > banner.txt

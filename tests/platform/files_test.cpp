@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -115,19 +116,60 @@ TEST_F(Files, ReplaceALinksTargetAndKeepTheLink) {
 }
 
 // What a killed save left in the target's folder goes; a running save's file, a name only like
-// one, and another folder's stay.
+// one, and another folder's stay. A save is running while it holds the lock on its file,
+// whatever its name says: one of another PID namespace is named for no process here.
 TEST_F(Files, ClearWhatAKilledSaveLeftInTheFolderOnly) {
     pid_t gone = 0;
     ASSERT_NO_FATAL_FAILURE(EndedChild(&gone));
     const std::string left = ".kalmiro-save-" + std::to_string(gone) + "-0";
     const std::string writing = ".kalmiro-save-" + std::to_string(::getpid()) + "-7";
+    const std::string elsewhere = ".kalmiro-save-" + std::to_string(gone) + "-3";
     const std::string alike = ".kalmiro-save-" + std::to_string(gone) + "-x";
     fs::create_directory("games");
-    for (const std::string& name : {"games/" + left, "games/" + writing, "games/" + alike, left})
+    for (const std::string& name : {"games/" + left, "games/" + writing, "games/" + elsewhere, "games/" + alike, left})
         WriteFile(name, "half a game");
+    const int running = HeldAsARunningSave("games/" + writing), namespaced = HeldAsARunningSave("games/" + elsewhere);
+    ASSERT_GE(running, 0);
+    ASSERT_GE(namespaced, 0);
     EXPECT_EQ(ReplaceFile("games/game.gib", "game"), "");
-    EXPECT_EQ(Names("games"), (std::set<std::string>{writing, alike, "game.gib"}));
+    EXPECT_EQ(Names("games"), (std::set<std::string>{writing, elsewhere, alike, "game.gib"}));
     EXPECT_TRUE(fs::exists(left));
+    // Once its writer is gone, so is what it left.
+    ::close(running);
+    ::close(namespaced);
+    EXPECT_EQ(ReplaceFile("games/game.gib", "again"), "");
+    EXPECT_EQ(Names("games"), (std::set<std::string>{alike, "game.gib"}));
+}
+
+// A folder renamed while the file is written, and another made under its name (`mv sub sub2;
+// mkdir sub`): the save ends in the folder it began in, whole or not at all, and leaves no
+// temporary file in either.
+TEST_F(Files, StayInTheFolderTheyBeganInThoughItIsRenamed) {
+    const struct {
+        int failure;  // of the writing, 0 for none
+        const char* why;
+        std::set<std::string> left;
+    } cases[] = {
+        {0, "", {"game.gib"}},
+        {ENOSPC, "No space left on device", {"game.gib"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::create_directory("sub");
+        WriteFile("sub/game.gib", "old");
+        const std::string why = ReplaceFileWith("sub/game.gib", [&](int fd) {
+            fs::rename("sub", "sub2");
+            fs::create_directory("sub");
+            if (c.failure) return c.failure;
+            return ::write(fd, "new", 3) == 3 ? 0 : errno;
+        });
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(Names("sub"), std::set<std::string>{});
+        EXPECT_EQ(Names("sub2"), c.left);
+        EXPECT_EQ(ReadFile("sub2/game.gib"), c.failure ? "old" : "new");
+        fs::remove_all("sub");
+        fs::remove_all("sub2");
+    }
 }
 
 // A backend that keeps files elsewhere too (the web page's storage) hears of each file once it

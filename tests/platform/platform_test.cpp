@@ -229,7 +229,7 @@ TEST(Screenshots, AFullDeviceIsSaidAndLeavesNothingBehind) {
             screen.SetPixel(x, y, static_cast<int>(noise >> 30));
         }
     // Under the sanitizers a leak or an object skipped on the way out fails the run.
-    EXPECT_EQ(WriteScreenshot(screen, "/dev/full"), "cannot write /dev/full");
+    EXPECT_EQ(WriteScreenshot(screen, "/dev/full"), "cannot write /dev/full: No space left on device");
 }
 
 // F12's pictures are numbered files made new: a name already there, even as a link to nothing,

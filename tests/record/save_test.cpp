@@ -270,6 +270,52 @@ TEST_F(Saving, RefusesAReadOnlyFileAndLinksWithoutEnd) {
     EXPECT_EQ(fs::read_symlink("link-40"), "plain.gib");
 }
 
+// A link in a shared sticky folder (as /tmp) is followed only when it is the saver's own or the
+// folder owner's, as the kernel follows one: another user's link there may point anywhere the
+// saver may write, and is refused. In a folder of the usual kind every link is followed.
+TEST_F(Saving, RefusesAnotherUsersLinkInASharedStickyFolder) {
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs the superuser";
+    constexpr uid_t kFolderOwner = 23456, kOtherUser = 12345;
+    struct Case {
+        mode_t folder;
+        uid_t linkOwner;
+        bool refused;
+    };
+    const Case cases[] = {
+        {01777, 0, false}, {01777, kFolderOwner, false}, {01777, kOtherUser, true},
+        {0777, 0, false},  {0777, kFolderOwner, false},  {0777, kOtherUser, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.folder) + " folder, link of " + std::to_string(c.linkOwner));
+        fs::create_directory("victim");
+        test::WriteFile("victim/notes.txt", "notes");
+        fs::create_directory("shared");
+        ASSERT_EQ(::chown("shared", kFolderOwner, kFolderOwner), 0);
+        ASSERT_EQ(::chmod("shared", c.folder), 0);
+        fs::create_symlink("../victim/notes.txt", "shared/game.gib");
+        ASSERT_EQ(::lchown("shared/game.gib", c.linkOwner, c.linkOwner), 0);
+
+        WatchedRun run(c.refused ? "keys Y\nline \"shared/game.gib\"\nkeys x N\nkeys x\n"
+                                 : "keys Y\nline \"shared/game.gib\"\nkeys x\n");
+        Finish(run.game, kGames[0]);
+        run.From(Procedure::SavePrompt);
+        EXPECT_EQ(SceneName(run.game.Scene), "MainMenu");
+        if (c.refused) {
+            EXPECT_EQ(run.platform.rowOneAtBeeps,
+                      (std::vector<std::string>{Row(""), Row("Can't Save: a link of another user")}));
+            EXPECT_EQ(ReadFile("victim/notes.txt"), "notes");
+        } else {
+            EXPECT_EQ(run.platform.rowOneAtBeeps, std::vector<std::string>{Row("")});
+            EXPECT_EQ(ReadFile("victim/notes.txt"), DataFile("even_capture.gib"));
+        }
+        EXPECT_EQ(fs::read_symlink("shared/game.gib"), "../victim/notes.txt");
+        EXPECT_EQ(std::distance(fs::directory_iterator("shared"), fs::directory_iterator()), 1);
+        fs::remove_all("shared");
+        fs::remove_all("victim");
+    }
+}
+
 // A disk that fills while the game is written: the player is told why, the old file is whole and
 // no part of the game is left beside it.
 TEST_F(Saving, AFullDiskIsSaidAndTheOldFileStaysWhole) {
@@ -319,6 +365,8 @@ TEST_F(Saving, ClearsWhatAKilledSaveLeftInItsFolder) {
     fs::create_directory("games");
     for (const std::string& name : {"games/" + left, "games/" + writing, "games/" + alike, left})
         test::WriteFile(name, "half a game");
+    const int running = test::HeldAsARunningSave("games/" + writing);
+    ASSERT_GE(running, 0);
 
     WatchedRun run("keys Y\nline \"games/game.gib\"\n");
     Finish(run.game, kGames[0]);
@@ -329,6 +377,7 @@ TEST_F(Saving, ClearsWhatAKilledSaveLeftInItsFolder) {
     for (const auto& entry : FolderAsItStands("games")) names.insert(entry.first);
     EXPECT_EQ(names, (std::set<std::string>{writing, alike, "game.gib"}));
     EXPECT_TRUE(fs::exists(left));  // the folder of the file saved only
+    ::close(running);
 }
 
 TEST_F(Saving, TheReasonStaysUntilTheNextKeyAndLeavesTheBoardAsItWas) {

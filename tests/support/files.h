@@ -3,7 +3,9 @@
 // files have short names, as a player types them.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,17 @@ inline void EndedChild(pid_t* pid) {
     ASSERT_GE(*pid, 0);
     if (*pid == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(*pid, nullptr, 0), *pid);
+}
+
+// A temporary file of a save still running, in this process or in another PID namespace: its
+// writer holds a lock on it until the descriptor returned is closed.
+inline int HeldAsARunningSave(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {
