@@ -106,6 +106,8 @@ int RunHeadless(const Options& options) {
     try {
         HeadlessSession session{Script(std::move(text))};
         if (options.seed) session.platform.SeedRandom(*options.seed);
+        // A log that nothing will write is not kept.
+        session.platform.KeepSoundLog(!options.soundLog.empty());
         engine::PlayerOptions engineOptions = options.engines;
         if (!engineOptions.commands[kBlack].empty() || !engineOptions.commands[kWhite].empty()) {
             engineOptions.stopAsked = &terminationAsked;
