@@ -120,6 +120,8 @@ int RunHeadless(const Options& options) {
     try {
         HeadlessSession session{Script(std::move(text))};
         if (options.seed) session.platform.SeedRandom(*options.seed);
+        // A log that nothing will write is not kept.
+        session.platform.KeepSoundLog(!options.soundLog.empty());
         // SIGINT, SIGTERM, SIGHUP and SIGQUIT end a headless game with engines as they end the
         // window: at once, status 0, the engines stopped with everything they started.
         const auto& commands = options.engines.commands;

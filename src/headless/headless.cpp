@@ -142,7 +142,13 @@ void HeadlessPlatform::Wait(double seconds) {
     Repeat();
 }
 
+void HeadlessPlatform::KeepSoundLog(bool keep) {
+    keepSoundLog_ = keep;
+    if (!keep) std::vector<std::string>().swap(soundLog_);
+}
+
 void HeadlessPlatform::Log(const std::string& what) {
+    if (!keepSoundLog_) return;
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%.3f ", Now());
     soundLog_.push_back(stamp + what);

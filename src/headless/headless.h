@@ -29,9 +29,12 @@ public:
     double Now() override { return static_cast<double>(now_) / kMicroseconds; }
     void Wait(double seconds) override;
 
-    // One line a sound: "T tone HZ TICKS", "T beep", "T notes TEXT".
+    // One line a sound: "T tone HZ TICKS", "T beep", "T notes TEXT". Kept from the start for
+    // whoever reads it; a run that writes no log keeps none (a long game's log is large).
     const std::vector<std::string>& SoundLog() const { return soundLog_; }
     std::string SoundLogText() const;
+    // Whether sounds are logged from now on; off, the lines kept so far go too.
+    void KeepSoundLog(bool keep);
     bool ScriptUsedUp() const;
 
     // A poll that finds no key lets this much virtual time pass. Where the game only waits
@@ -86,6 +89,7 @@ private:
     long long now_ = 0;
     long long soundEnds_ = 0;
     std::vector<std::string> soundLog_;
+    bool keepSoundLog_ = true;
     std::function<void(const std::string&)> onState_;
 };
 

@@ -290,19 +290,22 @@ bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The character set of the file's texts: the one its CA names, UTF-8 when a byte-order mark
-// says so or every text is, else the detector's judgement of all its texts of another script
-// together, which is surer than one of a short name alone. "" when none is known: then no
-// text of another script is read.
+// The character set of the file's texts: UTF-8 for a file read from UTF-16; the one its CA
+// names, unless that set leaves bytes of them unread and UTF-8 reads them all (a program that
+// wrote UTF-8 under its own CA); UTF-8 when a byte-order mark says so or every text is, else
+// the detector's judgement of all its texts of another script together, which is surer than
+// one of a short name alone. "" when none is known: then no text of another script is read.
 std::string CharsetOf(const Collection& sgf, const std::vector<int>& line, Notes& notes) {
-    if (const Property* ca = GameInfo(sgf, line, "CA")) {
-        const std::string named = Trimmed(SimpleText(ca->values.front()));
-        if (const std::string set = KnownCharset(named); !set.empty()) return set;
+    if (!sgf.utf16.empty()) return "UTF-8";
+    const Property* ca = GameInfo(sgf, line, "CA");
+    const std::string named = ca ? Trimmed(SimpleText(ca->values.front())) : "";
+    const std::string set = ca ? KnownCharset(named) : "";
+    if (set == "UTF-8") return set;
+    if (ca && set.empty())
         notes.Add("CA[" + Printable(named) + "] names no character set known here: the text is read as UTF-8 if it "
                                               "is, else by the look of its bytes",
                   ca->where);
-    }
-    if (sgf.byteOrderMark) return "UTF-8";
+    if (set.empty() && sgf.byteOrderMark) return "UTF-8";
     constexpr std::size_t kEnough = 1 << 16;  // of text for any judgement
     std::string sample;
     bool utf8 = true;
@@ -314,6 +317,13 @@ std::string CharsetOf(const Collection& sgf, const std::vector<int>& line, Notes
                     sample.append(value).append("\n");
                 }
         if (sample.size() > kEnough) break;
+    }
+    if (!set.empty()) {
+        if (sample.empty() || !utf8 || ReadsWhole(sample, set)) return set;
+        notes.Add("the text is not " + Printable(set) + ", as CA[" + Printable(named) +
+                      "] says, but UTF-8: it is read as UTF-8",
+                  ca->where);
+        return "UTF-8";
     }
     if (utf8) return "UTF-8";
     const std::string guess = GuessCharset(sample);
@@ -432,6 +442,15 @@ Gibo SgfToGibo(const Collection& sgf, std::vector<Note>* noteList) {
     Repeated brackets{"']' taken as text", "']' taken as text"};
     Notes notes(noteList);
     if (sgf.byteOrderMark) notes.Add("the file opens with a byte-order mark (EF BB BF): it is read past", Where{});
+    if (!sgf.utf16.empty())
+        notes.Add(std::string("the file opens with the byte-order mark of UTF-16") +
+                      (sgf.utf16 == "LE" ? " (FF FE, little-endian)" : " (FE FF, big-endian)") +
+                      ": it is read as UTF-16",
+                  Where{});
+    if (sgf.utf16Broken > 0)
+        notes.Add("its UTF-16 is no character in " + std::to_string(sgf.utf16Broken) +
+                  (sgf.utf16Broken == 1 ? " place" : " places") +
+                  ": half a pair of surrogates is read as U+FFFD, a byte left at the end is dropped");
     for (const Repair& repair : sgf.repairs)
         notes.Add(brackets, "a ']' in the value of " + std::string(repair.ident),
                   " has no backslash before it: it is taken as text, as only that reads the rest of the file",

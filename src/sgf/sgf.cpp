@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "board/board.h"
+#include "platform/utf8.h"
+#include "sgf/text.h"
 
 namespace kalmiro::sgf {
 
@@ -216,6 +218,36 @@ void AppendText(std::string_view raw, bool keepLineBreaks, std::string& out) {
     }
 }
 
+// Places in the UTF-8 read of a UTF-16 file as places in the file: line and column are the
+// same, and each character's bytes are two there, four for a pair. Asked in the order of the
+// text, it walks the text once.
+class FilePlaces {
+public:
+    FilePlaces(std::string_view utf8, std::size_t fileSize) : utf8_(utf8), fileSize_(fileSize) {}
+
+    void Map(Where& where) {
+        if (where.offset < read_) {
+            read_ = 0;
+            file_ = kMark;
+        }
+        while (read_ < where.offset && read_ < utf8_.size()) {
+            const std::size_t length =
+                std::max<std::size_t>(utf8::Length(static_cast<unsigned char>(utf8_[read_])), 1);
+            if (read_ + length > where.offset) break;  // within a character: at its start
+            read_ += length;
+            file_ += length == 4 ? 4 : 2;
+        }
+        where.offset = std::min(file_, fileSize_);
+    }
+
+private:
+    static constexpr std::size_t kMark = 2;
+    std::string_view utf8_;
+    std::size_t fileSize_;
+    std::size_t read_ = 0;  // a character's first byte in the UTF-8
+    std::size_t file_ = kMark;  // the same character's in the file
+};
+
 }  // namespace
 
 const Property* Node::Find(std::string_view ident) const {
@@ -240,16 +272,37 @@ bool Collection::HasVariations(int game) const {
 }
 
 Collection Parse(std::string_view text) {
-    try {
-        return Collection::Read(text, false);
-    } catch (const Error& asItIs) {
-        // At most one reading more, so a file costs at most twice its reading.
+    const auto read = [](std::string_view utf8) {
         try {
-            return Collection::Read(text, true);
-        } catch (const Error&) {
-            throw asItIs;
+            return Collection::Read(utf8, false);
+        } catch (const Error& asItIs) {
+            // At most one reading more, so a file costs at most twice its reading.
+            try {
+                return Collection::Read(utf8, true);
+            } catch (const Error&) {
+                throw asItIs;
+            }
         }
+    };
+    const bool little = text.starts_with("\xFF\xFE"), big = text.starts_with("\xFE\xFF");
+    if (!little && !big) return read(text);
+    std::size_t broken = 0;
+    const std::string utf8 = Utf8OfUtf16(text.substr(2), big, &broken);
+    FilePlaces places(utf8, text.size());
+    Collection collection;
+    try {
+        collection = read(utf8);
+    } catch (Error& e) {
+        places.Map(e.where);
+        throw;
     }
+    // Each in the order of the file.
+    for (Node& node : collection.nodes) places.Map(node.where);
+    for (Property& property : collection.properties_) places.Map(property.where);
+    for (Repair& repair : collection.repairs) places.Map(repair.where);
+    collection.utf16 = big ? "BE" : "LE";
+    collection.utf16Broken = broken;
+    return collection;
 }
 
 Collection Collection::Read(std::string_view text, bool mending) {

@@ -65,6 +65,10 @@ public:
     std::vector<int> games;  // the first node of each game tree
     std::vector<Repair> repairs;  // in file order
     bool byteOrderMark = false;   // the file opened with UTF-8's byte-order mark
+    // A file in UTF-16, told by its byte-order mark, is read as the UTF-8 of its text, every
+    // place still the file's: its values are UTF-8, whatever its CA says.
+    std::string_view utf16;       // "LE" or "BE" for such a file, else empty
+    std::size_t utf16Broken = 0;  // its units that are no character, each read as U+FFFD
 
     // The main line of a game: from its first node, always the first variation.
     std::vector<int> MainLine(int game) const;
@@ -81,7 +85,7 @@ private:
 
 // Reads a whole file. Throws Error at the first place that breaks the grammar, or at a
 // property given twice in one node. A byte-order mark before the first '(' is read past, as
-// editors on Windows write it. Property identifiers of older files that hold lower-case
+// editors on Windows write it; one of UTF-16 (FF FE, FE FF) says the file is UTF-16. Property identifiers of older files that hold lower-case
 // letters ("AddBlack") are read by their upper-case letters ("AB"), as FF[4] asks.
 Collection Parse(std::string_view text);
 

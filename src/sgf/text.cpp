@@ -159,6 +159,40 @@ std::string KnownCharset(std::string_view name) {
     return opens(spelt) ? spelt : opens(folded) ? folded : "";
 }
 
+bool ReadsWhole(std::string_view bytes, const std::string& set) {
+    std::size_t unread = 0;
+    return Converted(bytes, set, &unread) && unread == 0;
+}
+
+std::string Utf8OfUtf16(std::string_view bytes, bool bigEndian, std::size_t* broken) {
+    const auto unitAt = [&](std::size_t i) {
+        const auto first = static_cast<unsigned char>(bytes[i]), second = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(bigEndian ? first << 8 | second : second << 8 | first);
+    };
+    const auto isHigh = [](char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; };
+    const auto isLow = [](char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; };
+    std::string out;
+    // Three bytes of UTF-8 at most for each two: a pair's four make four.
+    out.reserve(bytes.size() / 2 * 3 + 3);
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t unit = unitAt(i);
+        if (isHigh(unit) && i + 3 < bytes.size() && isLow(unitAt(i + 2))) {
+            utf8::Append(out, 0x10000 + ((unit - 0xD800) << 10) + (unitAt(i + 2) - 0xDC00));
+            i += 2;
+        } else if (isHigh(unit) || isLow(unit)) {
+            // Half a pair: its other half, if any, is read as what it is.
+            utf8::Append(out, kReplacement);
+            ++*broken;
+        } else {
+            utf8::Append(out, unit);
+        }
+    }
+    // A byte left over is half a unit: no character at all.
+    if (i < bytes.size()) ++*broken;
+    return out;
+}
+
 std::string GuessCharset(std::string_view sample) {
 #if KALMIRO_WITH_UCHARDET
     if (std::all_of(sample.begin(), sample.end(), [](char c) { return IsAscii(static_cast<unsigned char>(c)); }))

@@ -3,6 +3,7 @@
 // set their program used, made into UTF-8, and from that what the game's screen can show and
 // what its messages may print.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,14 @@ std::string KnownCharset(std::string_view name);
 // like a script of two bytes a character. Always "" where the program is built without its
 // detector (the web page).
 std::string GuessCharset(std::string_view sample);
+
+// Whether `bytes` read in `set` (a name KnownCharset gave) leave no byte unread.
+bool ReadsWhole(std::string_view bytes, const std::string& set);
+
+// The UTF-8 of text in UTF-16 (Windows editors' "Unicode"), its byte-order mark taken off: a
+// pair of surrogates is one character, a surrogate without its pair U+FFFD, and a byte left
+// over at the end is dropped; each of the last two counted in `broken`.
+std::string Utf8OfUtf16(std::string_view bytes, bool bigEndian, std::size_t* broken);
 
 // Text from a record as well-formed UTF-8. `charsetHint` is the set the record names (an SGF
 // file's CA, or the one a reader knows its format uses), a set GuessCharset gave, or "". With

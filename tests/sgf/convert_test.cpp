@@ -275,6 +275,37 @@ TEST(SgfToGibo, ConvertsHandWrittenFiles) {
          {61.1f, 301.1f, 289.1f, 99.9f},
          {"move 2 W[]: the pass is dropped", "... and 1 more pass dropped, the last move 4 W[tt]",
           "the result \"Void\" has no form in a record"}},
+        // A program that writes UTF-8 under the CA it always writes.
+        {"wrong_charset.sgf",
+         1,
+         {"Lee C", "White"},
+         "BB",
+         {0, 0},
+         "BLACK's Bool-Gye Seung !!!....          ",
+         {73.1f, 289.2f, 99.9f},
+         {"the text is not CP932, as CA[MS_KANJI] says, but UTF-8: it is read as UTF-8",
+          "Black's name \"이창호 (Lee Changho)\" is kept as \"Lee C\"",
+          "White's name \"井山裕太\" is kept as \"White\""}},
+        // As an editor on Windows saves "Unicode" text; a character past the 65,536 of UTF-16's
+        // units in a name and a comment, a pair of them.
+        {"utf16_le.sgf",
+         1,
+         {"Jorg", "Yoshi"},
+         "BB",
+         {0, 0},
+         "BLACK's Bool-Gye Seung !!!....          ",
+         {73.1f, 289.2f, 301.1f, 99.9f},
+         {"the file opens with the byte-order mark of UTF-16 (FF FE, little-endian): it is read as UTF-16",
+          "Black's name \"Jörg\" is kept as \"Jorg\"", "White's name \"𠮷田 (Yoshida)\" is kept as \"Yoshi\""}},
+        {"utf16_be.sgf",
+         1,
+         {"Lee C", "Cho"},
+         "WC",
+         {2, 5.5f},
+         "WHITE's  3.5 JIB SEUNG !!!....",
+         {73.1f, 289.2f, 301.1f, 99.9f},
+         {"the file opens with the byte-order mark of UTF-16 (FE FF, big-endian): it is read as UTF-16",
+          "Black's name \"이창호 (Lee Changho)\" is kept as \"Lee C\""}},
     };
     for (const Fixture& f : kFixtures) {
         SCOPED_TRACE(f.file);

@@ -67,6 +67,12 @@ TEST(SgfMemory, ALargeFileCostsAFewTimesItsSize) {
         while (text.size() + each.size() < kLargest) text += each;
         return text + ")";
     };
+    // The same as an editor saves it in UTF-16: read as the UTF-8 of its text.
+    auto utf16 = [](const std::string& ascii) {
+        std::string text = "\xFF\xFE";
+        for (char c : ascii) text += std::string{c, '\0'};
+        return text;
+    };
     struct Case {
         const char* what;
         std::string text;
@@ -85,6 +91,15 @@ TEST(SgfMemory, ALargeFileCostsAFewTimesItsSize) {
          [&] {
              std::string text = filled("(;C[", "]:");
              return text.insert(text.size() - 1, "]");
+         }(),
+         false},
+        {"nodes without properties in UTF-16", utf16(filled("(;", ";").substr(0, kLargest / 2 - 2) + ")"), false},
+        // Each unit of Hangul three bytes of UTF-8.
+        {"Hangul in UTF-16",
+         [&] {
+             std::string text = utf16("(;C[");
+             while (text.size() + 8 < kLargest) text += "\x5C\xD5";
+             return text + utf16("])").substr(2);
          }(),
          false},
     };

@@ -159,6 +159,88 @@ TEST(SgfReader, ReadsPastAByteOrderMarkAndMendsAnUnescapedBracketInAText) {
     }
 }
 
+// `text` as an editor saves it in UTF-16, the byte-order mark first; each char16_t one unit,
+// so that half a pair can be written too.
+std::string Utf16(std::u16string_view text, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+    }
+    return bytes;
+}
+
+// A file in UTF-16 is read as the UTF-8 of its text, a pair of surrogates one character, half
+// a pair U+FFFD, a byte left at the end dropped; its places are the file's: the line and the
+// column of its characters, the offset of its bytes.
+TEST(SgfReader, ReadsUtf16ByItsByteOrderMark) {
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* mainLine;
+        const char* order;
+        std::size_t broken;
+        int line, column;  // of the last node
+        std::size_t offset;
+    };
+    const Case kCases[] = {
+        {"little-endian", Utf16(u"(;C[\u00E9t\u00E9];B[aa])", false), ";C[\u00E9t\u00E9];B[aa]", "LE", 0, 1, 9, 18},
+        {"big-endian", Utf16(u"(;C[\u00E9t\u00E9];B[aa])", true), ";C[\u00E9t\u00E9];B[aa]", "BE", 0, 1, 9, 18},
+        {"Hangul over lines", Utf16(u"(;PB[\uC774\uCC3D\uD638]\r\n;B[aa])", false),
+         ";PB[\uC774\uCC3D\uD638];B[aa]", "LE", 0, 2, 1, 24},
+        {"a pair of surrogates", Utf16(u"(;C[\xD842\xDFB7];B[aa])", true), ";C[\U00020BB7];B[aa]", "BE", 0, 1, 7,
+         16},
+        {"half a pair, the high", Utf16(u"(;C[\xD842];B[aa])", false), ";C[\uFFFD];B[aa]", "LE", 1, 1, 7, 14},
+        {"half a pair, the low", Utf16(u"(;C[\xDFB7x];B[aa])", false), ";C[\uFFFDx];B[aa]", "LE", 1, 1, 8, 16},
+        {"a high before a letter", Utf16(u"(;C[\xD842x];B[aa])", true), ";C[\uFFFDx];B[aa]", "BE", 1, 1, 8, 16},
+        {"two highs, then a low", Utf16(u"(;C[\xD842\xD842\xDFB7];B[aa])", false), ";C[\uFFFD\U00020BB7];B[aa]",
+         "LE", 1, 1, 8, 18},
+        {"a byte left at the end", Utf16(u"(;C[x];B[aa])", false) + ")", ";C[x];B[aa]", "LE", 1, 1, 7, 14},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Collection sgf;
+        ASSERT_NO_THROW(sgf = Parse(c.text));
+        EXPECT_EQ(MainLineText(sgf), c.mainLine);
+        EXPECT_EQ(sgf.utf16, c.order);
+        EXPECT_EQ(sgf.utf16Broken, c.broken);
+        EXPECT_FALSE(sgf.byteOrderMark);
+        EXPECT_EQ(sgf.nodes.front().where.offset, 4u);
+        const Where last = sgf.nodes.back().where;
+        EXPECT_EQ(last.line, c.line);
+        EXPECT_EQ(last.column, c.column);
+        EXPECT_EQ(last.offset, c.offset);
+        const std::string semicolon = c.order == std::string("LE") ? std::string(";\0", 2) : std::string("\0;", 2);
+        EXPECT_EQ(c.text.substr(last.offset, 2), semicolon);
+    }
+    struct Refused {
+        const char* what;
+        std::string text;
+        int line, column;
+        std::size_t offset;
+        const char* says;
+    };
+    const Refused kRefused[] = {
+        {"only the mark", Utf16(u"", false), 1, 1, 2, "no game tree"},
+        {"the mark and a byte", Utf16(u"", true) + "(", 1, 1, 2, "no game tree"},
+        {"half a pair at the end", Utf16(u"(;C[x\xD842", false), 1, 4, 8, "value of C is not closed"},
+        {"a letter after the game", Utf16(u"(;B[aa])x", true), 1, 9, 18, "unexpected 'x' outside a game tree"},
+        {"after Hangul, a line on", Utf16(u"(;C[\uD55C\uAD6D]\n *)", false), 2, 2, 20, "unexpected '*'"},
+    };
+    for (const Refused& c : kRefused) {
+        SCOPED_TRACE(c.what);
+        try {
+            Parse(c.text);
+            ADD_FAILURE() << "read without an error";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.where.line, c.line);
+            EXPECT_EQ(e.where.column, c.column);
+            EXPECT_EQ(e.where.offset, c.offset);
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
 // A file the mending cannot read either keeps the error of its reading as it is; a bracket in
 // a move or a point is never taken as text.
 TEST(SgfReader, MendsNoBracketWhereTheFileStillBreaks) {
