@@ -141,11 +141,10 @@ int RunHeadless(const Options& options) {
         if (!options.screenshot.empty()) check(WriteScreenshot(session.platform.screen(), options.screenshot));
         if (!options.dumpState.empty())
             check(WriteStateDump(session.game, session.platform.Now(), options.dumpState));
+        // Written as the other outputs are: a full disk leaves an earlier log whole.
         if (!options.soundLog.empty()) {
-            std::ofstream out(options.soundLog);
-            out << session.platform.SoundLogText();
-            out.close();
-            check(out ? "" : "cannot write " + utf8::Printable(options.soundLog));
+            const std::string failure = WriteOutput(options.soundLog, session.platform.SoundLogText());
+            check(failure.empty() ? "" : "cannot write " + utf8::Printable(options.soundLog) + ": " + failure);
         }
         return result;
     } catch (const ScriptError& e) {

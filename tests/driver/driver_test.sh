@@ -54,9 +54,9 @@ done
 grep -q '^kalmiro: fullstate.txt: script line 2: cannot write /dev/full' err.txt || fail "'state' should name its line: $(cat err.txt)"
 
 # A file cut short in its last bytes, which leave only at the close, is said too: here by the
-# limit of a file's size, just below each file's own, which stands for a full disk. A picture or
-# a dump is written as a save is, so an earlier file of that name stays whole, and nothing is
-# left beside it.
+# limit of a file's size, just below each file's own, which stands for a full disk. A picture, a
+# dump or a sound log is written as a save is, so an earlier file of that name stays whole, and
+# nothing is left beside it.
 printf 'keys x\nshot cut.ppm\nstate cut.json\nshot cut.png\n' > cut.txt
 "$kalmiro" --headless --script cut.txt --sound-log cut.log || fail "the run to be cut short failed"
 for output in 'shot cut.ppm' 'state cut.json' 'shot cut.png' '--screenshot cut.png' '--dump-state cut.json' \
@@ -74,7 +74,6 @@ for output in 'shot cut.ppm' 'state cut.json' 'shot cut.png' '--screenshot cut.p
   code=$?
   [ $code -eq 2 ] && [[ $err == *"cannot write $file"* ]] ||
     fail "'$output' cut short at $blocks KiB should exit 2 saying so, got $code: $err"
-  [ "$output" = '--sound-log cut.log' ] && continue
   [ "$(cat "$file")" = 'an earlier file' ] || fail "'$output' cut short should leave the earlier $file whole"
   [ "$(ls -A)" = "$before" ] || fail "'$output' cut short should leave nothing beside $file: $(ls -A)"
 done
