@@ -111,13 +111,16 @@ public:
     // A line is typed from now, or no longer (the line editor, game/line_entry.h, says
     // which): the key buffer takes its characters as text, the backend turns text events on.
     void BeginLine() {
+        typingLine_ = true;
         keys_.BeginLine();
         TextEntry(true);
     }
     void EndLine() {
+        typingLine_ = false;
         keys_.EndLine();
         TextEntry(false);
     }
+    bool TypingLine() const { return typingLine_; }
 
     // ---- What a backend reports (how, and what a key means: platform/keymap.h) ------------
     void KeyDown(const keymap::KeyPress& press) { keys_.KeyDown(press); }
@@ -236,6 +239,7 @@ private:
     IdleRule idle_;
     std::mt19937 random_;
     KeyBuffer keys_;
+    bool typingLine_ = false;
     bool quitAsked_ = false;
     bool askingQuit_ = false;
     std::function<bool()> quitQuestion_;
