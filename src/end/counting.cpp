@@ -4,6 +4,7 @@
 
 #include "end/counting.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "end/end.h"
@@ -165,13 +166,10 @@ void Score(Game& game, Platform& platform) {
     WriteAt(platform, 9, 38, kKomiText, true);
     platform.DrawLine(0, 68, 50, 68, 3);
     game.Total[kBlack] = static_cast<float>(game.Houses[kBlack] + game.Captured[kWhite]);
-    platform.SetTextPosition(10, 4);
-    platform.WriteFormattedNumber("###", game.Total[kBlack]);
-    platform.WriteText("", true);
+    ShowTotal(game, platform, kBlack);
     platform.DrawLine(256, 76, 319, 76, 3);
     game.Total[kWhite] = static_cast<float>(game.Houses[kWhite] + game.Captured[kBlack]) + kKomi;
-    platform.SetTextPosition(11, 36);
-    platform.WriteFormattedNumber("###.#", game.Total[kWhite]);
+    ShowTotal(game, platform, kWhite);
 
     // Only White's total holds the half point, so the totals are never equal.
     const Side winner = game.Total[kWhite] > game.Total[kBlack] ? kWhite : kBlack;
@@ -184,6 +182,18 @@ void Score(Game& game, Platform& platform) {
 }
 
 }  // namespace
+
+void ShowTotal(const Game& game, Platform& platform, Side side) {
+    struct TotalField {
+        int row, column;
+        std::string_view form;
+        float largest, smallest;
+    };
+    static constexpr TotalField kFields[2] = {{10, 4, "###", 999.0f, -99.0f}, {11, 36, "###.#", 999.5f, -99.5f}};
+    const TotalField& field = kFields[side];
+    WriteAt(platform, field.row, field.column,
+            Platform::FormatNumber(field.form, std::clamp(game.Total[side], field.smallest, field.largest)));
+}
 
 std::optional<std::vector<int>> ClaimHouse(BoardCodes& board, int start, Side claimant) {
     const CountingPhase& phase = kPhases[claimant];

@@ -44,6 +44,10 @@ bool AskToQuit(Game& game, Platform& platform, Procedure running) {
     const Image saved = platform.CaptureImage(0, 0, Screen::kWidth - 1, kSavedBottom);
     const int row = platform.TextRow(), column = platform.TextColumn();
     const bool capsLock = platform.CapsLock(), numLock = platform.NumLock();
+    // A file name being typed gives way to the question: its letters are keys again, under the
+    // question's Caps Lock, so a plain Y or N answers; the line goes on after "N".
+    const bool typing = platform.TypingLine();
+    if (typing) platform.EndLine();
     const Scene scene = game.Scene;
     EnterScene(game, Scene::QuitQuestion);
     platform.Beep();
@@ -57,6 +61,7 @@ bool AskToQuit(Game& game, Platform& platform, Procedure running) {
     platform.PutImageXor(0, 0, saved);
     platform.SetTextPosition(row, column);
     platform.SetKeyLocks(capsLock, numLock);
+    if (typing) platform.BeginLine();
     EnterScene(game, scene);
     return false;
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace kalmiro {
 
@@ -169,15 +170,24 @@ void Platform::SetClock(std::string_view text) {
     lastReading_ = clockBase_;
 }
 
+std::string Platform::ClockText(long seconds) {
+    const long s = std::clamp(seconds, 0L, kLongestClock);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
+    return text;
+}
+
 std::string Platform::ReadClock() {
     ++clockReadings_;
-    const long target = clockBase_ + static_cast<long>(std::floor(Now() - clockSetAt_));
+    const long target = std::min(clockBase_ + static_cast<long>(std::floor(Now() - clockSetAt_)), kLongestClock);
     // One second at most per reading, so an exact-time comparison can never be jumped over.
     if (target > lastReading_) lastReading_ = std::min(target, lastReading_ + 1);
-    const long s = lastReading_;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", (s / 3600) % 100, (s / 60) % 60, s % 60);
-    return text;
+    return ClockText(lastReading_);
+}
+
+double Platform::ClockChangesAt() const {
+    if (lastReading_ >= kLongestClock) return std::numeric_limits<double>::infinity();
+    return clockSetAt_ + static_cast<double>(lastReading_ - clockBase_ + 1);
 }
 
 double Platform::IdleSeconds(int idleCount) { return 0.2 * idleCount / 15000.0; }

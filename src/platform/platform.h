@@ -101,13 +101,16 @@ public:
     // A line is typed from now, or no longer (the line editor, game/line_entry.h, says
     // which): the key buffer takes its characters as text, the backend turns text events on.
     void BeginLine() {
+        typingLine_ = true;
         keys_.BeginLine();
         TextEntry(true);
     }
     void EndLine() {
+        typingLine_ = false;
         keys_.EndLine();
         TextEntry(false);
     }
+    bool TypingLine() const { return typingLine_; }
 
     // ---- What a backend reports (how, and what a key means: platform/keymap.h) ------------
     void KeyDown(const keymap::KeyPress& press) { keys_.KeyDown(press); }
@@ -128,17 +131,22 @@ public:
     // ---- Time ------------------------------------------------------------------------------
     // The program's own stopwatch. Setting takes "hh:mm:ss" with hours 00..99 (anything else
     // sets 00:00:00); a reading is that plus the whole seconds since, and never skips a second:
-    // after a stall it catches up one second per reading.
+    // after a stall it catches up one second per reading. It stands at 99:59:59, the most its
+    // two digits of hours show, rather than start again at 00 hours.
     void SetClock(std::string_view text);
     // The seconds of a clock setting: "h:m:s" with one or two digits a field (the minutes and
     // seconds may be left out, as a time-of-day setting allows), hours to 99, as the display
     // shows them; nothing else is one.
     static std::optional<long> ClockSeconds(std::string_view text);
+    // Seconds as a reading shows them, "hh:mm:ss", at most 99:59:59.
+    static constexpr long kLongestClock = 99 * 3600 + 59 * 60 + 59;
+    static std::string ClockText(long seconds);
     std::string ReadClock();
     // How many readings were taken, and the Now() from which the next reading differs from the
     // last (already past while catching up): what a waiting backend sleeps until.
     std::uint64_t ClockReadings() const { return clockReadings_; }
-    double ClockChangesAt() const { return clockSetAt_ + static_cast<double>(lastReading_ - clockBase_ + 1); }
+    // Never, once the reading stands at 99:59:59.
+    double ClockChangesAt() const;
     // The game's idle counts (15000 before a removed stone, 1000 between the questions) as
     // real waits. The winner banner keeps a length of its own. A quit asked for is answered
     // at the pause, before and after its wait, as at a poll.
@@ -216,6 +224,7 @@ private:
     IdleRule idle_;
     std::mt19937 random_;
     KeyBuffer keys_;
+    bool typingLine_ = false;
     bool quitAsked_ = false;
     bool askingQuit_ = false;
     std::function<bool()> quitQuestion_;

@@ -75,13 +75,11 @@ struct CountingFigures {
     std::string_view housesLabel;
     int column;  // of the houses label
     float komi;
-    int totalRow, totalColumn;
-    std::string_view totalForm;
     int ruleX1, ruleX2, ruleY;  // the sum line under the side's figures
 };
 constexpr CountingFigures kFigures[2] = {
-    {"BL:", 1, 0.0f, 10, 4, "###", 0, 50, 68},        // Black
-    {"WH:", 33, kKomi, 11, 36, "###.#", 256, 319, 76},  // White
+    {"BL:", 1, 0.0f, 0, 50, 68},        // Black
+    {"WH:", 33, kKomi, 256, 319, 76},  // White
 };
 
 // The result as the game ended: for a count the figures of the count, then the banner.
@@ -101,9 +99,7 @@ Procedure ReplayResult(Game& game, Platform& platform) {
         for (const CountingFigures& figures : kFigures)
             platform.DrawLine(figures.ruleX1, figures.ruleY, figures.ruleX2, figures.ruleY, 3);
         WriteAt(platform, 9, 38, kKomiText);
-        for (Side side : {kBlack, kWhite})
-            WriteAt(platform, kFigures[side].totalRow, kFigures[side].totalColumn,
-                    Platform::FormatNumber(kFigures[side].totalForm, game.Total[side]));
+        for (Side side : {kBlack, kWhite}) ShowTotal(game, platform, side);
     }
     if (game.ResultCode.empty()) {
         // A record without a result (imported from elsewhere) names no winner.

@@ -78,6 +78,18 @@ std::optional<int> WholeNumber(const std::string& text) {
     return value;
 }
 
+// A time limit written h:mm:ss or hh:mm:ss (minutes and seconds under 60) is kept as "hh:mm:ss",
+// the form of the clock it is compared with, so "0:30:00" is half an hour; an empty entry is no
+// limit at all. Any other entry is kept as typed.
+std::string TimeLimitOf(const std::string& entry) {
+    if (entry.empty()) return kZeroClock;
+    // Two digits of minutes and two of seconds after the hours' one or two.
+    const std::size_t hours = entry.size() - 6;
+    if ((hours != 1 && hours != 2) || entry[hours] != ':' || entry[hours + 3] != ':') return entry;
+    const auto seconds = Platform::ClockSeconds(entry);
+    return seconds ? Platform::ClockText(*seconds) : entry;
+}
+
 }  // namespace
 
 Procedure MainMenu(Game& game, Platform& platform) {
@@ -123,8 +135,7 @@ Procedure NewGameSetup(Game& game, Platform& platform, bool handicap) {
     WriteAt(platform, 14, 3, "* Enter Finite Time", true);
     EnterScene(game, Scene::TimeLimitEntry);
     platform.SetTextPosition(16, 14);
-    game.TimeLimit = PromptedEntry(game, platform, "(hh:mm:ss) ");
-    if (game.TimeLimit.empty()) game.TimeLimit = kZeroClock;
+    game.TimeLimit = TimeLimitOf(PromptedEntry(game, platform, "(hh:mm:ss) "));
     platform.SetClock(game.TimeLimit);
 
     if (handicap) {

@@ -9,7 +9,11 @@
 
 #include "end/counting.h"
 #include "end/end.h"
+#include "end/results.h"
 #include "game/screen.h"
+#include "record/entry.h"
+#include "record/gibo.h"
+#include "support/files.h"
 #include "support/support.h"
 
 namespace kalmiro::test {
@@ -319,6 +323,38 @@ TEST(Counting, EscapeAtBothPromptsGoesStraightToTheScore) {
     EXPECT_EQ(table.Row(5).substr(32, 8), "WINNER!!");
     // Black's cursor went with its phase; White's stays at the centre.
     EXPECT_EQ(ScreenMismatches(game, screen, true), "");
+}
+
+// Totals of a thousand and more stand at the largest their fields hold, in the count and in its
+// replay, as a capture count does: White's "1400.5" was written "%1400.5" from row 11, column 36,
+// its ".5" wrapping to row 12, column 1.
+class LargeTotals : public InTempFolder {};
+
+TEST_F(LargeTotals, StandAtTheLargestTheirFieldsHold) {
+    struct Case {
+        std::array<float, 2> totals;
+        const char* black;  // row 10, columns 1..6
+        const char* white;  // row 11, columns 33..40
+    };
+    for (const Case& c : {Case{{998, 999.5f}, "   998", "   999.5"}, Case{{999, 1000.5f}, "   999", "   999.5"},
+                          Case{{1400, 1400.5f}, "   999", "   999.5"}}) {
+        SCOPED_TRACE(c.totals[kWhite]);
+        // Counted: the stones taken make the totals, with White's komi.
+        CountingTable table("", kEndPhase + kEndPhase);
+        table.game.Captured = {static_cast<int>(c.totals[kWhite] - kKomi), static_cast<int>(c.totals[kBlack])};
+        table.Count();
+        // Read back: a record written by hand, long enough for such totals to be taken.
+        Gibo gibo{1, {"KIM", "LEE"}, c.totals, {0, 0}, "WC", table.game.ResultMessage, {181.1f, kEndMarker}};
+        gibo.Entries.resize(1000, 0.0f);
+        WriteFile("large.gib", WriteGibo(gibo));
+        auto replay = Play("keys 3\nline \"large.gib\"\n");
+        ASSERT_EQ(SceneName(replay->game.Scene), "MenuReturn") << TextRow(replay->platform.screen(), 1);
+        for (const Screen* screen : {&table.platform.screen(), &replay->platform.screen()}) {
+            EXPECT_EQ(Text(*screen, 10, 1, 6), c.black);
+            EXPECT_EQ(Text(*screen, 11, 33, 8), c.white);
+            EXPECT_EQ(Text(*screen, 12, 1, 3), "   ");
+        }
+    }
 }
 
 TEST(Counting, PromptsLeaveTheTopOfTheBoardAsTheyFoundIt) {

@@ -233,6 +233,30 @@ TEST(CloseButton, NoPutsTheScreenBackAndPlayGoesOnYesEnds) {
     }
 }
 
+// The keys Y and N as the window's keyboard sends them answer wherever the question is asked: at
+// a file name being typed they came as text, past the question's Caps Lock, and only Shift+N
+// answered.
+TEST(CloseButton, ThePlainKeysYAndNAnswer) {
+    for (const Moment& moment : Moments()) {
+        if (!moment.asks) continue;
+        auto before = Play(moment.script);
+        auto no = Play(moment.script + "close\npress KeyN\n");
+        EXPECT_EQ(SceneName(no->game.Scene), SceneName(before->game.Scene)) << moment.what;
+        EXPECT_EQ(std::memcmp(no->platform.screen().Pixels(), before->platform.screen().Pixels(),
+                              Screen::kWidth * Screen::kHeight),
+                  0)
+            << moment.what;
+        auto yes = Play(moment.script + "close\npress KeyY\nkeys 4\n");
+        EXPECT_FALSE(yes->platform.ScriptUsedUp()) << moment.what << ": ends";
+    }
+}
+
+TEST_F(TypedFileName, GoesOnAsTypedAfterTheCloseButtonsQuestionIsAnsweredN) {
+    auto run = Play(EvenGame() + "keys SPACE ESC Y\nkeys Y\nwrite \"ki\"\nclose\npress KeyN\nwrite \"m\"\npress Enter\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file("kim"));
+    EXPECT_EQ(SceneName(run->game.Scene), "MenuReturn");
+}
+
 TEST(CloseButton, ASecondClickWhileTheQuestionStandsAsksNothingNew) {
     // The question's own poll takes the click and goes on waiting for Y or N; it used to turn
     // for ever, the click counted as a key that never came.

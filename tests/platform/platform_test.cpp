@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -148,6 +149,27 @@ TEST(Stopwatch, TellsWhenItsReadingNextChanges) {
     EXPECT_EQ(platform.ReadClock(), "00:01:02");
     EXPECT_EQ(platform.ClockReadings(), readings + 2);
     EXPECT_GT(platform.ClockChangesAt(), platform.Now());
+}
+
+// Two digits of hours show no more than 99:59:59: the clock stands there rather than start again
+// at 00 hours (120 hours read 20:00:00), and a waiting window no longer wakes for its next second.
+TEST(Stopwatch, StandsAtNinetyNineHoursFiftyNineMinutesFiftyNineSeconds) {
+    HeadlessPlatform platform({});
+    platform.SetClock("99:59:58");
+    platform.Wait(1);
+    EXPECT_EQ(platform.ReadClock(), "99:59:59");
+    EXPECT_EQ(platform.ClockChangesAt(), std::numeric_limits<double>::infinity());
+    for (const double hours : {1.0 / 3600, 20.0, 1000.0}) {
+        platform.Wait(hours * 3600);
+        EXPECT_EQ(platform.ReadClock(), "99:59:59") << hours;
+    }
+    platform.SetClock("00:00:00");
+    platform.Wait(120 * 3600);
+    std::string reading;
+    for (int i = 0; i < 400000 && reading != "99:59:59"; ++i) reading = platform.ReadClock();
+    EXPECT_EQ(reading, "99:59:59");
+    EXPECT_EQ(platform.ReadClock(), "99:59:59");
+    EXPECT_EQ(Platform::ClockText(120 * 3600), "99:59:59");
 }
 
 TEST(Stopwatch, TakesShortFieldsAndStartsAtZeroOnAnythingElse) {

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "board/board.h"
+#include "engine/player.h"
+#include "platform/process.h"
 #include "platform/tune.h"
+#include "support/files.h"
 #include "support/support.h"
 
 namespace kalmiro::test {
@@ -54,6 +60,65 @@ TEST(Overtime, LimitNoReadingCanEqualNeverStartsIt) {
     EXPECT_TRUE(SoundTimes(session->platform, "beep").empty());
     EXPECT_EQ(Text(session->platform.screen(), 23, 1, 8), kBlanks);
     EXPECT_EQ(Text(session->platform.screen(), 24, 1, 8), kBlanks);
+}
+
+// ---- The time limit as typed at the set-up --------------------------------------------------------
+
+struct TypedLimit {
+    const char* typed;
+    const char* stored;
+    long seconds;  // when Black's clock reaches it, and what an engine is told
+};
+
+// A limit written h:mm:ss is the limit its players mean: kept as the clock shows it, it is
+// reached (overtime, then the loss on time a minute later), and it is the one an engine is told.
+// "0:30:00" was kept as typed, never equalled a reading, and so switched both off for the game.
+const TypedLimit kTypedLimits[] = {
+    {"0:30:00", "00:30:00", 1800}, {"00:30:00", "00:30:00", 1800}, {"9:59:59", "09:59:59", 35999},
+    {"01:00:00", "01:00:00", 3600}, {"0:00:05", "00:00:05", 5},     {"", "00:00:00", 0},
+};
+
+TEST(Overtime, ALimitWrittenHMmSsIsKeptAsTheClockShowsItAndReached) {
+    for (const TypedLimit& c : kTypedLimits) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        const std::string start = EvenGame("BLACK", "WHITE", c.typed);
+        const std::string before = "wait " + std::to_string(c.seconds) + ".5\n";
+        auto reached = Play(start + before);
+        EXPECT_EQ(reached->game.TimeLimit, c.stored);
+        EXPECT_EQ(reached->game.OvertimeFlag[kBlack], 1);
+        EXPECT_EQ(Text(reached->platform.screen(), 23, 1, 8), "<Put in ");
+        if (c.seconds > 0) {
+            auto notYet = Play(start + "wait " + std::to_string(c.seconds - 1) + ".5\n");
+            EXPECT_EQ(notYet->game.OvertimeFlag[kBlack], 0);
+        }
+        auto lost = Play(start + before + "wait 60\n");
+        EXPECT_EQ(lost->game.ResultCode, "BT");  // Black lost on time
+    }
+}
+
+class TypedLimitTold : public InTempFolder {};
+
+TEST_F(TypedLimitTold, AnEngineIsToldTheLimitTheGameKeeps) {
+    const std::string fake = std::string(KALMIRO_TEST_DATA) + "/../engine/fake_gtp.py";
+    for (const TypedLimit& c : kTypedLimits) {
+        SCOPED_TRACE(std::string("\"") + c.typed + "\"");
+        std::filesystem::remove("engine.log");
+        HeadlessSession session("keys 1\nline \"BLACK\"\nline \"" + std::string(c.typed) + "\"\nkeys SPACE\nwait 1\n");
+        engine::PlayerOptions options;
+        options.commands[kWhite] = *SplitCommandWords(fake + " plays 0 engine.log", nullptr);
+        options.timeOut = 5;
+        std::ostringstream log;
+        options.log = &log;
+        engine::EnginePlayer player(session.game, session.platform, options);
+        ASSERT_EQ(player.Start(), "");
+        session.Run();
+        EXPECT_EQ(session.game.TimeLimit, c.stored);
+        std::istringstream lines(ReadFile("engine.log"));
+        std::string told;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("time_settings", 0) == 0) told = line;
+        EXPECT_EQ(told, "time_settings " + std::to_string(c.seconds) + " 60 1");
+    }
 }
 
 TEST(Overtime, StartsInTheMiddleOfATurnWithAFullMinute) {
