@@ -126,9 +126,13 @@ Key CountingPrompt(Game& game, Platform& platform, const CountingPhase& phase) {
     platform.PutImageXor(39, 0, game.CursorImage);
     platform.PutImageXor(78, 0, StoneImage(game, phase.claimant));
     platform.FlushKeys();
+    // The counting's locks before every poll, this one's too: the end-of-game question left Num
+    // Lock off, and a keypad key at the first prompt came as a cursor code and was lost.
     Key key;
-    while ((key = PollKey(game, platform)).empty()) {
-    }
+    do {
+        platform.SetKeyLocks(true, true);
+        key = PollKey(game, platform);
+    } while (key.empty());
     for (int row : {1, 2}) {
         platform.SetTextPosition(row, 1);
         platform.WriteBlanks(39);

@@ -368,6 +368,19 @@ TEST(Counting, PromptsLeaveTheTopOfTheBoardAsTheyFoundIt) {
     EXPECT_EQ(ScreenMismatches(table.game, table.platform.screen(), true), "");
 }
 
+// The first key at a prompt is read under the counting's locks: after the end-of-game question,
+// which turns Num Lock off, White's first keypad key came as a cursor code and did nothing.
+TEST(Counting, TheFirstKeypadKeyAtAPromptMovesTheCursor) {
+    for (const char* keys : {"KP6", "KP6 KP2"}) {
+        SCOPED_TRACE(keys);
+        auto session = Play(EvenGame() + "keys SPACE\nkeys ESC N N\nkeys ESC\nkeys " + keys + "\n");
+        const Game& game = session->game;
+        EXPECT_EQ(SceneName(game.Scene), "WhiteCounting");
+        EXPECT_EQ(BoardIndex(game.CursorX, game.CursorY), std::string(keys) == "KP6" ? PointAt(10, 11) : PointAt(11, 11));
+        EXPECT_TRUE(session->platform.NumLock());
+    }
+}
+
 TEST(Counting, TheSceneNamesThePhase) {
     CountingTable black(kBlackCorner, "");
     EXPECT_EQ(EndOfGameDialogue(black.game, black.platform), Procedure::Counting);
