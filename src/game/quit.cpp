@@ -13,6 +13,9 @@ namespace {
 
 // The message line and the band under it, as the counting's prompts keep them too.
 constexpr int kSavedBottom = 16;
+// The question's row with the pixel line under it: a stone or the cursor drawn on the row (the
+// end-of-game question's stone, the counting prompt's pictures) is nine pixels high.
+constexpr int kQuestionBottom = 8;
 
 bool LosesAGame(Procedure running) {
     switch (running) {
@@ -53,6 +56,7 @@ bool AskToQuit(Game& game, Platform& platform, Procedure running) {
     platform.Beep();
     // At the save question the result stands: only the record is at stake.
     const bool saving = running == Procedure::SavePrompt || running == Procedure::SaveRecord;
+    platform.FillBox(0, 0, Screen::kWidth - 1, kQuestionBottom, 0);
     WriteAt(platform, 1, 1, saving ? "Quit without saving? (Y/N)              " : "Quit and lose this game? (Y/N)          ");
     platform.FlushKeys();
     if (AnswersYes(game, platform, saving ? told::Question::QuitUnsaved : told::Question::Quit)) return true;

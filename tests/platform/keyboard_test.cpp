@@ -183,6 +183,12 @@ TEST(CloseButton, AsksOnlyWhileAGameIsOn) {
         if (moment.asks) {
             EXPECT_EQ(SceneName(run->game.Scene), "QuitQuestion") << moment.what;
             EXPECT_EQ(TextRow(run->platform.screen(), 1), moment.question) << moment.what;
+            // The question's row holds its text and nothing else: no line of a stone or the
+            // cursor drawn there before, on the row or on the pixel line under it.
+            Screen alone;
+            for (int c = 0; c < Screen::kColumns; ++c)
+                alone.DrawCharacter(1, c + 1, static_cast<unsigned char>(moment.question[c]));
+            EXPECT_EQ(std::memcmp(run->platform.screen().Pixels(), alone.Pixels(), Screen::kWidth * 9), 0) << moment.what;
         } else {
             EXPECT_FALSE(run->platform.ScriptUsedUp()) << moment.what << ": ends at once";
             EXPECT_NE(SceneName(run->game.Scene), "QuitQuestion") << moment.what;
