@@ -78,16 +78,27 @@ std::optional<int> WholeNumber(const std::string& text) {
     return value;
 }
 
-// A time limit written h:mm:ss or hh:mm:ss (minutes and seconds under 60) is kept as "hh:mm:ss",
-// the form of the clock it is compared with, so "0:30:00" is half an hour; an empty entry is no
-// limit at all. Any other entry is kept as typed.
-std::string TimeLimitOf(const std::string& entry) {
+// A time limit written h:mm:ss or hh:mm:ss (hours under 100, minutes and seconds under 60) is
+// kept as "hh:mm:ss", the form of the clock it is compared with, so "0:30:00" is half an hour; an
+// empty entry is no limit at all. Any other entry is none: a limit the clock never reads would
+// switch overtime and the loss on time off for the whole game.
+std::optional<std::string> TimeLimitOf(const std::string& entry) {
     if (entry.empty()) return kZeroClock;
     // Two digits of minutes and two of seconds after the hours' one or two.
+    if (entry.size() != 7 && entry.size() != 8) return std::nullopt;
     const std::size_t hours = entry.size() - 6;
-    if ((hours != 1 && hours != 2) || entry[hours] != ':' || entry[hours + 3] != ':') return entry;
-    const auto seconds = Platform::ClockSeconds(entry);
-    return seconds ? Platform::ClockText(*seconds) : entry;
+    auto digits = [&entry](std::size_t from, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            if (entry[i] < '0' || entry[i] > '9') return -1;
+            value = value * 10 + (entry[i] - '0');
+        }
+        return value;
+    };
+    const int h = digits(0, hours), m = digits(hours + 1, 2), s = digits(hours + 4, 2);
+    if (entry[hours] != ':' || entry[hours + 3] != ':' || h < 0 || m < 0 || m > 59 || s < 0 || s > 59)
+        return std::nullopt;
+    return Platform::ClockText(3600L * h + 60L * m + s);
 }
 
 }  // namespace
@@ -134,8 +145,17 @@ Procedure NewGameSetup(Game& game, Platform& platform, bool handicap) {
     game.Name[kWhite] = PromptedEntry(game, platform, "* Enter WHIYE's Name (xxxxx) ", NameCharacter).substr(0, kNameLength);
     WriteAt(platform, 14, 3, "* Enter Finite Time", true);
     EnterScene(game, Scene::TimeLimitEntry);
-    platform.SetTextPosition(16, 14);
-    game.TimeLimit = TimeLimitOf(PromptedEntry(game, platform, "(hh:mm:ss) "));
+    // Asked again, as the handicap count is, until it is a limit the clock can read.
+    for (;;) {
+        platform.SetTextPosition(16, 14);
+        if (const auto limit = TimeLimitOf(PromptedEntry(game, platform, "(hh:mm:ss) "))) {
+            game.TimeLimit = *limit;
+            break;
+        }
+        platform.Beep();
+        // The whole entry field, so a long refused entry leaves nothing behind.
+        WriteAt(platform, 16, 25, std::string(16, ' '), true);
+    }
     platform.SetClock(game.TimeLimit);
 
     if (handicap) {

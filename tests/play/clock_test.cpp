@@ -52,14 +52,23 @@ TEST(Overtime, ZeroLimitStartsItOnEachPlayersFirstPass) {
     EXPECT_EQ(Text(white->platform.screen(), 23, 1, 8), "<Put in ");
 }
 
-TEST(Overtime, LimitNoReadingCanEqualNeverStartsIt) {
-    // One-digit fields: the clock reads "00:00:10", never "0:0:10".
-    auto session = Play(EvenGame("BLACK", "WHITE", "0:0:10") + "wait 20\n");
-    EXPECT_EQ(session->game.OvertimeFlag, (std::array<int, 2>{0, 0}));
-    EXPECT_EQ(session->game.PlayerClock[kBlack], "00:00:20");
-    EXPECT_TRUE(SoundTimes(session->platform, "beep").empty());
-    EXPECT_EQ(Text(session->platform.screen(), 23, 1, 8), kBlanks);
-    EXPECT_EQ(Text(session->platform.screen(), 24, 1, 8), kBlanks);
+// A limit the clock never reads ("0:0:10": it reads "00:00:10") would switch overtime and the
+// loss on time off for the whole game: it is refused, as a handicap count out of its range is,
+// with a beep and its field erased, and asked again.
+TEST(Overtime, ALimitTheClockCannotReadIsRefusedAndAskedAgain) {
+    for (const char* typed : {"0:0:10", "30:00", "5", "00:00:60", "00:60:00", "abc", "100:00:00", "1:2:3:4",
+                              "00:00:1x", "-1:00:00", " 1:00:00", "12345678901"}) {
+        SCOPED_TRACE(std::string("\"") + typed + "\"");
+        const std::string start = "keys 1\nline \"BLACK\"\nline \"WHITE\"\nline \"" + std::string(typed) + "\"\n";
+        auto refused = Play(start);
+        EXPECT_EQ(refused->game.Scene, Scene::TimeLimitEntry);
+        EXPECT_EQ(Beeps(refused->platform), 1);
+        EXPECT_EQ(Text(refused->platform.screen(), 16, 14, 27), "(hh:mm:ss) _" + std::string(15, ' '));
+        // The next entry is taken, and reached.
+        auto taken = Play(start + "line \"0:00:10\"\nwait 10.5\n");
+        EXPECT_EQ(taken->game.TimeLimit, "00:00:10");
+        EXPECT_EQ(taken->game.OvertimeFlag[kBlack], 1);
+    }
 }
 
 // ---- The time limit as typed at the set-up --------------------------------------------------------
