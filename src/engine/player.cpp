@@ -37,18 +37,6 @@ bool InSetUp(Scene scene) {
            scene == Scene::HandicapCountEntry;
 }
 
-// The stones placed, in order, as the record holds them: removals and the end marker are not
-// moves for an engine.
-std::vector<std::pair<Side, int>> Placements(const Game& game) {
-    std::vector<std::pair<Side, int>> moves;
-    for (int i = 1; i <= game.MoveCount && i < static_cast<int>(game.MoveRecord.size()); ++i) {
-        const float entry = game.MoveRecord[i];
-        if (entry == kEndMarker || IsRemoval(entry)) continue;
-        moves.emplace_back(PlacedColour(entry), PointOfEntry(entry));
-    }
-    return moves;
-}
-
 // The position as a game record with only set-up stones, for an engine that cannot take the
 // moves one by one (this game lets a stone stand without liberties).
 std::string PositionSgf(const Game& game, Side toMove) {
@@ -122,9 +110,25 @@ EnginePlayer::EnginePlayer(Game& game, Platform& platform, PlayerOptions options
                                                               options_.connect ? options_.connect(side) : nullptr);
     for (Side side : {kBlack, kWhite})
         if (seats_[side].engine) game_.Seats[side] = this;
+    game_.Observers.Add(*this);
+}
+
+// The stones on the board as the engines are to know them, in the order they came, from what
+// the game tells: a stone placed, the handicap stones, a stone taken back; a new game none.
+void EnginePlayer::Told(const Event& event) {
+    if (const auto* stone = std::get_if<told::StonePlaced>(&event)) {
+        placed_.emplace_back(stone->colour, stone->point);
+    } else if (const auto* handicap = std::get_if<told::HandicapPlaced>(&event)) {
+        for (int p : handicap->points) placed_.emplace_back(kBlack, p);
+    } else if (std::holds_alternative<told::TakenBack>(event)) {
+        if (!placed_.empty()) placed_.pop_back();
+    } else if (const auto* entered = std::get_if<told::SceneEntered>(&event)) {
+        if (entered->scene == Scene::MainMenu) placed_.clear();
+    }
 }
 
 EnginePlayer::~EnginePlayer() {
+    game_.Observers.Remove(*this);
     for (Side side : {kBlack, kWhite})
         if (game_.Seats[side] == this) game_.Seats[side] = nullptr;
     for (Seat& seat : seats_)
@@ -178,7 +182,7 @@ bool EnginePlayer::Prepare(Seat& seat, std::string* why) {
 // placed since are played.
 bool EnginePlayer::Sync(Seat& seat) {
     if (!seat.engine->Running()) return Recover(seat);
-    const auto moves = Placements(game_);
+    const auto& moves = placed_;
     std::size_t same = 0;
     while (same < seat.told.size() && same < moves.size() && seat.told[same] == moves[same]) ++same;
     // A take-back takes back one stone; anything more (a new game) is quicker from scratch.
@@ -202,7 +206,7 @@ bool EnginePlayer::Sync(Seat& seat) {
 
 // The whole game again from an empty board; failing that, the position as it stands.
 bool EnginePlayer::Reload(Seat& seat) {
-    const auto moves = Placements(game_);
+    const auto& moves = placed_;
     if (!seat.engine->Ask("clear_board").ok()) return false;
     seat.told.clear();
     seat.undoable = 0;

@@ -40,7 +40,7 @@ std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vecto
 // One object in each engine's seat: in a game of two engines it sits in both. Once the run is
 // to end (platform/process.h), the game ends at the engines' next key or answer awaited, as a
 // closed window ends it, and the engines with it.
-class EnginePlayer : public kalmiro::Seat {
+class EnginePlayer : public kalmiro::Seat, public Observer {
 public:
     EnginePlayer(Game& game, Platform& platform, PlayerOptions options);
     ~EnginePlayer() override;
@@ -49,6 +49,7 @@ public:
     std::string Start();
 
     void Polled(bool asked) override;
+    void Told(const Event& event) override;
     Key NextKey(Side side, double now, double wait) override;
 
     // The notes given so far, one line each.
@@ -102,6 +103,7 @@ private:
     PlayerOptions options_;
     std::array<Seat, 2> seats_;
 
+    std::vector<std::pair<Side, int>> placed_;  // the stones placed, in order, as told
     std::string token_ = "-";
     std::deque<Key> queue_;
     double due_ = 0;

@@ -26,6 +26,10 @@ struct CursorMoved {
     Side side;
     int point;
 };
+// The handicap stones on the board, Black's, before White's first move.
+struct HandicapPlaced {
+    std::vector<int> points;
+};
 // A stone of `colour` on `point`, with what it took in the order they came off, the ban it
 // lifted and the ban it set (0 for none).
 struct StonePlaced {
@@ -138,7 +142,7 @@ using Event = std::variant<told::SceneEntered, told::CursorMoved, told::StonePla
                            told::TakenBack, told::PlayEnded, told::QuestionAsked, told::QuestionAnswered,
                            told::Resigned, told::ClockSecond, told::OvertimeBegun, told::WarningTone,
                            told::LostOnTime, told::HouseClaimed, told::GameResult, told::FileTold,
-                           told::ReplayStep, told::CharacterTyped, told::LineEntered, told::KeyTaken>;
+                           told::ReplayStep, told::CharacterTyped, told::LineEntered, told::KeyTaken, told::HandicapPlaced>;
 
 class Observer {
 public:

@@ -43,7 +43,7 @@ void DrawTitleBoard(const Game& game, Platform& platform) {
 // separated by commas.
 bool NameCharacter(char c) { return c != ','; }
 
-void PlaceHandicapStones(Game& game, Platform& platform) {
+void PutHandicapStones(Game& game, Platform& platform) {
     for (int i = 1; i <= game.HandicapCount; ++i) {
         const int p = game.HandicapPoints[i];
         const Cell cell = CellOrigin(p);
@@ -63,6 +63,13 @@ void PlaceHandicapStones(Game& game, Platform& platform) {
     platform.PutImageXor(cell.x, cell.y, game.BlackStoneImage);
     game.Board[replacement] = code::kBlack;
     game.MoveRecord[5] = PlacementEntry(replacement, kBlack);
+}
+
+void PlaceHandicapStones(Game& game, Platform& platform) {
+    PutHandicapStones(game, platform);
+    told::HandicapPlaced placed;
+    for (int i = 1; i <= game.HandicapCount; ++i) placed.points.push_back(PointOfEntry(game.MoveRecord[i]));
+    Tell(game, placed);
 }
 
 std::optional<int> WholeNumber(const std::string& text) {

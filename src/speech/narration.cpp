@@ -127,6 +127,11 @@ struct Sentence {
     }
     std::string operator()(const told::LineEntered&) const { return ""; }
     std::string operator()(const told::KeyTaken&) const { return ""; }
+    std::string operator()(const told::HandicapPlaced& e) const {
+        std::string text = Count(e.points.size(), "handicap stone") + ":";
+        for (int p : e.points) text += " " + VertexName(p);
+        return text;
+    }
 };
 
 }  // namespace

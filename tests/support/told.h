@@ -29,7 +29,9 @@ public:
 inline std::vector<float> RecordTold(const std::vector<Event>& events) {
     std::vector<float> record;
     for (const Event& e : events) {
-        if (const auto* placed = std::get_if<told::StonePlaced>(&e)) {
+        if (const auto* handicap = std::get_if<told::HandicapPlaced>(&e)) {
+            for (int p : handicap->points) record.push_back(PlacementEntry(p, kBlack));
+        } else if (const auto* placed = std::get_if<told::StonePlaced>(&e)) {
             record.push_back(PlacementEntry(placed->point, placed->colour));
             for (int q : placed->taken) record.push_back(static_cast<float>(q));
         } else if (const auto* back = std::get_if<told::TakenBack>(&e)) {
