@@ -97,8 +97,8 @@ quit
 
 echo "| renderer | every wait but a turn | a turn (the clock shows every second) | presented |"
 echo "|---|---|---|---|"
-# The default draws into the window's pixels; SDL_RENDER_DRIVER=software must do the same;
-# opengl is SDL's renderer (under Xvfb Mesa's llvmpipe: the CPU), for comparison.
+# The default draws into the window's pixels; SDL_RENDER_DRIVER=software must do the same, and
+# so must opengl where its GL draws on the CPU (under Xvfb Mesa's llvmpipe).
 for renderer in default software opengl; do
     if [[ $renderer == default ]]; then unset SDL_RENDER_DRIVER; else export SDL_RENDER_DRIVER=$renderer; fi
     launch game.log "$kalmiro"

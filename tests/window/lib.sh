@@ -21,8 +21,9 @@ fail() {
 }
 
 # Skips without the tools; outside the X server, makes the work folder and re-runs the calling
-# script inside xvfb-run, on a screen of WINDOW_TEST_SCREEN (default 1280x1024) with a window
-# manager when WINDOW_TEST_WM is 1 (fluxbox; without it the checks run on a bare server).
+# script inside xvfb-run, on a screen of WINDOW_TEST_SCREEN (default 1280x1024) and
+# WINDOW_TEST_DEPTH bits (24), with a window manager when WINDOW_TEST_WM is 1 (fluxbox; without
+# it the checks run on a bare server).
 # Inside, sets kalmiro, work and args (the arguments after the program's path) and enters the
 # work folder.
 window_test_setup() {
@@ -36,7 +37,7 @@ window_test_setup() {
         folder=$(mktemp -d)
         # -noreset: a server that resets as its last client leaves drops the layout setxkbmap
         # set, and refuses a client that connects meanwhile.
-        KALMIRO_WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 ${WINDOW_TEST_SCREEN:-1280x1024}x24 -noreset" \
+        KALMIRO_WINDOW_TEST_INNER=1 xvfb-run -a -s "-screen 0 ${WINDOW_TEST_SCREEN:-1280x1024}x${WINDOW_TEST_DEPTH:-24} -noreset" \
             bash "$0" "$kalmiro" "$folder" "${@:2}"
         status=$?
         if ((status == 0)); then rm -rf "$folder"; else echo "pictures and output kept in $folder"; fi
@@ -149,13 +150,16 @@ close_button() {
     sleep 0.3
 }
 
-# shows PICTURE X Y W H: the window shows PICTURE (320x200) scaled into that rectangle.
+# shows PICTURE X Y W H: the window shows PICTURE (320x200) scaled into that rectangle. Pixels
+# of 16 bits hold the palette's colours only to a few levels (and the server reads black back
+# as 8,0,8).
 shows() {
-    local differing=unknown
+    local differing=unknown fuzz=()
+    [[ ${WINDOW_TEST_DEPTH:-24} == 16 ]] && fuzz=(-fuzz 5%)
     for _ in $(seq 100); do
         if import -window "$id" window.png 2>/dev/null &&
             convert window.png -alpha off -crop "$4x$5+$2+$3" +repage -filter point -resize 320x200\! shown.png; then
-            differing=$(compare -metric AE shown.png "$1" null: 2>&1) && [[ $differing == 0 ]] && return 0
+            differing=$(compare -metric AE "${fuzz[@]}" shown.png "$1" null: 2>&1) && [[ $differing == 0 ]] && return 0
         fi
         sleep 0.1
     done

@@ -56,6 +56,40 @@ std::pair<int, int> PictureRowsOf(int top, int bottom, int scale, bool aspect) {
             std::min(rows, static_cast<int>(std::ceil((bottom * scale + 1) * 1.2)))};
 }
 
+// Window pixels the picture is drawn into: 32 bits each, or 16 (a desktop of 16-bit colour).
+bool DrawsInto(const SDL_Surface* surface) {
+    return surface && (surface->format->BytesPerPixel == 4 || surface->format->BytesPerPixel == 2);
+}
+
+// Whether the renderer's GL is one that rasterizes on the CPU; `name` gets the renderer's name
+// and the GL's.
+bool DrawsOnCpu(SDL_Renderer* renderer, std::string* name) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || SDL_strncmp(info.name, "opengl", 6) != 0) return false;
+    // The renderer has just made its context current.
+    using GetString = const unsigned char* (*)(unsigned);
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    if (!text) return false;
+    const char* gl = reinterpret_cast<const char*>(text);
+    *name = std::string(info.name) + " renderer draws on the CPU here (" + gl + ")";
+    // Mesa's llvmpipe (also under zink on lavapipe), softpipe and its old swrast.
+    for (const char* cpu : {"llvmpipe", "softpipe", "software rasterizer"})
+        if (SDL_strcasestr(gl, cpu)) return true;
+    return false;
+}
+
+// SDL's software renderer, which draws into the window's pixels of any format.
+SDL_Renderer* SoftwareRenderer(SDL_Window* window) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
+            return SDL_CreateRenderer(window, i, SDL_RENDERER_SOFTWARE);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 SdlVideo::SdlVideo(const SdlOptions& options) : aspect_(options.aspect), requestedScale_(options.scale) {
@@ -82,9 +116,9 @@ SdlVideo::SdlVideo(const SdlOptions& options) : aspect_(options.aspect), request
         }
         // The picture is drawn into the window's own pixels, and only its changed cells are
         // sent: a clock tick then costs the same in any window size. A renderer redraws and
-        // sends the whole window for every frame (under a virtual X server its "accelerated"
-        // one is the CPU drawing with a thread a core), so it is taken only when named in
-        // SDL_RENDER_DRIVER, or when the window has no pixels of its own to draw in.
+        // sends the whole window for every frame, so it is taken only when named in
+        // SDL_RENDER_DRIVER, or when the window has no pixels of its own to draw in, and then
+        // only where a GPU draws.
         const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
         const bool named = driver && *driver && SDL_strcasecmp(driver, "software") != 0;
         // Left to itself SDL would put the window's pixels in a texture of an accelerated
@@ -92,14 +126,30 @@ SdlVideo::SdlVideo(const SdlOptions& options) : aspect_(options.aspect), request
         // SDL_FRAMEBUFFER_ACCELERATION in the environment still decides).
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_Surface* surface = named ? nullptr : SDL_GetWindowSurface(window_);
-        drawable = surface && surface->format->BytesPerPixel == 4;
+        drawable = DrawsInto(surface);
         if (!drawable) {
             renderer_ = SDL_CreateRenderer(window_, -1, 0);
-            if (renderer_)
+            // A GL that draws on the CPU (Mesa's, on a desktop without a GPU driver) redraws the
+            // whole window for a clock tick, and wakes a thread a core a few times to do it: the
+            // window's own pixels show the same picture for a few changed cells. Where they
+            // cannot, SDL's software renderer draws into them and keeps no threads.
+            std::string cpuGl;
+            if (renderer_ && DrawsOnCpu(renderer_, &cpuGl)) {
+                SDL_DestroyRenderer(renderer_);
+                renderer_ = nullptr;
+                surface = SDL_GetWindowSurface(window_);
+                drawable = DrawsInto(surface);
+                if (!drawable) renderer_ = SoftwareRenderer(window_);
+                if (named)
+                    std::fprintf(stderr, "kalmiro: the %s; drawing %s\n", cpuGl.c_str(),
+                                 drawable ? "into the window's pixels" : "with SDL's software renderer");
+            }
+            if (renderer_) {
                 texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                              Screen::kWidth, Screen::kHeight);
-            if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
-            drawable = texture_ != nullptr;
+                if (texture_) SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+                drawable = texture_ != nullptr;
+            }
         }
     }
     if (!drawable) {
@@ -240,7 +290,8 @@ void SdlVideo::PresentSurface(const Layout& layout, const std::vector<SDL_Rect>&
             const std::uint8_t* rowB = shown_.data() + (lower / scale) * Screen::kWidth;
             Uint32 mixed[4][4];
             bool made[4][4] = {};
-            auto* pixels = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + wy * surface->pitch);
+            Uint8* pixels = static_cast<Uint8*>(surface->pixels) + wy * surface->pitch;
+            const bool wide = surface->format->BytesPerPixel == 4;
             for (int wx = shown.x; wx < shown.x + shown.w; ++wx) {
                 const int sx = (wx - layout.picture.x) / scale;
                 const int a = rowA[sx] & 3, b = rowB[sx] & 3;
@@ -248,7 +299,10 @@ void SdlVideo::PresentSurface(const Layout& layout, const std::vector<SDL_Rect>&
                     mixed[a][b] = colour(kPalette[a], kPalette[b], share);
                     made[a][b] = true;
                 }
-                pixels[wx] = mixed[a][b];
+                if (wide)
+                    reinterpret_cast<Uint32*>(pixels)[wx] = mixed[a][b];
+                else
+                    reinterpret_cast<Uint16*>(pixels)[wx] = static_cast<Uint16>(mixed[a][b]);
             }
         }
     }
