@@ -91,29 +91,12 @@ public:
     // the number of handicap stones, a file name), 2 any key, 0 its own keys or nothing.
     int Asks() const {
         if (!game_) return 0;
-        switch (game_->Scene) {
-            case Scene::BlackNameEntry:
-            case Scene::WhiteNameEntry:
-            case Scene::TimeLimitEntry:
-            case Scene::HandicapCountEntry:
-            case Scene::SaveRecord:
-            case Scene::LoadFileName: return 1;
-            case Scene::FileFailure:
-            case Scene::MenuReturn: return 2;
-            case Scene::Start:
-            case Scene::MainMenu:
-            case Scene::BlackTurn:
-            case Scene::WhiteTurn:
-            case Scene::BlackTakeBack:
-            case Scene::WhiteTakeBack:
-            case Scene::LoseOnTime:
-            case Scene::EndOfGameDialogue:
-            case Scene::BlackCounting:
-            case Scene::WhiteCounting:
-            case Scene::SavePrompt:
-            case Scene::Replay:
-            case Scene::QuitQuestion:
-            case Scene::ExitProgram: return 0;
+        const Answering answering = WhoAnswers(*game_);
+        if (answering.who == Answerer::Nobody) return 0;
+        switch (answering.answer) {
+            case Answer::Line: return 1;
+            case Answer::AnyKey: return 2;
+            case Answer::Keys: return 0;
         }
         return 0;
     }

@@ -3,30 +3,31 @@
 namespace kalmiro {
 
 Answering WhoAnswers(const Game& game) {
+    using enum Answerer;
     // Every scene has its case, so a new one cannot be added without saying who answers it.
     switch (game.Scene) {
-        case Scene::BlackNameEntry: return {Answerer::Player, kBlack};
-        case Scene::WhiteNameEntry: return {Answerer::Player, kWhite};
+        case Scene::BlackNameEntry: return {Player, kBlack, Answer::Line};
+        case Scene::WhiteNameEntry: return {Player, kWhite, Answer::Line};
         case Scene::BlackTurn:
-        case Scene::BlackCounting: return {Answerer::Player, kBlack};
+        case Scene::BlackCounting: return {Player, kBlack, Answer::Keys};
         case Scene::WhiteTurn:
-        case Scene::WhiteCounting: return {Answerer::Player, kWhite};
-        case Scene::EndOfGameDialogue: return {Answerer::Player, game.AskedPlayer};
+        case Scene::WhiteCounting: return {Player, kWhite, Answer::Keys};
+        case Scene::EndOfGameDialogue: return {Player, game.AskedPlayer, Answer::Keys};
         case Scene::MainMenu:
+        case Scene::SavePrompt: return {Players, kBlack, Answer::Keys};
         case Scene::TimeLimitEntry:
-        case Scene::SavePrompt:
-        case Scene::SaveRecord:
+        case Scene::SaveRecord: return {Players, kBlack, Answer::Line};
         case Scene::FileFailure:
-        case Scene::MenuReturn: return {Answerer::Players, kBlack};
+        case Scene::MenuReturn: return {Players, kBlack, Answer::AnyKey};
         case Scene::HandicapCountEntry:
-        case Scene::LoadFileName:
+        case Scene::LoadFileName: return {Here, kBlack, Answer::Line};
         case Scene::Replay:
-        case Scene::QuitQuestion: return {Answerer::Here, kBlack};
+        case Scene::QuitQuestion: return {Here, kBlack, Answer::Keys};
         case Scene::Start:
         case Scene::BlackTakeBack:
         case Scene::WhiteTakeBack:
         case Scene::LoseOnTime:
-        case Scene::ExitProgram: return {Answerer::Nobody, kBlack};
+        case Scene::ExitProgram: return {Nobody, kBlack, Answer::Keys};
     }
     return {};
 }

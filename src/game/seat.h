@@ -19,12 +19,16 @@ enum class Answerer {
     Here,     // the person at this keyboard, whoever plays: the handicap count, a load and its
               // replay, the close button's question
 };
+// What the answer is: keys the scene reads (a menu key, a Y or N, the cursor's keys), a line
+// typed and ended by Enter, or any key at all.
+enum class Answer { Keys, Line, AnyKey };
 struct Answering {
     Answerer who = Answerer::Nobody;
     Side side = kBlack;  // the player's, for Answerer::Player
+    Answer answer = Answer::Keys;
 };
 
-// The table beside Scene: whose answer the game waits for now.
+// The table beside Scene: whose answer the game waits for now, and what kind of answer.
 Answering WhoAnswers(const Game& game);
 
 class Seat {
