@@ -711,6 +711,128 @@ async function pickerCancelled(browser, url) {
   await page.close();
 }
 
+// ---- The page's store ----------------------------------------------------------------------
+
+// A file dropped on the page, as the player drops one from their disk (`text` a byte a character).
+function dropFile(page, name, text) {
+  return page.evaluate((name, text) => {
+    const files = new DataTransfer();
+    files.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+  }, name, text);
+}
+
+// The line under the screen once it matches `pattern`.
+function statusSaying(page, pattern) {
+  return page.waitForFunction((source) => new RegExp(source).test(document.getElementById('status').textContent),
+    { timeout: 10000 }, pattern.source).then(() => page.$eval('#status', (e) => e.textContent));
+}
+
+// What the page's store holds under `name` (a byte a character), or null: read from IndexedDB
+// itself, not from the tab's copy.
+function storedText(page, name) {
+  return page.evaluate((name) => new Promise((done) => {
+    const open = indexedDB.open('/kalmiro');
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/kalmiro/' + name);
+      get.onsuccess = () => {
+        done(get.result === undefined ? null : String.fromCharCode(...get.result.contents));
+        open.result.close();
+      };
+    };
+  }), name);
+}
+
+// A game begun, resigned and saved as `name`, once the store has answered: what the line under
+// the screen says, what it offers to download, and the list.
+async function savedAs(page, players, name) {
+  await play(page, parseScript(writeScript('saved-as.txt', saveScript(players, name))), null);
+  await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+  return {
+    said: await page.$eval('#status', (e) => e.textContent),
+    offered: await page.$eval('#saved', (link) => link.textContent).catch(() => 'nothing'),
+    listed: (await game(page)).games || [],
+  };
+}
+
+// The player clears the site's data mid-game, and the browser closes the page's store under
+// it: the list lets go of the games that went with it, every later save is kept in the store
+// opened anew (and found after a reload), and a save the store cannot keep still offers its
+// download, saying plainly that it is not kept.
+async function storeCleared(browser, url) {
+  const context = await browser.createBrowserContext();
+  const { page, errors } = await openedAtStart(context, url, 'the start', { confirm: true });
+  const session = await page.target().createCDPSession();
+  const clear = () => session.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'all' });
+  await savedAs(page, kTabA, 'GONE.GIB');
+  await clear();
+  const letGo = await page.waitForFunction(() => !(Module.kalmiro.games || []).includes('GONE.GIB'),
+    { timeout: 10000 }).then(() => true, () => false);
+  check(letGo, `with the site's data cleared the list lets GONE.GIB go (${(await game(page)).games})`);
+  for (const name of ['AFTER1.GIB', 'AFTER2.GIB']) {
+    const saved = await savedAs(page, kTabB, name);
+    check(saved.said.startsWith(`${name} saved in the page.`) && saved.offered === `Download ${name}` &&
+      await storedText(page, name) !== null &&
+      !saved.listed.includes('GONE.GIB'),
+      `after the site's data is cleared, ${name} is kept: "${saved.said}", offered: ${saved.offered}, listed: ${saved.listed.join(', ')}`);
+  }
+  await page.reload();
+  await waitForKeyWait(page, 0, 'the start after the reload');
+  const listed = (await game(page)).games || [];
+  check(JSON.stringify(listed) === '["AFTER1.GIB","AFTER2.GIB"]', `after a reload the page keeps the games saved since the clearing: ${listed.join(', ')}`);
+  // A store the browser will not open again (a full disk, a policy): the save is not kept, says
+  // so, and its download stays.
+  await page.evaluate(() => {
+    IDBFactory.prototype.open = function () { throw new DOMException('refused by the test', 'UnknownError'); };
+  });
+  await clear();
+  const refused = await savedAs(page, kTabA, 'LOST.GIB');
+  check(/^LOST\.GIB is not kept in the page \(.*refused by the test.*\): .*download/.test(refused.said) &&
+    refused.offered === 'Download LOST.GIB', `a save the store does not keep: "${refused.said}", offered: ${refused.offered}`);
+  await context.close();
+  check(errors.length === 0, `no errors with the site's data cleared${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
+// A file opened or dropped that would take the place of a kept game of its name asks first:
+// refused, the kept game stays as it was; confirmed, the file is kept in its place. The same
+// bytes again, or a name no game has, go unasked.
+async function importOverKept(browser, url) {
+  const context = await browser.createBrowserContext();
+  const { page, errors } = await openedAtStart(context, url, 'the start');
+  const asked = [];
+  let answer = false;
+  page.on('dialog', (dialog) => {
+    asked.push(dialog.message());
+    return answer ? dialog.accept() : dialog.dismiss();
+  });
+  const ko = fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1');
+  const handicap = fs.readFileSync(path.join(work, 'handicap.gib'), 'latin1');
+  const sgf = fs.readFileSync(path.join(here, '..', 'data', 'sgf', 'handicap.sgf'), 'latin1');
+  // [file dropped, its bytes, the answer, asked?, the line under the screen, what the store holds after]
+  const cases = [
+    ['over.gib', ko, false, false, /^Loadable as over\.gib/, ko],
+    ['over.gib', ko, false, false, /^Loadable as over\.gib/, ko],
+    ['over.gib', handicap, false, true, /^over\.gib is kept as it was: over\.gib was not put in its place/, ko],
+    ['over.sgf', sgf, false, true, /^over\.gib is kept as it was: over\.sgf was not put in its place/, ko],
+    ['over.gib', handicap, true, true, /^Loadable as over\.gib/, handicap],
+  ];
+  for (const [i, [name, text, yes, wantAsked, said, stays]] of cases.entries()) {
+    answer = yes;
+    const before = asked.length;
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+    await dropFile(page, name, text);
+    const line = await statusSaying(page, /./);
+    await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+    const held = await storedText(page, 'over.gib');
+    const question = asked.length > before ? asked[asked.length - 1] : null;
+    check(!!question === wantAsked && (!question || /over\.gib/.test(question)) && said.test(line) && held === stays,
+      `${name} dropped over ${i ? 'a kept over.gib' : 'no game'}, answered ${yes ? 'yes' : 'no'}: ` +
+      `asked ${question ? `"${question}"` : 'nothing'}; "${line}"; the store holds ${held === ko ? 'the first game' : held === handicap ? 'the second' : held}`);
+  }
+  await context.close();
+  check(errors.length === 0, `no errors importing over a kept game${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
 // ---- Two tabs of one browser: one folder of files ------------------------------------------
 
 // A game begun and resigned at once, saved as `name`, then back to the menu.
@@ -865,6 +987,8 @@ async function main() {
     const started = await game(page);
     console.log(`start to the title: ${started.firstWait.toFixed(0)} ms after the page was asked for`);
     await compareShot(page, 'title.ppm');
+    const footer = await page.$eval('#licence', (e) => e.innerText).catch(() => 'none');
+    check(/released under the MIT licence/.test(footer), `the page's footer names the licence: "${footer}"`);
     await measureIdle(browser, page, blank, 'title', false);
     // At the title nothing is lost: the page goes unasked.
     // A key the menu refuses with a beep: the page has been used, so the browser would ask if
@@ -908,14 +1032,8 @@ async function main() {
     // Back to the menu; then a GIBO dropped on the page and an SGF by the picker.
     await press(page, 'SPACE');
     const dropped = fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1');
-    const drop = (name, text) => page.evaluate((name, text) => {
-      const files = new DataTransfer();
-      files.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name));
-      window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
-    }, name, text);
-    const statusSays = (pattern) => page.waitForFunction((source) => new RegExp(source).test(
-      document.getElementById('status').textContent), { timeout: 10000 }, pattern.source)
-      .then(() => page.$eval('#status', (e) => e.textContent));
+    const drop = (name, text) => dropFile(page, name, text);
+    const statusSays = (pattern) => statusSaying(page, pattern);
     // An SGF the converter refuses, and a file the game's reader refuses: the reason on the
     // page at once, nothing kept, and the game goes on.
     await drop('bad.sgf', '(;GM[2]SZ[19])');
@@ -958,13 +1076,7 @@ async function main() {
     check(sameBytes && fs.readdirSync(fromList).length === 2,
       `the list downloads game1 as game1.gib and KO.GIB as KO.GIB, each the game's bytes (${fs.readdirSync(fromList).join(', ')})`);
     // A delete asks first: refused, the game stays; confirmed, it leaves the list and the store.
-    const storeHolds = (name) => page.evaluate((name) => new Promise((done) => {
-      const open = indexedDB.open('/kalmiro');
-      open.onsuccess = () => {
-        const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/kalmiro/' + name);
-        get.onsuccess = () => { done(get.result !== undefined); open.result.close(); };
-      };
-    }), name);
+    const storeHolds = async (name) => (await storedText(page, name)) !== null;
     await page.click('#games button[aria-label="Delete game1"]');
     const stays = await page.$$eval('#games li', (items) => items.some((item) => item.dataset.name === 'game1'));
     confirmDelete = true;
@@ -1053,6 +1165,8 @@ async function main() {
 
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
+    await storeCleared(browser, url);
+    await importOverKept(browser, url);
     await twoTabs(browser, url);
     await savedNames(browser, url);
     await pickerCancelled(browser, url);
