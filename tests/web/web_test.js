@@ -13,7 +13,9 @@
 // refused; the list of kept games, its downloads and a delete; the leave-page question; menu 4
 // and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
 // them all; a game saved outside the page's folder said to be not kept, one named with a dot
-// listed; the manifest's icons; play without a network and a newer build's takeover; the
+// listed; the site's data cleared under the page, then saves; a file dropped over a kept game
+// of its name, answered both ways; the manifest's icons; the first visit's downloads, each file
+// once, and its loading line; play without a network and a newer build's takeover; the
 // page's own words where it cannot run; a whole game by taps and on-screen keys on emulated
 // phones, portrait and landscape, against the driver; the live region's winner, and no stone
 // taken back at the menu; a word the phone's keyboard still
@@ -253,24 +255,30 @@ async function measureIdle(browser, page, blank, what, clockRuns) {
 // ---- The page ------------------------------------------------------------------------------
 
 // The page's folder. With `down` set the network is gone: every request fails as a refused
-// connection does; `replaced` serves other bytes for a file (a newer build).
+// connection does; `replaced` serves other bytes for a file (a newer build). `served` counts
+// each file's requests, `bytes` what went out.
 function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
     '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
   const server = http.createServer((request, response) => {
     if (server.down) return request.socket.destroy();
     const name = decodeURIComponent(request.url.split('?')[0]).replace(/^\/+/, '') || 'index.html';
+    server.served[name] = (server.served[name] || 0) + 1;
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep)) return response.writeHead(404).end();
     fs.readFile(file, (error, data) => {
       if (error) return response.writeHead(404).end();
       if (server.replaced[name]) data = server.replaced[name](data);
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': data.length });
+      server.bytes += data.length;
       response.end(data);
     });
   });
   server.down = false;
   server.replaced = {};
+  server.served = {};
+  server.bytes = 0;
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
@@ -349,28 +357,97 @@ function readPng(data) {
 }
 
 // The manifest and its icons: each the window's stone (the desktop's kalmiro.svg, made by the
-// native build from the same picture) at a whole factor.
+// native build from the same picture) at a whole factor, centred on black; the sizes browsers
+// ask for (192 and 512), a maskable one whose stone lies inside the circle every mask leaves,
+// and the home screen's apple-touch-icon; the text says who the game is for.
 async function manifest(page, url, svgFile) {
   const text = await (await fetch(new URL('kalmiro.webmanifest', url))).text();
   const linked = await page.$eval('link[rel="manifest"]', (link) => link.href);
-  const { icons, start_url: start, display } = JSON.parse(text);
+  const touchIcon = await page.$eval('link[rel="apple-touch-icon"]', (link) => link.getAttribute('href')).catch(() => null);
+  const { icons, start_url: start, display, description } = JSON.parse(text);
   const white = new Set([...fs.readFileSync(svgFile, 'utf8').matchAll(/<rect x="(\d+)" y="(\d+)"[^>]*#ffffff/g)]
     .map((m) => `${m[1]},${m[2]}`));
+  const whiteColumns = [...white].map((p) => Number(p.split(',')[0]));
+  const stoneFrom = Math.min(...whiteColumns), stoneAcross = Math.max(...whiteColumns) - stoneFrom + 1;
   const seen = [];
-  for (const icon of icons) {
+  const all = [...icons, ...(touchIcon ? [{ src: touchIcon, sizes: '180x180', type: 'image/png', purpose: 'apple-touch-icon' }] : [])];
+  for (const icon of all) {
     const png = readPng(Buffer.from(await (await fetch(new URL(icon.src, url))).arrayBuffer()));
-    const scale = png.width / 11;
-    let wrong = 0;
+    // The stone's white, where it is: its scale and where its picture (11 pixels across) begins.
+    let left = png.width, right = -1;
     for (let y = 0; y < png.height; ++y)
       for (let x = 0; x < png.width; ++x)
-        if ((png.pixel(x, y) === 0xffffff) !== white.has(`${Math.floor(x / scale)},${Math.floor(y / scale)}`)) ++wrong;
-    seen.push(`${icon.src} ${png.width}x${png.height}${wrong ? `, ${wrong} pixels not the stone's` : ''}`);
+        if (png.pixel(x, y) === 0xffffff) { left = Math.min(left, x); right = Math.max(right, x); }
+    const scale = (right - left + 1) / stoneAcross;
+    const at = left - stoneFrom * scale;
+    let wrong = 0, outsideMask = 0;
+    const half = png.width / 2;
+    for (let y = 0; y < png.height; ++y)
+      for (let x = 0; x < png.width; ++x) {
+        const isWhite = png.pixel(x, y) === 0xffffff;
+        if (isWhite !== white.has(`${Math.floor((x - at) / scale)},${Math.floor((y - at) / scale)}`)) ++wrong;
+        if (isWhite && Math.hypot(x + 0.5 - half, y + 0.5 - half) > 0.4 * png.width) ++outsideMask;
+      }
+    const filling = scale === Math.floor(png.width / 11);
+    seen.push(`${icon.src} ${png.width}x${png.height}${icon.purpose ? ` (${icon.purpose})` : ''}` +
+      `${wrong ? `, ${wrong} pixels not the stone's` : ''}`);
     check(icon.sizes === `${png.width}x${png.height}` && png.width === png.height && Number.isInteger(scale) && !wrong &&
-      icon.type === 'image/png', `the icon ${icon.src} (${icon.sizes}) is the window's stone at ${scale} pixels a pixel`);
+      Number.isInteger(at) && Math.abs(2 * at + 11 * scale - png.width) <= 1 && icon.type === 'image/png' &&
+      (icon.purpose === 'maskable' ? !outsideMask : filling),
+      `the icon ${icon.src} (${icon.sizes}${icon.purpose ? `, ${icon.purpose}` : ''}) is the window's stone at ${scale} pixels ` +
+      `a pixel, centred${icon.purpose === 'maskable' ? `, ${outsideMask} of its pixels outside the mask's circle` : ''}`);
   }
+  const has = (size, purpose) => icons.some((icon) => icon.sizes === size && (icon.purpose || 'any') === purpose);
   check(linked === new URL('kalmiro.webmanifest', url).href && start === './' && display === 'standalone' &&
-    icons.some((icon) => parseInt(icon.sizes, 10) >= 144),
+    has('192x192', 'any') && has('512x512', 'any') && icons.some((icon) => icon.purpose === 'maskable') && touchIcon,
     `the page links its manifest: start ${start}, ${display}, icons ${seen.join('; ')}`);
+  check(/two players sharing one device/.test(description), `the manifest says who plays: "${description}"`);
+}
+
+// The first visit, on a slow link: each of the page's files comes over the network once (the
+// worker takes them from the browser's own cache), and while the program comes the line under
+// the screen says how far it is, then makes room for the game.
+async function firstVisit(browser, url, server) {
+  const files = [...fs.readFileSync(path.join(site, 'sw.js'), 'utf8').matchAll(/^\s*'([^']+)': '[0-9a-f]{64}'/gm)]
+    .map((m) => m[1]);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.evaluateOnNewDocument(() => {
+    window.kalmiroLines = [];
+    new MutationObserver(() => {
+      const line = document.getElementById('status');
+      const text = line ? line.textContent : '';
+      if (kalmiroLines[kalmiroLines.length - 1] !== text) kalmiroLines.push(text);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+  const session = await page.target().createCDPSession();
+  await session.send('Network.emulateNetworkConditions',
+    { offline: false, latency: 20, downloadThroughput: 512 * 1024, uploadThroughput: 512 * 1024 });
+  server.served = {};
+  server.bytes = 0;
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start of the first visit');
+  const beforeTitle = server.bytes;
+  const kept = await page.waitForFunction((count) => navigator.serviceWorker.ready.then(() => caches.keys())
+    .then((names) => names.length === 1 && caches.open(names[0])).then((cache) => cache && cache.keys())
+    .then((keys) => keys && keys.length === count), { timeout: 30000, polling: 200 }, files.length).then(() => true, () => false);
+  const twice = Object.entries(server.served).filter(([, n]) => n > 1).map(([name, n]) => `${name} ${n} times`);
+  const missing = files.filter((file) => !server.served[file]);
+  console.log(`the first visit: ${(beforeTitle / 1024).toFixed(0)} KiB before the title, ${(server.bytes / 1024).toFixed(0)} KiB in all`);
+  check(kept && !twice.length && !missing.length,
+    `the first visit downloads each file once, and the worker keeps all ${files.length}` +
+    `${twice.length ? `; ${twice.join(', ')}` : ''}${missing.length ? `; never fetched: ${missing.join(', ')}` : ''}`);
+  const lines = (await page.evaluate(() => kalmiroLines)).filter((line, i) => i || line);
+  const counts = lines.map((line) => /^Loading KALMIRO: (\d+) of (\d+) KiB/.exec(line)).filter(Boolean);
+  const between = counts.filter((m) => Number(m[1]) > 0 && Number(m[1]) < Number(m[2]));
+  const now = await page.$eval('#status', (e) => e.textContent);
+  check(lines[0] === 'Loading KALMIRO... ' && between.length >= 2 && now === '',
+    `while the files come the line under the screen says how far they are (${lines[0]}, ${between.length} counts between, ` +
+    `${counts.length ? counts[counts.length - 1][0] : 'no count'}), then clears ("${now}")`);
+  await context.close();
+  check(errors.length === 0, `no errors at the first visit${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
 // After the first visit the page plays with the network gone; a newer build on the server
@@ -398,11 +475,15 @@ async function offline(browser, url, server) {
   check(kept && first.length === 1 && /^kalmiro-[0-9a-f]{16}$/.test(first[0]),
     `a worker keeps the page's files in ${first.join(', ')}, and the page plays from there without a network`);
 
-  // A newer build: its own page and its worker, named by its own hash.
+  // A newer build: its own page and its worker, named by its own hash and knowing its page's.
   const newer = 'kalmiro-0123456789abcdef';
+  const newerPage = (data) => Buffer.concat([data, Buffer.from('<!-- the newer build -->\n')]);
+  const sha256 = (data) => require('crypto').createHash('sha256').update(data).digest('hex');
+  const page0 = fs.readFileSync(path.join(site, 'index.html'));
   server.replaced = {
-    'index.html': (data) => Buffer.concat([data, Buffer.from('<!-- the newer build -->\n')]),
-    'sw.js': (data) => Buffer.from(data.toString().replace(/kalmiro-[0-9a-f]{16}/, newer)),
+    'index.html': newerPage,
+    'sw.js': (data) => Buffer.from(data.toString().replace(/kalmiro-[0-9a-f]{16}/, newer)
+      .replace(sha256(page0), sha256(newerPage(page0)))),
   };
   await page.reload();  // still the old build, as kept; the newer one is fetched meanwhile
   await waitForKeyWait(page, 0, 'the start of the old build');
@@ -1172,6 +1253,7 @@ async function main() {
     await pickerCancelled(browser, url);
     await spokenToTheMenu(browser, url);
     await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
+    await firstVisit(browser, url, server);
     await offline(browser, url, server);
     await troubles(browser, site);
     await touchGames(browser, url);
