@@ -15,7 +15,8 @@
 // them all; a game saved outside the page's folder said to be not kept, one named with a dot
 // listed; the site's data cleared under the page, then saves; a file dropped over a kept game
 // of its name, answered both ways; the manifest's icons; the first visit's downloads, each file
-// once, and its loading line; play without a network and a newer build's takeover; the
+// once, and its loading line; kalmiro.wasm's size; records in other programs' character sets
+// read as --import reads them; play without a network and a newer build's takeover; the
 // page's own words where it cannot run; a whole game by taps and on-screen keys on emulated
 // phones, portrait and landscape, against the driver; the live region's winner, and no stone
 // taken back at the menu; a word the phone's keyboard still
@@ -914,6 +915,46 @@ async function importOverKept(browser, url) {
   check(errors.length === 0, `no errors importing over a kept game${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
+// Records of other programs, each in the character set it names, read on the page by the
+// browser's decoders (the page carries none of its own): each becomes the very record the
+// native program's --import makes of it, names, result and all.
+async function charsetImports(browser, url) {
+  const game = (set, black, white, result) =>
+    `(;GM[1]FF[4]CA[${set}]SZ[19]PB[${black}]PW[${white}]RE[${result}];B[pd];W[dp];B[pp])\n`;
+  // [file, the SGF in UTF-8, the set iconv writes it in (none: UTF-8), bytes put in place of
+  // each "@" after it]
+  const cases = [
+    ['cs-gb.sgf', game('gb2312', '古力', '李昌镐', '黑胜3目半'), 'GB2312'],
+    ['cs-gbk.sgf', game('GBK', '柯洁', '芈昱廷', '白中盘胜'), 'GBK'],
+    ['cs-sjis.sgf', game('Shift_JIS', '井山裕太', '趙治勲', '白中押し勝ち'), 'SHIFT_JIS'],
+    ['cs-euckr.sgf', game('EUC-KR', '이창호', '조훈현', '흑 시간승'), 'EUC-KR'],
+    ['cs-latin1.sgf', game('ISO-8859-1', 'Jörg', 'Émile', 'B+R'), 'ISO-8859-1'],
+    ['cs-utf8.sgf', game('UTF-8', 'Jörg 李', 'Lee', 'W+3.5'), null],
+    // A name with a byte GB2312 cannot read, and one cut short by the end of the name.
+    ['cs-badgb.sgf', game('gb2312', 'Kim@Lee', '古@', 'B+R'), 'GB2312', [0x80, 0xb9]],
+  ];
+  const context = await browser.createBrowserContext();
+  const { page, errors } = await openedAtStart(context, url, 'the start');
+  for (const [file, text, set, raw = []] of cases) {
+    const bytes = set ? execFileSync('iconv', ['-f', 'UTF-8', '-t', set], { input: text }) : Buffer.from(text, 'utf8');
+    for (const byte of raw) bytes[bytes.indexOf('@')] = byte;
+    fs.writeFileSync(path.join(work, file), bytes);
+    const gib = file.replace(/\.sgf$/, '.gib');
+    execFileSync(kalmiro, ['--import', file, `native-${gib}`], { cwd: work, stdio: 'ignore' });
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+    await dropFile(page, file, bytes.toString('latin1'));
+    const said = await statusSaying(page, /./);
+    await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+    const kept = await storedText(page, gib);
+    const native = fs.readFileSync(path.join(work, `native-${gib}`), 'latin1');
+    if (kept !== null && kept !== native) fs.writeFileSync(path.join(work, `page-${gib}`), Buffer.from(kept, 'latin1'));
+    check(kept === native, `${file} (${set || 'UTF-8'}) on the page is --import's record: "${said}"` +
+      (kept !== null && kept !== native ? `; see page-${gib}` : ''));
+  }
+  await context.close();
+  check(errors.length === 0, `no errors reading other programs' sets${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
 // ---- Two tabs of one browser: one folder of files ------------------------------------------
 
 // A game begun and resigned at once, saved as `name`, then back to the menu.
@@ -1030,6 +1071,12 @@ async function main() {
     return `${f} ${(data.length / 1024).toFixed(0)} KiB (${(zlib.gzipSync(data).length / 1024).toFixed(0)} KiB gzipped)`;
   });
   console.log(`the page: ${sizes.join(', ')}`);
+  // The program comes over the network before the title: it carries no character-set tables
+  // (the browser decodes) and Asyncify only where the game waits.
+  const wasm = fs.readFileSync(path.join(site, 'kalmiro.wasm'));
+  const packed = zlib.gzipSync(wasm, { level: 9 }).length;
+  check(wasm.length <= 350 * 1024 && packed <= 130 * 1024,
+    `kalmiro.wasm is at most 350 KiB, 130 KiB gzipped: ${(wasm.length / 1024).toFixed(0)} KiB, ${(packed / 1024).toFixed(0)} KiB`);
 
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -1246,6 +1293,7 @@ async function main() {
 
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
+    await charsetImports(browser, url);
     await storeCleared(browser, url);
     await importOverKept(browser, url);
     await twoTabs(browser, url);
