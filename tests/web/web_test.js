@@ -6,8 +6,9 @@
 // holds index.html, kalmiro.js and kalmiro.wasm, WORK_DIR is an empty folder for the files.
 // Checks, in one browser: the title canvas equals the driver's title pixel for pixel; a game
 // with a capture, a ko ban, a take-back and a resignation, saved (the clock row left out, the
-// page runs on real time); while the title and a turn wait, the polls and frames of five
-// seconds and the tab's CPU beside a blank page's; the saved file equals the driver's; the page reloaded, the
+// page runs on real time); while the title and a turn wait, the polls, wakes and frames of
+// five seconds and the tab's main-thread time beside a blank page's and one that only draws a
+// clock's row a second; the saved file equals the driver's; the page reloaded, the
 // game loaded by its name and replayed to its end; F12's picture; a GIBO dropped on the page and
 // an SGF opened by the file picker, each then loaded by its name, and files that are no record
 // refused; the list of kept games, its downloads and a delete; the leave-page question; menu 4
@@ -221,12 +222,38 @@ function browserCpuSeconds(browserPid) {
   return total;
 }
 
-// While the game waits in `what` for five seconds: the polls for a key, the frames drawn, the
-// tab's CPU beside a blank tab's, and the whole browser's.
+// The least a clock on a page can cost: a tab that draws one row of the screen's size (the
+// clocks' row) into a canvas as large as the game's, once a second, and does nothing else.
+async function clockOnlyTab(browser, page) {
+  const size = await page.$eval('#screen', (canvas) => [canvas.style.width, canvas.style.height]);
+  const tab = await browser.newPage();
+  await tab.setContent(`<body style="margin:0;background:#000"><canvas width="320" height="200"
+    style="width:${size[0]};height:${size[1]}"></canvas><script>
+    const context = document.querySelector('canvas').getContext('2d', { alpha: false });
+    const row = context.createImageData(320, 8);
+    let second = 0;
+    const tick = () => {
+      ++second;
+      for (let i = 0; i < row.data.length; i += 4) {
+        const shade = (i >> 2) % 7 === second % 7 ? 255 : 0;
+        row.data.set([shade, shade, shade, 255], i);
+      }
+      context.putImageData(row, 0, 168);
+      setTimeout(tick, 1000 - (performance.now() % 1000));
+    };
+    tick();</script></body>`);
+  return tab;
+}
+
+// While the game waits in `what` for five seconds: the polls for a key, the times the game
+// wakes, the frames drawn, the tab's main-thread time beside a blank tab's and a tab that only
+// draws a clock's row once a second, and the whole browser's CPU.
 async function measureIdle(browser, page, blank, what, clockRuns) {
+  measureIdle.clockOnly = measureIdle.clockOnly || await clockOnlyTab(browser, page);
   // Two seconds first, for what the browser still does after a page has loaded.
   await new Promise((done) => setTimeout(done, 2000));
-  const sessions = [await page.target().createCDPSession(), await blank.target().createCDPSession()];
+  const tabs = [page, blank, measureIdle.clockOnly];
+  const sessions = await Promise.all(tabs.map((tab) => tab.target().createCDPSession()));
   for (const s of sessions) await s.send('Performance.enable');
   const before = await game(page);
   const tasks = await Promise.all(sessions.map(taskSeconds));
@@ -237,20 +264,29 @@ async function measureIdle(browser, page, blank, what, clockRuns) {
   const after = await game(page);
   const tasksAfter = await Promise.all(sessions.map(taskSeconds));
   const cpuAfter = browserCpuSeconds(browser.process().pid);
-  const percent = (a, b) => (100 * (b - a) / seconds).toFixed(2);
-  console.log(`idle ${what}, ${seconds.toFixed(1)} s: game tab ${percent(tasks[0], tasksAfter[0])} % of a core ` +
-    `(blank tab ${percent(tasks[1], tasksAfter[1])} %), whole browser ${percent(cpu, cpuAfter)} %; ` +
-    `${after.polls - before.polls} polls, ${after.frames - before.frames} frames, ${after.waits - before.waits} waits`);
-  // Counts, not times: a waiting game with a clock polls about twice a clock second, one with
-  // none sleeps until a key, and each draws only what changed (in a turn the clock, once a
-  // second); a busy or animation-frame loop would poll and wake hundreds of times a second.
+  for (const s of sessions) await s.detach();
+  const spent = tasks.map((t, i) => (tasksAfter[i] - t) / seconds);  // seconds a second
+  const percent = (a) => (100 * a).toFixed(3);
+  console.log(`idle ${what}, ${seconds.toFixed(1)} s: game tab ${percent(spent[0])} % of a core ` +
+    `(blank tab ${percent(spent[1])} %, a clock's row a second ${percent(spent[2])} %), whole browser ` +
+    `${(100 * (cpuAfter - cpu) / seconds).toFixed(2)} %; ${after.polls - before.polls} polls, ` +
+    `${after.wakes - before.wakes} wakes, ${after.frames - before.frames} frames, ${after.waits - before.waits} waits`);
+  // Counts, not times: a waiting game with a clock polls about twice a clock second and wakes
+  // once, to draw the new second (the poll after it answers at once); one with none sleeps until
+  // a key; each draws only what changed. A busy or animation-frame loop would poll and wake
+  // hundreds of times a second.
   const most = Math.ceil(seconds) + 2;
-  const polls = after.polls - before.polls, frames = after.frames - before.frames;
+  const polls = after.polls - before.polls, frames = after.frames - before.frames, wakes = after.wakes - before.wakes;
   if (clockRuns)
-    check(polls <= 3 * most, `${what}: the waiting game polls a few times a second (${polls})`);
+    check(polls <= 3 * most && wakes <= most, `${what}: the waiting game polls a few times a second and wakes once a clock second (${polls} polls, ${wakes} wakes)`);
   else
-    check(polls <= 1, `${what}: the waiting game sleeps until a key (${polls} polls)`);
+    check(polls <= 1 && wakes <= 1, `${what}: the waiting game sleeps until a key (${polls} polls, ${wakes} wakes)`);
   check(frames <= (clockRuns ? most : 0), `${what}: it draws ${clockRuns ? 'once a clock second' : 'nothing'} (${frames})`);
+  // Main-thread time, with a generous margin (the machine may be busy): a turn costs little more
+  // than drawing the clock's row costs any page, the title little more than a blank tab.
+  const bound = clockRuns ? 2 * spent[2] + 0.002 : 2 * spent[1] + 0.001;
+  check(spent[0] <= bound, `${what}: the waiting game's tab spends ${percent(spent[0])} % of a core, at most ` +
+    `${percent(bound)} % (twice ${clockRuns ? "a clock's row a second" : 'a blank tab'}, and a little)`);
 }
 
 // ---- The page ------------------------------------------------------------------------------

@@ -12,7 +12,6 @@ mergeInto(LibraryManager.library, {
     palette: [],
     canvas: null,
     context: null,
-    image: null,
     audio: null,
     gain: null,
     audioEnd: 0,
@@ -321,7 +320,6 @@ mergeInto(LibraryManager.library, {
     for (var i = 0; i < colours; ++i) KalmiroWeb.palette.push(HEAPU32[(palette >> 2) + i]);
     KalmiroWeb.canvas = document.getElementById('screen');
     KalmiroWeb.context = KalmiroWeb.canvas.getContext('2d', { alpha: false });
-    KalmiroWeb.image = KalmiroWeb.context.createImageData(320, 200);
     KalmiroWeb.listen();
     KalmiroStore.listen();
     var page = KalmiroWeb.page();
@@ -351,17 +349,23 @@ mergeInto(LibraryManager.library, {
     window.dispatchEvent(new CustomEvent('kalmiro-view', { detail: view }));
   },
 
+  // The rows `top` to `bottom` of the picture, which changed since the last one (in a waiting
+  // turn the clock's, once a second), drawn again; the rest of the canvas stays as it is.
   kalmiro_web_present__deps: ['$KalmiroWeb'],
-  kalmiro_web_present: function (pixels) {
-    var data = KalmiroWeb.image.data, palette = KalmiroWeb.palette;
-    for (var i = 0, o = 0; i < 64000; ++i, o += 4) {
+  kalmiro_web_present: function (pixels, top, bottom) {
+    // A picture of those rows alone (one kept for each height drawn: the clock's row, the screen).
+    var rows = bottom - top + 1;
+    var images = KalmiroWeb.images || (KalmiroWeb.images = {});
+    var image = images[rows] || (images[rows] = KalmiroWeb.context.createImageData(320, rows));
+    var data = image.data, palette = KalmiroWeb.palette;
+    for (var i = top * 320, o = 0, end = (bottom + 1) * 320; i < end; ++i, o += 4) {
       var rgb = palette[HEAPU8[pixels + i] & 3];
       data[o] = rgb >> 16 & 255;
       data[o + 1] = rgb >> 8 & 255;
       data[o + 2] = rgb & 255;
       data[o + 3] = 255;
     }
-    KalmiroWeb.context.putImageData(KalmiroWeb.image, 0, 0);
+    KalmiroWeb.context.putImageData(image, 0, top);
     var page = KalmiroWeb.page();
     page.frames = (page.frames || 0) + 1;
     if (!page.firstFrame) page.firstFrame = performance.now();
@@ -458,6 +462,7 @@ mergeInto(LibraryManager.library, {
     var page = KalmiroWeb.page();
     if (what === 'key') { ++page.keysTaken; return; }
     if (what === 'poll') { ++page.polls; return; }
+    if (what === 'woke') { page.wakes = (page.wakes || 0) + 1; return; }
     if (what === 'waiting' && !page.waits++) page.firstWait = performance.now();
     var was = page.state;
     page.state = what;
