@@ -496,7 +496,10 @@ async function offline(browser, url, server) {
   driver(script);
   const { page, errors } = await openedAtStart(browser, url, 'the start', { confirm: true });
   const cacheNames = () => page.evaluate(() => caches.keys());
-  const kept = await page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller));
+  // The worker comes once the game runs, and takes the page over as soon as it holds the files.
+  const kept = await page.evaluate(() => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller ||
+    new Promise((done) => navigator.serviceWorker.addEventListener('controllerchange', done, { once: true })))
+    .then(() => !!navigator.serviceWorker.controller));
   const first = await cacheNames();
   server.down = true;
   await page.setOfflineMode(true);
