@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
         "  Y N          answer the questions;  A  automatic replay, any key stops it\n"
         "  F11          full screen (so does Alt+Enter);  F9  sound on or off;  F12  screenshot kalmiro-NNNN.png");
     Options options;
-    app.set_version_flag("--version", std::string("kalmiro ") + KALMIRO_VERSION);
+    app.set_version_flag("--version", std::string("kalmiro ") + KALMIRO_VERSION + "\nCopyright 2026-2027 the KALMIRO developers; released under the MIT licence");
     auto* headless = app.add_flag("--headless", options.headless,
                                   "Run with no window and no sound, on virtual time, keys from --script");
     app.add_option("--script", options.script, "Script of keys and commands for --headless")

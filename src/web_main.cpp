@@ -25,6 +25,10 @@ extern "C" {
 // asks.
 void kalmiro_web_view(const char* scene, int cursor, const char* rows, int moves, int lastPoint, int lastSide,
                       int taken, int asked);
+void kalmiro_web_refresh(const char* name);  // Asyncify: until what other tabs kept is read in
+// store.js: whether a record may be kept as `name`: yes where no game is kept by that name, or
+// the one kept holds these very bytes; otherwise the player is asked.
+int kalmiro_web_may_replace(const char* name, const char* data, int size);
 }
 
 namespace {
@@ -64,7 +68,7 @@ std::string GiboNameFor(std::string_view name) {
 // An SGF game or a Tygem record (told by its content, as --import tells it: Tygem's are named
 // .gib too) becomes a GIBO record by the converter; any other file is taken as a GIBO record,
 // kept under its own name only where the game's own reader takes it.
-WebImport Import(const std::string& name, std::string_view text) {
+WebImport Converted(const std::string& name, std::string_view text) {
     if (IsSgf(name) || KindOfRecord(text) != RecordKind::Gibo) {
         try {
             return {WriteGibo(sgf::ImportToGibo(text, nullptr)), GiboNameFor(name), ""};
@@ -78,6 +82,17 @@ WebImport Import(const std::string& name, std::string_view text) {
     std::string failure;
     if (!ReadGibo(text, &failure)) return {"", "", name + " is not a game record KALMIRO can load: " + failure};
     return {std::string(text), name, ""};
+}
+
+// A file opened or dropped never takes the place of a kept game unasked (the game's own save
+// asks its own question, and replaces as it always has).
+WebImport Import(const std::string& name, std::string_view text) {
+    WebImport imported = Converted(name, text);
+    if (!imported.refusal.empty()) return imported;
+    kalmiro_web_refresh(imported.name.c_str());
+    if (!kalmiro_web_may_replace(imported.name.c_str(), imported.record.data(), static_cast<int>(imported.record.size())))
+        return {"", "", imported.name + " is kept as it was: " + name + " was not put in its place."};
+    return imported;
 }
 
 // Tells the page what the game shows, when it has changed: a tap steers from the cursor the game

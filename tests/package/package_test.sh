@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package as scripts/package.sh writes it: the program in the games folder, the
-# manual page and the changelog gzipped as Debian keeps them, the copyright, the desktop entry
+# manual page and the changelog gzipped as Debian keeps them, the copyright (the MIT licence and
+# the licences of the libraries the program links or carries), the desktop entry
 # starting the installed program by its full path with the icon, the icon in the hicolor theme,
 # Depends naming the SDL2, libpng and libuchardet runtime packages, and the packaged program running.
 # lintian finds no error and no warning in it. Installed with dpkg (as root, or through sudo),
@@ -33,6 +34,29 @@ dpkg-deb -x "$deb" "$unpacked"
 grep -qx "Exec=/usr/games/kalmiro" "$unpacked/usr/share/applications/kalmiro.desktop" || fail "the entry does not start /usr/games/kalmiro"
 grep -qx "Icon=kalmiro" "$unpacked/usr/share/applications/kalmiro.desktop" || fail "the entry has not the icon"
 [[ $("$unpacked/usr/games/kalmiro" --version) == "kalmiro "* ]] || fail "the packaged program does not run"
+# The licence: MIT (Expat, as the machine-readable format names it) for the program's files, in
+# full and as the LICENSE file has it, and a paragraph naming each library the program links or
+# carries with its licence; --version says it too.
+copyright=$unpacked/usr/share/doc/kalmiro/copyright
+head -n 1 "$copyright" | grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
+    fail "the copyright file is not in the machine-readable format"
+grep -q "^License: unstated" "$copyright" && fail "the copyright file still names no licence"
+awk '/^Files: \*$/{f=1} f&&/^License:/{print; exit}' "$copyright" | grep -qx "License: Expat" ||
+    fail "the program's files are not under the MIT licence (Expat) in the copyright file"
+grep -q "^Copyright: 2026-2027 KALMIRO developers$" "$copyright" || fail "the copyright file lacks the developers' years"
+# The licence's own words, as in LICENSE (the format's continuation lines, one space in).
+awk 'prev=="" && $0=="License: Expat"{p=1; prev=$0; next} p&&!/^ /{exit} p{sub(/^ /, ""); sub(/^\.$/, ""); print} {prev=$0}' \
+    "$copyright" >"$unpacked/expat"
+sed -n '/^Permission is hereby granted/,$p' LICENSE | diff -q - "$unpacked/expat" >/dev/null ||
+    fail "the copyright file's Expat text is not LICENSE's"
+for library in "SDL2:Zlib" "zlib:Zlib" "libpng:libpng" "libuchardet:MPL-1.1 or GPL-2+ or LGPL-2.1+" \
+    "nlohmann/json:Expat" "CLI11:BSD-3-clause"; do
+    name=${library%%:*} licence=${library#*:}
+    # The library is named in the Comment of its licence's own paragraph.
+    awk -v l="License: $licence" -v n="$name" '$0==l{p=1;next} p&&/^$/{p=0} p&&index($0,n){found=1} END{exit !found}' \
+        "$copyright" || fail "the copyright file does not give $name's licence ($licence)"
+done
+"$unpacked/usr/games/kalmiro" --version | grep -q "MIT licence" || fail "--version does not name the MIT licence"
 # The changelog's newest entry is this version.
 version=$(dpkg-deb -f "$deb" Version)
 [[ $(zcat "$unpacked/usr/share/doc/kalmiro/changelog.gz" | head -n 1) == "kalmiro ($version) "* ]] ||
@@ -57,7 +81,7 @@ fi
 installed=1
 "${as_root[@]}" dpkg -i "$deb" >/dev/null || fail "dpkg -i $deb failed"
 files=$(dpkg -L kalmiro)
-[[ $(/usr/games/kalmiro --version) == "kalmiro $version" ]] || fail "the installed program does not run"
+[[ $(/usr/games/kalmiro --version | head -n 1) == "kalmiro $version" ]] || fail "the installed program does not run"
 played=$(mktemp -d)
 (cd "$played" && : >empty && /usr/games/kalmiro --headless --script empty --screenshot title.png && [[ -s title.png ]]) ||
     fail "the installed program does not play headless"

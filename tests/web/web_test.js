@@ -6,14 +6,18 @@
 // holds index.html, kalmiro.js and kalmiro.wasm, WORK_DIR is an empty folder for the files.
 // Checks, in one browser: the title canvas equals the driver's title pixel for pixel; a game
 // with a capture, a ko ban, a take-back and a resignation, saved (the clock row left out, the
-// page runs on real time); while the title and a turn wait, the polls and frames of five
-// seconds and the tab's CPU beside a blank page's; the saved file equals the driver's; the page reloaded, the
+// page runs on real time); while the title and a turn wait, the polls, wakes and frames of
+// five seconds and the tab's main-thread time beside a blank page's and one that only draws a
+// clock's row a second; the saved file equals the driver's; the page reloaded, the
 // game loaded by its name and replayed to its end; F12's picture; a GIBO dropped on the page and
 // an SGF opened by the file picker, each then loaded by its name, and files that are no record
 // refused; the list of kept games, its downloads and a delete; the leave-page question; menu 4
 // and a restart; two tabs saving at once, each keeping the other's files, and a new tab finding
 // them all; a game saved outside the page's folder said to be not kept, one named with a dot
-// listed; the manifest's icons; play without a network and a newer build's takeover; the
+// listed; the site's data cleared under the page, then saves; a file dropped over a kept game
+// of its name, answered both ways; the manifest's icons; the first visit's downloads, each file
+// once, and its loading line; kalmiro.wasm's size; records in other programs' character sets
+// read as --import reads them; play without a network and a newer build's takeover; the
 // page's own words where it cannot run; a whole game by taps and on-screen keys on emulated
 // phones, portrait and landscape, against the driver; the live region's winner, and no stone
 // taken back at the menu; a word the phone's keyboard still
@@ -218,12 +222,38 @@ function browserCpuSeconds(browserPid) {
   return total;
 }
 
-// While the game waits in `what` for five seconds: the polls for a key, the frames drawn, the
-// tab's CPU beside a blank tab's, and the whole browser's.
+// The least a clock on a page can cost: a tab that draws one row of the screen's size (the
+// clocks' row) into a canvas as large as the game's, once a second, and does nothing else.
+async function clockOnlyTab(browser, page) {
+  const size = await page.$eval('#screen', (canvas) => [canvas.style.width, canvas.style.height]);
+  const tab = await browser.newPage();
+  await tab.setContent(`<body style="margin:0;background:#000"><canvas width="320" height="200"
+    style="width:${size[0]};height:${size[1]}"></canvas><script>
+    const context = document.querySelector('canvas').getContext('2d', { alpha: false });
+    const row = context.createImageData(320, 8);
+    let second = 0;
+    const tick = () => {
+      ++second;
+      for (let i = 0; i < row.data.length; i += 4) {
+        const shade = (i >> 2) % 7 === second % 7 ? 255 : 0;
+        row.data.set([shade, shade, shade, 255], i);
+      }
+      context.putImageData(row, 0, 168);
+      setTimeout(tick, 1000 - (performance.now() % 1000));
+    };
+    tick();</script></body>`);
+  return tab;
+}
+
+// While the game waits in `what` for five seconds: the polls for a key, the times the game
+// wakes, the frames drawn, the tab's main-thread time beside a blank tab's and a tab that only
+// draws a clock's row once a second, and the whole browser's CPU.
 async function measureIdle(browser, page, blank, what, clockRuns) {
+  measureIdle.clockOnly = measureIdle.clockOnly || await clockOnlyTab(browser, page);
   // Two seconds first, for what the browser still does after a page has loaded.
   await new Promise((done) => setTimeout(done, 2000));
-  const sessions = [await page.target().createCDPSession(), await blank.target().createCDPSession()];
+  const tabs = [page, blank, measureIdle.clockOnly];
+  const sessions = await Promise.all(tabs.map((tab) => tab.target().createCDPSession()));
   for (const s of sessions) await s.send('Performance.enable');
   const before = await game(page);
   const tasks = await Promise.all(sessions.map(taskSeconds));
@@ -234,43 +264,58 @@ async function measureIdle(browser, page, blank, what, clockRuns) {
   const after = await game(page);
   const tasksAfter = await Promise.all(sessions.map(taskSeconds));
   const cpuAfter = browserCpuSeconds(browser.process().pid);
-  const percent = (a, b) => (100 * (b - a) / seconds).toFixed(2);
-  console.log(`idle ${what}, ${seconds.toFixed(1)} s: game tab ${percent(tasks[0], tasksAfter[0])} % of a core ` +
-    `(blank tab ${percent(tasks[1], tasksAfter[1])} %), whole browser ${percent(cpu, cpuAfter)} %; ` +
-    `${after.polls - before.polls} polls, ${after.frames - before.frames} frames, ${after.waits - before.waits} waits`);
-  // Counts, not times: a waiting game with a clock polls about twice a clock second, one with
-  // none sleeps until a key, and each draws only what changed (in a turn the clock, once a
-  // second); a busy or animation-frame loop would poll and wake hundreds of times a second.
+  for (const s of sessions) await s.detach();
+  const spent = tasks.map((t, i) => (tasksAfter[i] - t) / seconds);  // seconds a second
+  const percent = (a) => (100 * a).toFixed(3);
+  console.log(`idle ${what}, ${seconds.toFixed(1)} s: game tab ${percent(spent[0])} % of a core ` +
+    `(blank tab ${percent(spent[1])} %, a clock's row a second ${percent(spent[2])} %), whole browser ` +
+    `${(100 * (cpuAfter - cpu) / seconds).toFixed(2)} %; ${after.polls - before.polls} polls, ` +
+    `${after.wakes - before.wakes} wakes, ${after.frames - before.frames} frames, ${after.waits - before.waits} waits`);
+  // Counts, not times: a waiting game with a clock polls about twice a clock second and wakes
+  // once, to draw the new second (the poll after it answers at once); one with none sleeps until
+  // a key; each draws only what changed. A busy or animation-frame loop would poll and wake
+  // hundreds of times a second.
   const most = Math.ceil(seconds) + 2;
-  const polls = after.polls - before.polls, frames = after.frames - before.frames;
+  const polls = after.polls - before.polls, frames = after.frames - before.frames, wakes = after.wakes - before.wakes;
   if (clockRuns)
-    check(polls <= 3 * most, `${what}: the waiting game polls a few times a second (${polls})`);
+    check(polls <= 3 * most && wakes <= most, `${what}: the waiting game polls a few times a second and wakes once a clock second (${polls} polls, ${wakes} wakes)`);
   else
-    check(polls <= 1, `${what}: the waiting game sleeps until a key (${polls} polls)`);
+    check(polls <= 1 && wakes <= 1, `${what}: the waiting game sleeps until a key (${polls} polls, ${wakes} wakes)`);
   check(frames <= (clockRuns ? most : 0), `${what}: it draws ${clockRuns ? 'once a clock second' : 'nothing'} (${frames})`);
+  // Main-thread time, with a generous margin (the machine may be busy): a turn costs little more
+  // than drawing the clock's row costs any page, the title little more than a blank tab.
+  const bound = clockRuns ? 2 * spent[2] + 0.002 : 2 * spent[1] + 0.001;
+  check(spent[0] <= bound, `${what}: the waiting game's tab spends ${percent(spent[0])} % of a core, at most ` +
+    `${percent(bound)} % (twice ${clockRuns ? "a clock's row a second" : 'a blank tab'}, and a little)`);
 }
 
 // ---- The page ------------------------------------------------------------------------------
 
 // The page's folder. With `down` set the network is gone: every request fails as a refused
-// connection does; `replaced` serves other bytes for a file (a newer build).
+// connection does; `replaced` serves other bytes for a file (a newer build). `served` counts
+// each file's requests, `bytes` what went out.
 function serve(root) {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
     '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
   const server = http.createServer((request, response) => {
     if (server.down) return request.socket.destroy();
     const name = decodeURIComponent(request.url.split('?')[0]).replace(/^\/+/, '') || 'index.html';
+    server.served[name] = (server.served[name] || 0) + 1;
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep)) return response.writeHead(404).end();
     fs.readFile(file, (error, data) => {
       if (error) return response.writeHead(404).end();
       if (server.replaced[name]) data = server.replaced[name](data);
-      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
+      response.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+        'Content-Length': data.length });
+      server.bytes += data.length;
       response.end(data);
     });
   });
   server.down = false;
   server.replaced = {};
+  server.served = {};
+  server.bytes = 0;
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
@@ -349,28 +394,97 @@ function readPng(data) {
 }
 
 // The manifest and its icons: each the window's stone (the desktop's kalmiro.svg, made by the
-// native build from the same picture) at a whole factor.
+// native build from the same picture) at a whole factor, centred on black; the sizes browsers
+// ask for (192 and 512), a maskable one whose stone lies inside the circle every mask leaves,
+// and the home screen's apple-touch-icon; the text says who the game is for.
 async function manifest(page, url, svgFile) {
   const text = await (await fetch(new URL('kalmiro.webmanifest', url))).text();
   const linked = await page.$eval('link[rel="manifest"]', (link) => link.href);
-  const { icons, start_url: start, display } = JSON.parse(text);
+  const touchIcon = await page.$eval('link[rel="apple-touch-icon"]', (link) => link.getAttribute('href')).catch(() => null);
+  const { icons, start_url: start, display, description } = JSON.parse(text);
   const white = new Set([...fs.readFileSync(svgFile, 'utf8').matchAll(/<rect x="(\d+)" y="(\d+)"[^>]*#ffffff/g)]
     .map((m) => `${m[1]},${m[2]}`));
+  const whiteColumns = [...white].map((p) => Number(p.split(',')[0]));
+  const stoneFrom = Math.min(...whiteColumns), stoneAcross = Math.max(...whiteColumns) - stoneFrom + 1;
   const seen = [];
-  for (const icon of icons) {
+  const all = [...icons, ...(touchIcon ? [{ src: touchIcon, sizes: '180x180', type: 'image/png', purpose: 'apple-touch-icon' }] : [])];
+  for (const icon of all) {
     const png = readPng(Buffer.from(await (await fetch(new URL(icon.src, url))).arrayBuffer()));
-    const scale = png.width / 11;
-    let wrong = 0;
+    // The stone's white, where it is: its scale and where its picture (11 pixels across) begins.
+    let left = png.width, right = -1;
     for (let y = 0; y < png.height; ++y)
       for (let x = 0; x < png.width; ++x)
-        if ((png.pixel(x, y) === 0xffffff) !== white.has(`${Math.floor(x / scale)},${Math.floor(y / scale)}`)) ++wrong;
-    seen.push(`${icon.src} ${png.width}x${png.height}${wrong ? `, ${wrong} pixels not the stone's` : ''}`);
+        if (png.pixel(x, y) === 0xffffff) { left = Math.min(left, x); right = Math.max(right, x); }
+    const scale = (right - left + 1) / stoneAcross;
+    const at = left - stoneFrom * scale;
+    let wrong = 0, outsideMask = 0;
+    const half = png.width / 2;
+    for (let y = 0; y < png.height; ++y)
+      for (let x = 0; x < png.width; ++x) {
+        const isWhite = png.pixel(x, y) === 0xffffff;
+        if (isWhite !== white.has(`${Math.floor((x - at) / scale)},${Math.floor((y - at) / scale)}`)) ++wrong;
+        if (isWhite && Math.hypot(x + 0.5 - half, y + 0.5 - half) > 0.4 * png.width) ++outsideMask;
+      }
+    const filling = scale === Math.floor(png.width / 11);
+    seen.push(`${icon.src} ${png.width}x${png.height}${icon.purpose ? ` (${icon.purpose})` : ''}` +
+      `${wrong ? `, ${wrong} pixels not the stone's` : ''}`);
     check(icon.sizes === `${png.width}x${png.height}` && png.width === png.height && Number.isInteger(scale) && !wrong &&
-      icon.type === 'image/png', `the icon ${icon.src} (${icon.sizes}) is the window's stone at ${scale} pixels a pixel`);
+      Number.isInteger(at) && Math.abs(2 * at + 11 * scale - png.width) <= 1 && icon.type === 'image/png' &&
+      (icon.purpose === 'maskable' ? !outsideMask : filling),
+      `the icon ${icon.src} (${icon.sizes}${icon.purpose ? `, ${icon.purpose}` : ''}) is the window's stone at ${scale} pixels ` +
+      `a pixel, centred${icon.purpose === 'maskable' ? `, ${outsideMask} of its pixels outside the mask's circle` : ''}`);
   }
+  const has = (size, purpose) => icons.some((icon) => icon.sizes === size && (icon.purpose || 'any') === purpose);
   check(linked === new URL('kalmiro.webmanifest', url).href && start === './' && display === 'standalone' &&
-    icons.some((icon) => parseInt(icon.sizes, 10) >= 144),
+    has('192x192', 'any') && has('512x512', 'any') && icons.some((icon) => icon.purpose === 'maskable') && touchIcon,
     `the page links its manifest: start ${start}, ${display}, icons ${seen.join('; ')}`);
+  check(/two players sharing one device/.test(description), `the manifest says who plays: "${description}"`);
+}
+
+// The first visit, on a slow link: each of the page's files comes over the network once (the
+// worker takes them from the browser's own cache), and while the program comes the line under
+// the screen says how far it is, then makes room for the game.
+async function firstVisit(browser, url, server) {
+  const files = [...fs.readFileSync(path.join(site, 'sw.js'), 'utf8').matchAll(/^\s*'([^']+)': '[0-9a-f]{64}'/gm)]
+    .map((m) => m[1]);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.evaluateOnNewDocument(() => {
+    window.kalmiroLines = [];
+    new MutationObserver(() => {
+      const line = document.getElementById('status');
+      const text = line ? line.textContent : '';
+      if (kalmiroLines[kalmiroLines.length - 1] !== text) kalmiroLines.push(text);
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
+  const session = await page.target().createCDPSession();
+  await session.send('Network.emulateNetworkConditions',
+    { offline: false, latency: 20, downloadThroughput: 512 * 1024, uploadThroughput: 512 * 1024 });
+  server.served = {};
+  server.bytes = 0;
+  await page.goto(url);
+  await waitForKeyWait(page, 0, 'the start of the first visit');
+  const beforeTitle = server.bytes;
+  const kept = await page.waitForFunction((count) => navigator.serviceWorker.ready.then(() => caches.keys())
+    .then((names) => names.length === 1 && caches.open(names[0])).then((cache) => cache && cache.keys())
+    .then((keys) => keys && keys.length === count), { timeout: 30000, polling: 200 }, files.length).then(() => true, () => false);
+  const twice = Object.entries(server.served).filter(([, n]) => n > 1).map(([name, n]) => `${name} ${n} times`);
+  const missing = files.filter((file) => !server.served[file]);
+  console.log(`the first visit: ${(beforeTitle / 1024).toFixed(0)} KiB before the title, ${(server.bytes / 1024).toFixed(0)} KiB in all`);
+  check(kept && !twice.length && !missing.length,
+    `the first visit downloads each file once, and the worker keeps all ${files.length}` +
+    `${twice.length ? `; ${twice.join(', ')}` : ''}${missing.length ? `; never fetched: ${missing.join(', ')}` : ''}`);
+  const lines = (await page.evaluate(() => kalmiroLines)).filter((line, i) => i || line);
+  const counts = lines.map((line) => /^Loading KALMIRO: (\d+) of (\d+) KiB/.exec(line)).filter(Boolean);
+  const between = counts.filter((m) => Number(m[1]) > 0 && Number(m[1]) < Number(m[2]));
+  const now = await page.$eval('#status', (e) => e.textContent);
+  check(lines[0] === 'Loading KALMIRO... ' && between.length >= 2 && now === '',
+    `while the files come the line under the screen says how far they are (${lines[0]}, ${between.length} counts between, ` +
+    `${counts.length ? counts[counts.length - 1][0] : 'no count'}), then clears ("${now}")`);
+  await context.close();
+  check(errors.length === 0, `no errors at the first visit${errors.length ? ': ' + errors.join('; ') : ''}`);
 }
 
 // After the first visit the page plays with the network gone; a newer build on the server
@@ -382,7 +496,10 @@ async function offline(browser, url, server) {
   driver(script);
   const { page, errors } = await openedAtStart(browser, url, 'the start', { confirm: true });
   const cacheNames = () => page.evaluate(() => caches.keys());
-  const kept = await page.evaluate(() => navigator.serviceWorker.ready.then(() => !!navigator.serviceWorker.controller));
+  // The worker comes once the game runs, and takes the page over as soon as it holds the files.
+  const kept = await page.evaluate(() => navigator.serviceWorker.ready.then(() => navigator.serviceWorker.controller ||
+    new Promise((done) => navigator.serviceWorker.addEventListener('controllerchange', done, { once: true })))
+    .then(() => !!navigator.serviceWorker.controller));
   const first = await cacheNames();
   server.down = true;
   await page.setOfflineMode(true);
@@ -398,11 +515,15 @@ async function offline(browser, url, server) {
   check(kept && first.length === 1 && /^kalmiro-[0-9a-f]{16}$/.test(first[0]),
     `a worker keeps the page's files in ${first.join(', ')}, and the page plays from there without a network`);
 
-  // A newer build: its own page and its worker, named by its own hash.
+  // A newer build: its own page and its worker, named by its own hash and knowing its page's.
   const newer = 'kalmiro-0123456789abcdef';
+  const newerPage = (data) => Buffer.concat([data, Buffer.from('<!-- the newer build -->\n')]);
+  const sha256 = (data) => require('crypto').createHash('sha256').update(data).digest('hex');
+  const page0 = fs.readFileSync(path.join(site, 'index.html'));
   server.replaced = {
-    'index.html': (data) => Buffer.concat([data, Buffer.from('<!-- the newer build -->\n')]),
-    'sw.js': (data) => Buffer.from(data.toString().replace(/kalmiro-[0-9a-f]{16}/, newer)),
+    'index.html': newerPage,
+    'sw.js': (data) => Buffer.from(data.toString().replace(/kalmiro-[0-9a-f]{16}/, newer)
+      .replace(sha256(page0), sha256(newerPage(page0)))),
   };
   await page.reload();  // still the old build, as kept; the newer one is fetched meanwhile
   await waitForKeyWait(page, 0, 'the start of the old build');
@@ -712,6 +833,168 @@ async function pickerCancelled(browser, url) {
   await page.close();
 }
 
+// ---- The page's store ----------------------------------------------------------------------
+
+// A file dropped on the page, as the player drops one from their disk (`text` a byte a character).
+function dropFile(page, name, text) {
+  return page.evaluate((name, text) => {
+    const files = new DataTransfer();
+    files.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+  }, name, text);
+}
+
+// The line under the screen once it matches `pattern`.
+function statusSaying(page, pattern) {
+  return page.waitForFunction((source) => new RegExp(source).test(document.getElementById('status').textContent),
+    { timeout: 10000 }, pattern.source).then(() => page.$eval('#status', (e) => e.textContent));
+}
+
+// What the page's store holds under `name` (a byte a character), or null: read from IndexedDB
+// itself, not from the tab's copy.
+function storedText(page, name) {
+  return page.evaluate((name) => new Promise((done) => {
+    const open = indexedDB.open('/kalmiro');
+    open.onsuccess = () => {
+      const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/kalmiro/' + name);
+      get.onsuccess = () => {
+        done(get.result === undefined ? null : String.fromCharCode(...get.result.contents));
+        open.result.close();
+      };
+    };
+  }), name);
+}
+
+// A game begun, resigned and saved as `name`, once the store has answered: what the line under
+// the screen says, what it offers to download, and the list.
+async function savedAs(page, players, name) {
+  await play(page, parseScript(writeScript('saved-as.txt', saveScript(players, name))), null);
+  await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+  return {
+    said: await page.$eval('#status', (e) => e.textContent),
+    offered: await page.$eval('#saved', (link) => link.textContent).catch(() => 'nothing'),
+    listed: (await game(page)).games || [],
+  };
+}
+
+// The player clears the site's data mid-game, and the browser closes the page's store under
+// it: the list lets go of the games that went with it, every later save is kept in the store
+// opened anew (and found after a reload), and a save the store cannot keep still offers its
+// download, saying plainly that it is not kept.
+async function storeCleared(browser, url) {
+  const context = await browser.createBrowserContext();
+  const { page, errors } = await openedAtStart(context, url, 'the start', { confirm: true });
+  const session = await page.target().createCDPSession();
+  const clear = () => session.send('Storage.clearDataForOrigin', { origin: new URL(url).origin, storageTypes: 'all' });
+  await savedAs(page, kTabA, 'GONE.GIB');
+  await clear();
+  const letGo = await page.waitForFunction(() => !(Module.kalmiro.games || []).includes('GONE.GIB'),
+    { timeout: 10000 }).then(() => true, () => false);
+  check(letGo, `with the site's data cleared the list lets GONE.GIB go (${(await game(page)).games})`);
+  for (const name of ['AFTER1.GIB', 'AFTER2.GIB']) {
+    const saved = await savedAs(page, kTabB, name);
+    check(saved.said.startsWith(`${name} saved in the page.`) && saved.offered === `Download ${name}` &&
+      await storedText(page, name) !== null &&
+      !saved.listed.includes('GONE.GIB'),
+      `after the site's data is cleared, ${name} is kept: "${saved.said}", offered: ${saved.offered}, listed: ${saved.listed.join(', ')}`);
+  }
+  await page.reload();
+  await waitForKeyWait(page, 0, 'the start after the reload');
+  const listed = (await game(page)).games || [];
+  check(JSON.stringify(listed) === '["AFTER1.GIB","AFTER2.GIB"]', `after a reload the page keeps the games saved since the clearing: ${listed.join(', ')}`);
+  // A store the browser will not open again (a full disk, a policy): the save is not kept, says
+  // so, and its download stays.
+  await page.evaluate(() => {
+    IDBFactory.prototype.open = function () { throw new DOMException('refused by the test', 'UnknownError'); };
+  });
+  await clear();
+  const refused = await savedAs(page, kTabA, 'LOST.GIB');
+  check(/^LOST\.GIB is not kept in the page \(.*refused by the test.*\): .*download/.test(refused.said) &&
+    refused.offered === 'Download LOST.GIB', `a save the store does not keep: "${refused.said}", offered: ${refused.offered}`);
+  await context.close();
+  check(errors.length === 0, `no errors with the site's data cleared${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
+// A file opened or dropped that would take the place of a kept game of its name asks first:
+// refused, the kept game stays as it was; confirmed, the file is kept in its place. The same
+// bytes again, or a name no game has, go unasked.
+async function importOverKept(browser, url) {
+  const context = await browser.createBrowserContext();
+  const { page, errors } = await openedAtStart(context, url, 'the start');
+  const asked = [];
+  let answer = false;
+  page.on('dialog', (dialog) => {
+    asked.push(dialog.message());
+    return answer ? dialog.accept() : dialog.dismiss();
+  });
+  const ko = fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1');
+  const handicap = fs.readFileSync(path.join(work, 'handicap.gib'), 'latin1');
+  const sgf = fs.readFileSync(path.join(here, '..', 'data', 'sgf', 'handicap.sgf'), 'latin1');
+  // [file dropped, its bytes, the answer, asked?, the line under the screen, what the store holds after]
+  const cases = [
+    ['over.gib', ko, false, false, /^Loadable as over\.gib/, ko],
+    ['over.gib', ko, false, false, /^Loadable as over\.gib/, ko],
+    ['over.gib', handicap, false, true, /^over\.gib is kept as it was: over\.gib was not put in its place/, ko],
+    ['over.sgf', sgf, false, true, /^over\.gib is kept as it was: over\.sgf was not put in its place/, ko],
+    ['over.gib', handicap, true, true, /^Loadable as over\.gib/, handicap],
+  ];
+  for (const [i, [name, text, yes, wantAsked, said, stays]] of cases.entries()) {
+    answer = yes;
+    const before = asked.length;
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+    await dropFile(page, name, text);
+    const line = await statusSaying(page, /./);
+    await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+    const held = await storedText(page, 'over.gib');
+    const question = asked.length > before ? asked[asked.length - 1] : null;
+    check(!!question === wantAsked && (!question || /over\.gib/.test(question)) && said.test(line) && held === stays,
+      `${name} dropped over ${i ? 'a kept over.gib' : 'no game'}, answered ${yes ? 'yes' : 'no'}: ` +
+      `asked ${question ? `"${question}"` : 'nothing'}; "${line}"; the store holds ${held === ko ? 'the first game' : held === handicap ? 'the second' : held}`);
+  }
+  await context.close();
+  check(errors.length === 0, `no errors importing over a kept game${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
+// Records of other programs, each in the character set it names, read on the page by the
+// browser's decoders (the page carries none of its own): each becomes the very record the
+// native program's --import makes of it, names, result and all.
+async function charsetImports(browser, url) {
+  const game = (set, black, white, result) =>
+    `(;GM[1]FF[4]CA[${set}]SZ[19]PB[${black}]PW[${white}]RE[${result}];B[pd];W[dp];B[pp])\n`;
+  // [file, the SGF in UTF-8, the set iconv writes it in (none: UTF-8), bytes put in place of
+  // each "@" after it]
+  const cases = [
+    ['cs-gb.sgf', game('gb2312', '古力', '李昌镐', '黑胜3目半'), 'GB2312'],
+    ['cs-gbk.sgf', game('GBK', '柯洁', '芈昱廷', '白中盘胜'), 'GBK'],
+    ['cs-sjis.sgf', game('Shift_JIS', '井山裕太', '趙治勲', '白中押し勝ち'), 'SHIFT_JIS'],
+    ['cs-euckr.sgf', game('EUC-KR', '이창호', '조훈현', '흑 시간승'), 'EUC-KR'],
+    ['cs-latin1.sgf', game('ISO-8859-1', 'Jörg', 'Émile', 'B+R'), 'ISO-8859-1'],
+    ['cs-utf8.sgf', game('UTF-8', 'Jörg 李', 'Lee', 'W+3.5'), null],
+    // A name with a byte GB2312 cannot read, and one cut short by the end of the name.
+    ['cs-badgb.sgf', game('gb2312', 'Kim@Lee', '古@', 'B+R'), 'GB2312', [0x80, 0xb9]],
+  ];
+  const context = await browser.createBrowserContext();
+  const { page, errors } = await openedAtStart(context, url, 'the start');
+  for (const [file, text, set, raw = []] of cases) {
+    const bytes = set ? execFileSync('iconv', ['-f', 'UTF-8', '-t', set], { input: text }) : Buffer.from(text, 'utf8');
+    for (const byte of raw) bytes[bytes.indexOf('@')] = byte;
+    fs.writeFileSync(path.join(work, file), bytes);
+    const gib = file.replace(/\.sgf$/, '.gib');
+    execFileSync(kalmiro, ['--import', file, `native-${gib}`], { cwd: work, stdio: 'ignore' });
+    await page.evaluate(() => { document.getElementById('status').textContent = ''; });
+    await dropFile(page, file, bytes.toString('latin1'));
+    const said = await statusSaying(page, /./);
+    await page.waitForFunction(() => !Module.kalmiro.syncing, { timeout: 10000 });
+    const kept = await storedText(page, gib);
+    const native = fs.readFileSync(path.join(work, `native-${gib}`), 'latin1');
+    if (kept !== null && kept !== native) fs.writeFileSync(path.join(work, `page-${gib}`), Buffer.from(kept, 'latin1'));
+    check(kept === native, `${file} (${set || 'UTF-8'}) on the page is --import's record: "${said}"` +
+      (kept !== null && kept !== native ? `; see page-${gib}` : ''));
+  }
+  await context.close();
+  check(errors.length === 0, `no errors reading other programs' sets${errors.length ? ': ' + errors.join('; ') : ''}`);
+}
+
 // ---- Two tabs of one browser: one folder of files ------------------------------------------
 
 // A game begun and resigned at once, saved as `name`, then back to the menu.
@@ -839,6 +1122,12 @@ async function main() {
     return `${f} ${(data.length / 1024).toFixed(0)} KiB (${(zlib.gzipSync(data).length / 1024).toFixed(0)} KiB gzipped)`;
   });
   console.log(`the page: ${sizes.join(', ')}`);
+  // The program comes over the network before the title: it carries no character-set tables
+  // (the browser decodes) and Asyncify only where the game waits.
+  const wasm = fs.readFileSync(path.join(site, 'kalmiro.wasm'));
+  const packed = zlib.gzipSync(wasm, { level: 9 }).length;
+  check(wasm.length <= 350 * 1024 && packed <= 130 * 1024,
+    `kalmiro.wasm is at most 350 KiB, 130 KiB gzipped: ${(wasm.length / 1024).toFixed(0)} KiB, ${(packed / 1024).toFixed(0)} KiB`);
 
   const server = await serve(site);
   const url = `http://127.0.0.1:${server.address().port}/`;
@@ -871,6 +1160,8 @@ async function main() {
     const started = await game(page);
     console.log(`start to the title: ${started.firstWait.toFixed(0)} ms after the page was asked for`);
     await compareShot(page, 'title.ppm');
+    const footer = await page.$eval('#licence', (e) => e.innerText).catch(() => 'none');
+    check(/released under the MIT licence/.test(footer), `the page's footer names the licence: "${footer}"`);
     await measureIdle(browser, page, blank, 'title', false);
     // At the title nothing is lost: the page goes unasked.
     // A key the menu refuses with a beep: the page has been used, so the browser would ask if
@@ -914,14 +1205,8 @@ async function main() {
     // Back to the menu; then a GIBO dropped on the page and an SGF by the picker.
     await press(page, 'SPACE');
     const dropped = fs.readFileSync(path.join(work, 'KO.GIB'), 'latin1');
-    const drop = (name, text) => page.evaluate((name, text) => {
-      const files = new DataTransfer();
-      files.items.add(new File([Uint8Array.from(text, (c) => c.charCodeAt(0))], name));
-      window.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
-    }, name, text);
-    const statusSays = (pattern) => page.waitForFunction((source) => new RegExp(source).test(
-      document.getElementById('status').textContent), { timeout: 10000 }, pattern.source)
-      .then(() => page.$eval('#status', (e) => e.textContent));
+    const drop = (name, text) => dropFile(page, name, text);
+    const statusSays = (pattern) => statusSaying(page, pattern);
     // An SGF the converter refuses, and a file the game's reader refuses: the reason on the
     // page at once, nothing kept, and the game goes on.
     await drop('bad.sgf', '(;GM[2]SZ[19])');
@@ -964,13 +1249,7 @@ async function main() {
     check(sameBytes && fs.readdirSync(fromList).length === 2,
       `the list downloads game1 as game1.gib and KO.GIB as KO.GIB, each the game's bytes (${fs.readdirSync(fromList).join(', ')})`);
     // A delete asks first: refused, the game stays; confirmed, it leaves the list and the store.
-    const storeHolds = (name) => page.evaluate((name) => new Promise((done) => {
-      const open = indexedDB.open('/kalmiro');
-      open.onsuccess = () => {
-        const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').get('/kalmiro/' + name);
-        get.onsuccess = () => { done(get.result !== undefined); open.result.close(); };
-      };
-    }), name);
+    const storeHolds = async (name) => (await storedText(page, name)) !== null;
     await page.click('#games button[aria-label="Delete game1"]');
     const stays = await page.$$eval('#games li', (items) => items.some((item) => item.dataset.name === 'game1'));
     confirmDelete = true;
@@ -1059,11 +1338,15 @@ async function main() {
 
     check(errors.length === 0, `no errors on the page${errors.length ? ': ' + errors.join('; ') : ''}`);
 
+    await charsetImports(browser, url);
+    await storeCleared(browser, url);
+    await importOverKept(browser, url);
     await twoTabs(browser, url);
     await savedNames(browser, url);
     await pickerCancelled(browser, url);
     await spokenToTheMenu(browser, url);
     await manifest(page, url, path.join(path.dirname(kalmiro), 'kalmiro.svg'));
+    await firstVisit(browser, url, server);
     await offline(browser, url, server);
     await troubles(browser, site);
     await touchGames(browser, url);

@@ -1,6 +1,8 @@
-// Writes the page's icons, the window's own stone: kalmiro_web_icon SCALE OUT.png ...
-// Each is the icon at SCALE screen pixels a pixel, 11 x SCALE across. The build runs it under
-// Node.js, whose zlib packs the pixels.
+// Writes the page's icons, the window's own stone: kalmiro_web_icon SIZE SCALE OUT.png ...
+// Each is the icon at SCALE screen pixels a pixel (11 x SCALE across), centred on the screen's
+// black in a square SIZE pixels across: the sizes the browsers ask for are no multiples of 11,
+// and a maskable icon keeps its stone well inside the circle every mask leaves. The build runs
+// it under Node.js, whose zlib packs the pixels.
 
 #include <emscripten.h>
 
@@ -68,21 +70,36 @@ std::string Png(const kalmiro::Icon& icon) {
     return png;
 }
 
+// The stone at `scale` in the middle of a black square `size` across (the odd pixel right and
+// below), or an empty icon where it does not fit.
+kalmiro::Icon Framed(int scale, int size) {
+    const kalmiro::Icon stone = kalmiro::StoneIcon(scale);
+    if (size < stone.size) return {};
+    kalmiro::Icon framed{size, std::vector<std::uint32_t>(static_cast<std::size_t>(size) * size, stone.pixels[0])};
+    const int at = (size - stone.size) / 2;
+    for (int y = 0; y < stone.size; ++y)
+        for (int x = 0; x < stone.size; ++x)
+            framed.pixels[static_cast<std::size_t>(y + at) * size + x + at] =
+                stone.pixels[static_cast<std::size_t>(y) * stone.size + x];
+    return framed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc % 2 != 1) {
-        std::fprintf(stderr, "usage: kalmiro_web_icon SCALE OUT.png ...\n");
+    if (argc < 4 || argc % 3 != 1) {
+        std::fprintf(stderr, "usage: kalmiro_web_icon SIZE SCALE OUT.png ...\n");
         return 2;
     }
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const int scale = std::atoi(argv[i]);
-        const std::string png = scale > 0 ? Png(kalmiro::StoneIcon(scale)) : "";
-        std::FILE* out = png.empty() ? nullptr : std::fopen(argv[i + 1], "wb");
+    for (int i = 1; i + 2 < argc; i += 3) {
+        const int size = std::atoi(argv[i]), scale = std::atoi(argv[i + 1]);
+        const kalmiro::Icon icon = scale > 0 ? Framed(scale, size) : kalmiro::Icon{};
+        const std::string png = icon.size ? Png(icon) : "";
+        std::FILE* out = png.empty() ? nullptr : std::fopen(argv[i + 2], "wb");
         const bool written = out && std::fwrite(png.data(), 1, png.size(), out) == png.size();
         if (out && std::fclose(out) != 0) return 1;
         if (!written) {
-            std::fprintf(stderr, "kalmiro_web_icon: %s not written\n", argv[i + 1]);
+            std::fprintf(stderr, "kalmiro_web_icon: %s not written\n", argv[i + 2]);
             return 1;
         }
     }

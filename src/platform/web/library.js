@@ -12,7 +12,6 @@ mergeInto(LibraryManager.library, {
     palette: [],
     canvas: null,
     context: null,
-    image: null,
     audio: null,
     gain: null,
     audioEnd: 0,
@@ -30,6 +29,56 @@ mergeInto(LibraryManager.library, {
       FS.syncfs(true, function (error) {
         if (error) KalmiroWeb.say('The page cannot keep files here: ' + error);
         removeRunDependency('kalmiro-storage');
+        // Watched from now on: a store cleared under the page is opened again.
+        if (!error) KalmiroWeb.database(function () {});
+      });
+    },
+
+    // The page's store, open: IDBFS keeps one connection, and the browser closes it under the
+    // page when the player clears the site's data. Then the connection is let go (the next step
+    // opens the store anew) and the tab's copy of the folder loses what the store lost, so the
+    // list shows no game that is gone and a later save is kept in the new store.
+    database: function (done) {
+      var folder = KalmiroWeb.folder;
+      var open = function (again) {
+        IDBFS.getDB(folder, function (error, db) {
+          if (error) return done(error);
+          try {
+            db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+          } catch (e) {
+            // Closed, and the browser has not told the page yet.
+            if (IDBFS.dbs[folder] === db) delete IDBFS.dbs[folder];
+            return again ? open(false) : done(e);
+          }
+          if (!db.kalmiroWatched) {
+            db.kalmiroWatched = true;
+            db.addEventListener('close', function () { KalmiroWeb.storeClosed(db); });
+          }
+          done(null, db);
+        });
+      };
+      open(true);
+    },
+
+    storeClosed: function (db) {
+      if (IDBFS.dbs[KalmiroWeb.folder] === db) delete IDBFS.dbs[KalmiroWeb.folder];
+      KalmiroWeb.inStorage(function (done) {
+        var shown = function () {
+          if (typeof KalmiroStore !== 'undefined') KalmiroStore.show();
+          done();
+        };
+        var mount = FS.lookupPath(KalmiroWeb.folder).node.mount;
+        KalmiroWeb.database(function (error) {
+          if (error) return shown();
+          // What the store holds now is all there is: the rest of this tab's copy was cleared.
+          IDBFS.getLocalSet(mount, function (error, local) {
+            if (error) return shown();
+            IDBFS.getRemoteSet(mount, function (error, remote) {
+              if (error) return shown();
+              IDBFS.reconcile(remote, local, shown);
+            });
+          });
+        });
       });
     },
 
@@ -57,7 +106,7 @@ mergeInto(LibraryManager.library, {
 
     keep: function (path, entry, done) {
       var written = entry.timestamp.getTime();
-      IDBFS.getDB(KalmiroWeb.folder, function (error, db) {
+      KalmiroWeb.database(function (error, db) {
         if (error) return done(error);
         var transaction;
         try {
@@ -89,14 +138,17 @@ mergeInto(LibraryManager.library, {
     // take it away.
     readIn: function (done) {
       var mount = FS.lookupPath(KalmiroWeb.folder).node.mount;
-      IDBFS.getLocalSet(mount, function (error, local) {
+      KalmiroWeb.database(function (error) {
         if (error) return done(error);
-        IDBFS.getRemoteSet(mount, function (error, remote) {
+        IDBFS.getLocalSet(mount, function (error, local) {
           if (error) return done(error);
-          Object.keys(local.entries).forEach(function (path) {
-            if (!remote.entries[path]) remote.entries[path] = local.entries[path];
+          IDBFS.getRemoteSet(mount, function (error, remote) {
+            if (error) return done(error);
+            Object.keys(local.entries).forEach(function (path) {
+              if (!remote.entries[path]) remote.entries[path] = local.entries[path];
+            });
+            IDBFS.reconcile(remote, local, done);
           });
-          IDBFS.reconcile(remote, local, done);
         });
       });
     },
@@ -115,6 +167,20 @@ mergeInto(LibraryManager.library, {
     releaseSaved: function () {
       if (KalmiroWeb.savedUrl) URL.revokeObjectURL(KalmiroWeb.savedUrl);
       KalmiroWeb.savedUrl = null;
+    },
+
+    // The line under the screen after a save: what became of the game, and its download.
+    offerSaved: function (base, bytes, said) {
+      var line = document.getElementById('status');
+      if (!line) return;
+      line.textContent = said;
+      KalmiroWeb.releaseSaved();
+      var link = document.createElement('a');
+      link.href = KalmiroWeb.savedUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+      link.download = KalmiroStore.downloadName(base);
+      link.textContent = 'Download ' + base;
+      link.id = 'saved';
+      line.appendChild(link);
     },
 
     queue: function (event) {
@@ -254,7 +320,6 @@ mergeInto(LibraryManager.library, {
     for (var i = 0; i < colours; ++i) KalmiroWeb.palette.push(HEAPU32[(palette >> 2) + i]);
     KalmiroWeb.canvas = document.getElementById('screen');
     KalmiroWeb.context = KalmiroWeb.canvas.getContext('2d', { alpha: false });
-    KalmiroWeb.image = KalmiroWeb.context.createImageData(320, 200);
     KalmiroWeb.listen();
     KalmiroStore.listen();
     var page = KalmiroWeb.page();
@@ -284,17 +349,23 @@ mergeInto(LibraryManager.library, {
     window.dispatchEvent(new CustomEvent('kalmiro-view', { detail: view }));
   },
 
+  // The rows `top` to `bottom` of the picture, which changed since the last one (in a waiting
+  // turn the clock's, once a second), drawn again; the rest of the canvas stays as it is.
   kalmiro_web_present__deps: ['$KalmiroWeb'],
-  kalmiro_web_present: function (pixels) {
-    var data = KalmiroWeb.image.data, palette = KalmiroWeb.palette;
-    for (var i = 0, o = 0; i < 64000; ++i, o += 4) {
+  kalmiro_web_present: function (pixels, top, bottom) {
+    // A picture of those rows alone (one kept for each height drawn: the clock's row, the screen).
+    var rows = bottom - top + 1;
+    var images = KalmiroWeb.images || (KalmiroWeb.images = {});
+    var image = images[rows] || (images[rows] = KalmiroWeb.context.createImageData(320, rows));
+    var data = image.data, palette = KalmiroWeb.palette;
+    for (var i = top * 320, o = 0, end = (bottom + 1) * 320; i < end; ++i, o += 4) {
       var rgb = palette[HEAPU8[pixels + i] & 3];
       data[o] = rgb >> 16 & 255;
       data[o + 1] = rgb >> 8 & 255;
       data[o + 2] = rgb & 255;
       data[o + 3] = 255;
     }
-    KalmiroWeb.context.putImageData(KalmiroWeb.image, 0, 0);
+    KalmiroWeb.context.putImageData(image, 0, top);
     var page = KalmiroWeb.page();
     page.frames = (page.frames || 0) + 1;
     if (!page.firstFrame) page.firstFrame = performance.now();
@@ -342,25 +413,18 @@ mergeInto(LibraryManager.library, {
       KalmiroWeb.inStorage(function (done) {
         KalmiroWeb.keep(path, entry, function (error) {
           --page.syncing;
-          if (error) KalmiroWeb.say(base + ' is not kept in the page: ' + error);
+          // Not kept, the game is still this tab's to download, and the line says so.
+          if (error) KalmiroWeb.offerSaved(base, bytes, base + ' is not kept in the page (' + error +
+            '): it is gone when the tab is, and the download is all that keeps it. ');
           else KalmiroStore.kept(path);
           done();
         });
       });
     }
-    var line = document.getElementById('status');
-    if (!line) return;
     // A name outside the page's folder ("../x.gib", "/tmp/x.gib") is written where the store
     // never looks: it is gone with the tab, and the download is all that keeps it.
-    line.textContent = path ? base + ' saved in the page. '
-      : base + ' is outside the page\'s folder: it is not kept in the page and is gone when the tab is. ';
-    KalmiroWeb.releaseSaved();
-    var link = document.createElement('a');
-    link.href = KalmiroWeb.savedUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    link.download = KalmiroStore.downloadName(base);
-    link.textContent = 'Download ' + base;
-    link.id = 'saved';
-    line.appendChild(link);
+    KalmiroWeb.offerSaved(base, bytes, path ? base + ' saved in the page. '
+      : base + ' is outside the page\'s folder: it is not kept in the page and is gone when the tab is. ');
   },
 
   // Before the game reads a file of the folder: Asyncify sleeps until what other tabs kept
@@ -398,6 +462,7 @@ mergeInto(LibraryManager.library, {
     var page = KalmiroWeb.page();
     if (what === 'key') { ++page.keysTaken; return; }
     if (what === 'poll') { ++page.polls; return; }
+    if (what === 'woke') { page.wakes = (page.wakes || 0) + 1; return; }
     if (what === 'waiting' && !page.waits++) page.firstWait = performance.now();
     var was = page.state;
     page.state = what;

@@ -108,7 +108,7 @@ mergeInto(LibraryManager.library, {
           KalmiroStore.show();
           done();
         };
-        IDBFS.getDB(KalmiroWeb.folder, function (error, db) {
+        KalmiroWeb.database(function (error, db) {
           if (error) return finish(error);
           var transaction;
           try {
@@ -143,11 +143,14 @@ mergeInto(LibraryManager.library, {
         };
         if (!news.deleted) return KalmiroWeb.readIn(shown);
         // Gone from this tab too, unless this tab has kept it again since.
-        IDBFS.getRemoteSet(FS.lookupPath(KalmiroWeb.folder).node.mount, function (error, remote) {
-          if (!error && !remote.entries[news.deleted]) {
-            try { FS.unlink(news.deleted); } catch (e) { /* never here */ }
-          }
-          shown();
+        KalmiroWeb.database(function (error) {
+          if (error) return shown();
+          IDBFS.getRemoteSet(FS.lookupPath(KalmiroWeb.folder).node.mount, function (error, remote) {
+            if (!error && !remote.entries[news.deleted]) {
+              try { FS.unlink(news.deleted); } catch (e) { /* never here */ }
+            }
+            shown();
+          });
         });
       });
     },
@@ -159,5 +162,20 @@ mergeInto(LibraryManager.library, {
       }
       KalmiroStore.show();
     },
+  },
+
+  kalmiro_web_may_replace__deps: ['$KalmiroWeb'],
+  kalmiro_web_may_replace: function (name, data, size) {
+    name = UTF8ToString(name);
+    var path = KalmiroWeb.placeOf(name);
+    var kept;
+    try {
+      kept = path && FS.readFile(path);
+    } catch (e) { /* none kept by that name */ }
+    if (!kept) return 1;
+    var bytes = HEAPU8.subarray(data, data + size);
+    if (kept.length === bytes.length && kept.every(function (b, i) { return b === bytes[i]; })) return 1;
+    return window.confirm('Replace ' + name + ', the game kept in this page under that name, with the file opened?' +
+                          ' The game kept now cannot be brought back.') ? 1 : 0;
   },
 });

@@ -11,9 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -27,7 +29,7 @@
 extern "C" {
 // library.js
 void kalmiro_web_start(const std::uint32_t* palette, int colours);
-void kalmiro_web_present(const std::uint8_t* pixels);
+void kalmiro_web_present(const std::uint8_t* pixels, int top, int bottom);  // rows top..bottom changed
 void kalmiro_web_wait_event(double milliseconds);  // Asyncify: until an event or the timeout (-1: none)
 char* kalmiro_web_next_event();                     // malloc'ed, or null when none is waiting
 void kalmiro_web_tone(double hertz, double seconds);
@@ -91,9 +93,13 @@ protected:
         if (KeyWaiting()) return;
         // A loop that only waits sleeps until a key or file comes, or the stopwatch it reads
         // changes; any other poll only lets the browser show the picture and hand over what was
-        // typed.
+        // typed, unless the browser has just had its turn: a turn's loop, woken by the clock's
+        // new second, draws it and polls at once, and that poll's answer is the next one's, so
+        // a waiting turn wakes once a clock second.
         const bool idle = OnlyWaits();
-        Yield(IdleSleep(), idle);
+        const double sleep = IdleSleep();
+        if (!idle && sleep == 0 && Now() - lastYield_ < kBrowserTurnEvery) return;
+        Yield(sleep, idle);
     }
     // A page starts no programs, so no key source is ever set; were one, the browser would
     // still get its turn at each of its polls.
@@ -133,11 +139,21 @@ private:
         kalmiro_web_at_stake(atStake);
     }
 
+    // The page draws again only the rows that differ from the picture it shows.
     void Present() {
         if (screen().Generation() == shownGeneration_ && shown_) return;
-        kalmiro_web_present(screen().Pixels());
         shownGeneration_ = screen().Generation();
+        const std::uint8_t* pixels = screen().Pixels();
+        const auto rowDiffers = [&](int y) {
+            return !shown_ || std::memcmp(pixels + y * kWidth, shownPixels_.data() + y * kWidth, kWidth) != 0;
+        };
+        int top = 0, bottom = kHeight - 1;
+        while (top <= bottom && !rowDiffers(top)) ++top;
+        if (top > bottom) return;
+        while (!rowDiffers(bottom)) --bottom;
+        std::memcpy(shownPixels_.data() + top * kWidth, pixels + top * kWidth, static_cast<std::size_t>(bottom - top + 1) * kWidth);
         shown_ = true;
+        kalmiro_web_present(pixels, top, bottom);
     }
 
     // Shows a changed picture and gives the browser its turn: `seconds` at most, and, when
@@ -158,6 +174,8 @@ private:
         else
             emscripten_sleep(static_cast<unsigned>(ms));
         if (untilEvent) kalmiro_web_state("running");
+        kalmiro_web_state("woke");
+        lastYield_ = Now();
     }
 
     // Takes in what the page has queued: keys, and files opened from the user's disk.
@@ -228,10 +246,15 @@ private:
         if (soundEnd_ > Now()) Wait(soundEnd_ - Now());
     }
 
+    // A loop that never only waits still gives the browser its turn this often.
+    static constexpr double kBrowserTurnEvery = 0.010;
     const WebImporter importer_;
     const double start_ = emscripten_get_now();
+    double lastYield_ = -1;
+    static constexpr int kWidth = Screen::kWidth, kHeight = Screen::kHeight;
     std::uint64_t shownGeneration_ = 0;
     bool shown_ = false;
+    std::array<std::uint8_t, kWidth * kHeight> shownPixels_{};
     double soundEnd_ = 0;
     bool toldAtStake_ = false;
     bool restart_ = false;  // a tap on the ended page's screen
