@@ -12,6 +12,7 @@
 
 #include "board/board.h"
 #include "dispatch/dispatch.h"
+#include "game/seat.h"
 #include "platform/web/web_platform.h"
 #include "record/entry.h"
 #include "record/gibo.h"
