@@ -49,8 +49,15 @@ bool AskToQuit(Game& game, Platform& platform, Procedure running) {
     const bool capsLock = platform.CapsLock(), numLock = platform.NumLock();
     // A file name being typed gives way to the question: its letters are keys again, under the
     // question's Caps Lock, so a plain Y or N answers; the line goes on after "N".
-    const bool typing = platform.TypingLine();
-    if (typing) platform.EndLine();
+    // Given back however the question ends: answered, or the run ending while it stands.
+    struct LineGivenBack {
+        Platform& platform;
+        const bool typing;
+        ~LineGivenBack() {
+            if (typing) platform.BeginLine();
+        }
+    } line{platform, platform.TypingLine()};
+    if (line.typing) platform.EndLine();
     const Scene scene = game.Scene;
     EnterScene(game, Scene::QuitQuestion);
     platform.Beep();
@@ -65,7 +72,6 @@ bool AskToQuit(Game& game, Platform& platform, Procedure running) {
     platform.PutImageXor(0, 0, saved);
     platform.SetTextPosition(row, column);
     platform.SetKeyLocks(capsLock, numLock);
-    if (typing) platform.BeginLine();
     EnterScene(game, scene);
     return false;
 }
