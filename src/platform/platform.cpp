@@ -172,7 +172,8 @@ void Platform::SetClock(std::string_view text) {
 
 std::string Platform::ClockText(long seconds) {
     const long s = std::clamp(seconds, 0L, kLongestClock);
-    char text[16];
+    // Room for any long, so no compiler at any level of optimisation sees a text cut short.
+    char text[64];
     std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
     return text;
 }
