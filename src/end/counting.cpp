@@ -9,6 +9,7 @@
 
 #include "end/end.h"
 #include "end/results.h"
+#include "game/numbers.h"
 #include "game/screen.h"
 #include "game/seat.h"
 #include "rules/rules.h"
@@ -105,7 +106,7 @@ void CountHouses(Game& game, Platform& platform, const CountingPhase& phase) {
         platform.PutImageXor(cell.x, cell.y, game.CrossImage);
         game.Board[p] = code::kCounted;
         platform.SetTextPosition(8, phase.housesColumn);
-        platform.WriteFormattedNumber("###", game.Houses[phase.claimant]);
+        platform.WriteText(FormatNumber("###", game.Houses[phase.claimant]));
     }
 }
 
@@ -179,7 +180,7 @@ void Score(Game& game, Platform& platform) {
     const Side winner = game.Total[kWhite] > game.Total[kBlack] ? kWhite : kBlack;
     const CountForm& win = kCounted[winner];
     const float margin = game.Total[winner] - game.Total[Opponent(winner)];
-    game.ResultMessage = win.winner + Platform::NumberText(margin) + win.tail;
+    game.ResultMessage = win.winner + NumberText(margin) + win.tail;
     game.ResultCode = win.code;
     game.BannerColumn = BannerColumnFor(game.ResultCode);
     TellResult(game);
@@ -196,7 +197,7 @@ void ShowTotal(const Game& game, Platform& platform, Side side) {
     static constexpr TotalField kFields[2] = {{10, 4, "###", 999.0f, -99.0f}, {11, 36, "###.#", 999.5f, -99.5f}};
     const TotalField& field = kFields[side];
     WriteAt(platform, field.row, field.column,
-            Platform::FormatNumber(field.form, std::clamp(game.Total[side], field.smallest, field.largest)));
+            FormatNumber(field.form, std::clamp(game.Total[side], field.smallest, field.largest)));
 }
 
 std::optional<std::vector<int>> ClaimHouse(BoardCodes& board, int start, Side claimant) {

@@ -498,13 +498,13 @@ void EnginePlayer::Begin(const Situation& s, double now) {
 // what is left of its side's time, so it never loses on time for not knowing the clock. One that
 // does not know the commands refuses them, and plays on.
 void EnginePlayer::TellTheClock(Seat& seat, Side side) {
-    const long limit = Platform::ClockSeconds(game_.TimeLimit).value_or(0);
+    const long limit = Clock::Of(game_.TimeLimit).value_or(kZeroClock).WholeSeconds();
     if (seat.toldLimit != game_.TimeLimit) {
         seat.engine->Ask(std::string(seat.canadian ? "kgs-time_settings canadian " : "time_settings ") +
                          std::to_string(limit) + " " + std::to_string(kOvertimeSeconds) + " 1");
         seat.toldLimit = game_.TimeLimit;
     }
-    const long used = Platform::ClockSeconds(game_.PlayerClock[side]).value_or(0);
+    const long used = game_.PlayerClock[side].WholeSeconds();
     // The limit reached is overtime even before the turn's first pass has said so.
     const bool overtime = game_.OvertimeFlag[side] == 1 || used >= limit;
     const long left = overtime ? (game_.OvertimeFlag[side] == 1 ? kOvertimeSeconds - used : kOvertimeSeconds)

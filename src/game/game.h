@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/types.h"
+#include "game/clock.h"
 #include "game/events.h"
 #include "platform/screen.h"
 #include "rules/position.h"
@@ -26,7 +27,6 @@ constexpr int kRecordLines = 500;  // entry lines of a record file
 constexpr std::size_t kNameLength = 5;      // a player's name, as the set-up takes it
 constexpr std::size_t kMessageLength = 40;  // the result message: the width of the message row
 constexpr float kEndMarker = 99.9f;
-inline const std::string kZeroClock = "00:00:00";
 // Past the time limit every move of a player has this long.
 constexpr long kOvertimeSeconds = 60;
 
@@ -80,11 +80,12 @@ struct Game : Position {
     Cell LiftedKoCell;
 
     // Clocks, per side
-    ByPlayer<std::string> PlayerClock{kZeroClock, kZeroClock};  // BlackClock, WhiteClock
-    std::string TimeLimit = kZeroClock;
+    ByPlayer<Clock> PlayerClock{kZeroClock, kZeroClock};  // BlackClock, WhiteClock
+    // As the set-up keeps it, "hh:mm:ss": the form the rule compares the clock's text with.
+    std::string TimeLimit = kZeroClock.Text();
     ByPlayer<int> OvertimeFlag{};
     ByPlayer<int> OvertimeAtTurnStart{};
-    ByPlayer<std::string> ClockAtLastMove{kZeroClock, kZeroClock};
+    ByPlayer<Clock> ClockAtLastMove{kZeroClock, kZeroClock};
 
     // Captures: WhiteCaptured, BlackCaptured.
     ByStoneColour<int> Captured{};

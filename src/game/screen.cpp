@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/numbers.h"
+
 namespace kalmiro {
 
 void MakeImages(Game& game, Platform& platform) {
@@ -41,7 +43,7 @@ namespace {
 // to that end can reach, stands at the largest the field holds instead of running on into the
 // board or onto the next row. The count itself is kept whole.
 std::string CapturedText(const Game& game, Side stones) {
-    return Platform::FormatNumber("###", std::clamp(game.Captured[stones], -99, 999));
+    return FormatNumber("###", std::clamp(game.Captured[stones], -99, 999));
 }
 }  // namespace
 
@@ -73,7 +75,8 @@ void DrawGameScreen(const Game& game, Platform& platform) {
         platform.PutImageXor(23, 111, game.CursorImage);
         platform.PutImageXor(279, 111, game.CursorImage);
         WriteAt(platform, 19, 1, "* TIME *" + std::string(24, ' ') + "* TIME *", true);
-        WriteAt(platform, 21, 1, game.PlayerClock[kBlack] + std::string(24, ' ') + game.PlayerClock[kWhite], true);
+        const ByPlayer<Clock>& clocks = game.PlayerClock;
+        WriteAt(platform, 21, 1, clocks[kBlack].Text() + std::string(24, ' ') + clocks[kWhite].Text(), true);
     }
 
     for (int i = 0; i <= 180; i += 10) {

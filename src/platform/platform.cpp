@@ -1,10 +1,8 @@
 #include "platform/platform.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace kalmiro {
@@ -56,10 +54,6 @@ void Platform::WriteBlanks(int count) {
     if (count > 0) WriteText(std::string(count, ' '));
 }
 
-void Platform::WriteFormattedNumber(std::string_view pattern, double value) {
-    WriteText(FormatNumber(pattern, value));
-}
-
 void Platform::DrawLine(int x1, int y1, int x2, int y2, int colour) { screen_.DrawLine(x1, y1, x2, y2, colour); }
 void Platform::FillBox(int x1, int y1, int x2, int y2, int colour) { screen_.FillBox(x1, y1, x2, y2, colour); }
 void Platform::DrawCircle(int x, int y, int radius, int colour) { screen_.DrawCircle(x, y, radius, colour); }
@@ -68,29 +62,7 @@ void Platform::SetPixel(int x, int y, int colour) { screen_.SetPixel(x, y, colou
 Image Platform::CaptureImage(int x1, int y1, int x2, int y2) const { return screen_.Capture(x1, y1, x2, y2); }
 void Platform::PutImageXor(int x, int y, const Image& image) { screen_.PutXor(x, y, image); }
 
-// ---- Numbers ------------------------------------------------------------------------------
-
-std::string Platform::NumberText(double value) {
-    // Stored numbers are single precision: show what the float holds to seven digits.
-    const float single = static_cast<float>(value);
-    char digits[48];
-    std::snprintf(digits, sizeof digits, "%.7g", std::fabs(static_cast<double>(single)));
-    return std::string(single < 0 ? "-" : " ") + digits;
-}
-
-std::string Platform::FormatNumber(std::string_view pattern, double value) {
-    const int decimals = pattern.find('.') == std::string_view::npos ? 0 : 1;
-    const int width = static_cast<int>(pattern.size());
-    char text[64];
-    if (decimals == 0)
-        std::snprintf(text, sizeof text, "%*ld", width, std::lround(value));
-    else
-        std::snprintf(text, sizeof text, "%*.1f", width, value);
-    std::string result = text;
-    // A number too wide for its field is shown whole behind a "%", as the old PRINT USING did.
-    if (static_cast<int>(result.size()) > width) result = "%" + result;
-    return result;
-}
+// ---- Randomness -----------------------------------------------------------------------------
 
 double Platform::RandomFraction() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
 
@@ -142,48 +114,19 @@ void Platform::AnswerQuit() {
 
 // ---- Time ---------------------------------------------------------------------------------
 
-std::optional<long> Platform::ClockSeconds(std::string_view text) {
-    long fields[3] = {0, 0, 0};
-    int field = 0;
-    size_t i = 0;
-    while (true) {
-        int digits = 0;
-        long value = 0;
-        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 3) {
-            value = value * 10 + (text[i] - '0');
-            ++i;
-            ++digits;
-        }
-        if (digits == 0 || digits > 2) return std::nullopt;
-        fields[field++] = value;
-        if (i == text.size()) break;
-        if (text[i] != ':' || field == 3) return std::nullopt;
-        ++i;
-    }
-    if (fields[1] > 59 || fields[2] > 59) return std::nullopt;
-    return fields[0] * 3600 + fields[1] * 60 + fields[2];
-}
-
-void Platform::SetClock(std::string_view text) {
-    clockBase_ = ClockSeconds(text).value_or(0);
-    clockSetAt_ = Now();
+void Platform::SetClock(double seconds) {
+    const double set = seconds > 0 ? std::min(seconds, static_cast<double>(kLongestClock)) : 0.0;
+    clockBase_ = static_cast<long>(std::floor(set));
+    clockSetAt_ = Now() - (set - static_cast<double>(clockBase_));
     lastReading_ = clockBase_;
 }
 
-std::string Platform::ClockText(long seconds) {
-    const long s = std::clamp(seconds, 0L, kLongestClock);
-    // Room for any long, so no compiler at any level of optimisation sees a text cut short.
-    char text[64];
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
-    return text;
-}
-
-std::string Platform::ReadClock() {
+long Platform::ReadClock() {
     ++clockReadings_;
     const long target = std::min(clockBase_ + static_cast<long>(std::floor(Now() - clockSetAt_)), kLongestClock);
     // One second at most per reading, so an exact-time comparison can never be jumped over.
     if (target > lastReading_) lastReading_ = std::min(target, lastReading_ + 1);
-    return ClockText(lastReading_);
+    return lastReading_;
 }
 
 double Platform::ClockChangesAt() const {

@@ -2,10 +2,10 @@
 // The platform contract: everything the game needs of the machine, and nothing more.
 //
 // The game reaches the screen, the keyboard, sound, time, randomness and files only through
-// this interface. The screen, the text grid, the number forms, the one key poll and the
-// stopwatch are written once here; the key buffer, the idle rule, files and tunes are units of
-// their own beside it. A backend supplies only the few virtual operations at the end (time,
-// waiting for what comes, sound).
+// this interface. The screen, the text grid, the one key poll and the stopwatch are written
+// once here; the key buffer, the idle rule, files and tunes are units of their own beside it.
+// A backend supplies only the few virtual operations at the end (time, waiting for what comes,
+// sound).
 
 #include <cstdint>
 #include <deque>
@@ -61,8 +61,6 @@ public:
     // next row; the screen never scrolls (past row 25 the position stays on row 25).
     void WriteText(std::string_view text, bool lineEnd = false);
     void WriteBlanks(int count);
-    // "###": the value rounded, right-aligned in 3 columns; "###.#": 5 columns, one decimal.
-    void WriteFormattedNumber(std::string_view pattern, double value);
     void DrawLine(int x1, int y1, int x2, int y2, int colour);
     void FillBox(int x1, int y1, int x2, int y2, int colour);
     void DrawCircle(int x, int y, int radius, int colour);
@@ -73,11 +71,7 @@ public:
     int TextRow() const { return row_; }
     int TextColumn() const { return column_; }
 
-    // ---- Numbers --------------------------------------------------------------------------
-    // " 73.1": a blank for the sign ("-" when negative), seven significant digits, no
-    // trailing zeros, no point for a whole value.
-    static std::string NumberText(double value);
-    static std::string FormatNumber(std::string_view pattern, double value);
+    // ---- Randomness -----------------------------------------------------------------------
     // 0 <= r < 1, from a fixed seed unless one is given.
     double RandomFraction();
     void SeedRandom(std::uint32_t seed) { random_.seed(seed); }
@@ -129,19 +123,14 @@ public:
     static constexpr std::size_t kKeyBufferSize = KeyBuffer::kSize;
 
     // ---- Time ------------------------------------------------------------------------------
-    // The program's own stopwatch. Setting takes "hh:mm:ss" with hours 00..99 (anything else
-    // sets 00:00:00); a reading is that plus the whole seconds since, and never skips a second:
-    // after a stall it catches up one second per reading. It stands at 99:59:59, the most its
-    // two digits of hours show, rather than start again at 00 hours.
-    void SetClock(std::string_view text);
-    // The seconds of a clock setting: "h:m:s" with one or two digits a field (the minutes and
-    // seconds may be left out, as a time-of-day setting allows), hours to 99, as the display
-    // shows them; nothing else is one.
-    static std::optional<long> ClockSeconds(std::string_view text);
-    // Seconds as a reading shows them, "hh:mm:ss", at most 99:59:59.
+    // The program's own stopwatch, in seconds. Setting takes 0 to kLongestClock seconds (less
+    // is 0, more the longest), a fraction kept as the part of a second already run; a reading
+    // is the whole seconds set plus those since, and never skips a second: after a stall it
+    // catches up one second per reading. It stands at kLongestClock (99:59:59, the most two
+    // digits of hours show) rather than start again at 00 hours.
     static constexpr long kLongestClock = 99 * 3600 + 59 * 60 + 59;
-    static std::string ClockText(long seconds);
-    std::string ReadClock();
+    void SetClock(double seconds);
+    long ReadClock();
     // How many readings were taken, and the Now() from which the next reading differs from the
     // last (already past while catching up): what a waiting backend sleeps until.
     std::uint64_t ClockReadings() const { return clockReadings_; }
@@ -217,7 +206,7 @@ private:
     Screen screen_;
     int row_ = 1;
     int column_ = 1;
-    long clockBase_ = 0;       // seconds of the text last set
+    long clockBase_ = 0;       // whole seconds last set
     double clockSetAt_ = 0;    // Now() when it was set
     long lastReading_ = 0;     // seconds of the last reading
     std::uint64_t clockReadings_ = 0;

@@ -9,10 +9,10 @@
 namespace kalmiro {
 
 namespace {
-const std::string kOvertimeMinute = "00:01:00";
+const std::string kOvertimeMinute = Clock(kOvertimeSeconds).Text();
 
-void TellSecond(const Game& game, Side side, const std::string& reading) {
-    Tell(game, told::ClockSecond{side, Platform::ClockSeconds(reading).value_or(0), game.OvertimeFlag[side] == 1});
+void TellSecond(const Game& game, Side side, const Clock& reading) {
+    Tell(game, told::ClockSecond{side, reading.WholeSeconds(), game.OvertimeFlag[side] == 1});
 }
 
 void ThreeBeeps(Platform& platform) {
@@ -21,37 +21,37 @@ void ThreeBeeps(Platform& platform) {
 }  // namespace
 
 void ShowClock(const Game& game, Platform& platform, Side side) {
-    WriteAt(platform, kClockRow, kPlaces[side].clockColumn, game.PlayerClock[side]);
+    WriteAt(platform, kClockRow, kPlaces[side].clockColumn, game.PlayerClock[side].Text());
 }
 
 std::optional<Procedure> ClockStep(Game& game, Platform& platform, Side side) {
     const int column = kPlaces[side].clockColumn;
-    std::string& clock = game.PlayerClock[side];
+    Clock& clock = game.PlayerClock[side];
     if (game.OvertimeFlag[side] != 1) {
-        const std::string reading = platform.ReadClock();
+        const Clock reading(platform.ReadClock());
         if (reading != clock) TellSecond(game, side, reading);
         clock = reading;
         ShowClock(game, platform, side);
-        if (clock != game.TimeLimit) return std::nullopt;
+        if (!clock.Shows(game.TimeLimit)) return std::nullopt;
         ThreeBeeps(platform);
         WriteAt(platform, 23, column, "<Put in");
         WriteAt(platform, 24, column, "60 sec>");
         clock = kZeroClock;
-        platform.SetClock(clock);
-        WriteAt(platform, kClockRow, column, platform.ReadClock());
+        platform.SetClock(clock.Seconds());
+        WriteAt(platform, kClockRow, column, Clock(platform.ReadClock()).Text());
         game.OvertimeFlag[side] = 1;
         Tell(game, told::OvertimeBegun{side});
     }
-    const std::string reading = platform.ReadClock();
+    const Clock reading(platform.ReadClock());
     if (reading == clock) return std::nullopt;
     clock = reading;
     TellSecond(game, side, clock);
     ShowClock(game, platform, side);
-    if (const int second = std::stoi(clock.substr(clock.size() - 2)); second > 49) {
+    if (const long second = clock.WholeSeconds() % 60; second > 49) {
         Tell(game, told::WarningTone{side, 60 - second});
         platform.PlayTone(900, 2);
     }
-    if (clock == kOvertimeMinute) {
+    if (clock.Shows(kOvertimeMinute)) {
         ThreeBeeps(platform);
         return LoseOnTimeOf(side);
     }

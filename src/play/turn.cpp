@@ -46,7 +46,7 @@ Procedure Turn(Game& game, Platform& platform, Side side) {
     EnterScene(game, side == kBlack ? Scene::BlackTurn : Scene::WhiteTurn);
     platform.PlayNotes("L32BP32Bp32b");
     WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "PUT ");
-    platform.SetClock(game.PlayerClock[side]);
+    platform.SetClock(game.PlayerClock[side].Seconds());
     game.OvertimeAtTurnStart[side] = game.OvertimeFlag[side];
     if (game.MoveCount <= game.HandicapCount) {
         // Nobody has moved yet: nothing to take back.

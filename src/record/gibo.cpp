@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/game.h"
-#include "platform/platform.h"
+#include "game/numbers.h"
 #include "record/entry.h"
 #include "rules/position.h"
 
@@ -180,7 +180,7 @@ RecordKind KindOfRecord(std::string_view text) {
     return RecordKind::Gibo;
 }
 
-std::string GiboNumber(double value) { return Platform::NumberText(value) + " "; }
+std::string GiboNumber(double value) { return NumberText(value) + " "; }
 
 std::string WriteGibo(const Gibo& gibo) {
     std::string text = GiboNumber(gibo.GameMode);

@@ -8,6 +8,7 @@
 #include "end/end.h"
 #include "end/results.h"
 #include "game/line_entry.h"
+#include "game/numbers.h"
 #include "game/screen.h"
 #include "game/seat.h"
 #include "record/entry.h"
@@ -88,7 +89,7 @@ Procedure ReplayResult(Game& game, Platform& platform) {
     if (counted) {
         for (Side side : {kBlack, kWhite})
             WriteAt(platform, 8, kFigures[side].column,
-                    std::string(kFigures[side].housesLabel) + Platform::FormatNumber("###", game.Houses[side]), true);
+                    std::string(kFigures[side].housesLabel) + FormatNumber("###", game.Houses[side]), true);
         // The prisoners include the dead stones of the count, which the record's entries after
         // the end marker do not show.
         for (Side side : {kBlack, kWhite})

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "end/results.h"
+#include "game/numbers.h"
 #include "platform/utf8.h"
 #include "record/entry.h"
 #include "rules/position.h"
@@ -65,7 +66,7 @@ std::string Trimmed(std::string_view text) {
 }
 
 // A number as the record writes it, without the blank for the sign: "2.5", "48".
-std::string Figure(double value) { return Trimmed(Platform::NumberText(value)); }
+std::string Figure(double value) { return Trimmed(NumberText(value)); }
 
 // A text from the file as it may go into a message: no control characters, no raw bytes.
 std::string Quoted(std::string_view text) { return "\"" + Printable(text) + "\""; }
@@ -191,7 +192,7 @@ void TakeResult(const Property* re, const std::string& charset, Gibo& gibo, Note
             gibo.Total = {static_cast<float>(black), static_cast<float>(white)};
             const float shown = gibo.Total[winner] - gibo.Total[Opponent(winner)];
             gibo.ResultCode = kCounted[winner].code;
-            gibo.ResultMessage = kCounted[winner].winner + Platform::NumberText(shown) + kCounted[winner].tail;
+            gibo.ResultMessage = kCounted[winner].winner + NumberText(shown) + kCounted[winner].tail;
             return;
         }
     }

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "board/board.h"
+#include "game/numbers.h"
 #include "platform/files.h"
-#include "platform/platform.h"
 #include "platform/utf8.h"
 #include "sgf/text.h"
 
@@ -123,7 +123,7 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string Figure(double value) { return Trimmed(Platform::NumberText(value)); }
+std::string Figure(double value) { return Trimmed(NumberText(value)); }
 
 bool IsKeyboardCharacter(char c) { return c >= 32 && c < 127; }
 bool HasKeyboardLetter(std::string_view text) {

@@ -90,7 +90,7 @@ std::optional<int> WholeNumber(const std::string& text) {
 // empty entry is no limit at all. Any other entry is none: a limit the clock never reads would
 // switch overtime and the loss on time off for the whole game.
 std::optional<std::string> TimeLimitOf(const std::string& entry) {
-    if (entry.empty()) return kZeroClock;
+    if (entry.empty()) return kZeroClock.Text();
     // Two digits of minutes and two of seconds after the hours' one or two.
     if (entry.size() != 7 && entry.size() != 8) return std::nullopt;
     const std::size_t hours = entry.size() - 6;
@@ -105,7 +105,7 @@ std::optional<std::string> TimeLimitOf(const std::string& entry) {
     const int h = digits(0, hours), m = digits(hours + 1, 2), s = digits(hours + 4, 2);
     if (entry[hours] != ':' || entry[hours + 3] != ':' || h < 0 || m < 0 || m > 59 || s < 0 || s > 59)
         return std::nullopt;
-    return Platform::ClockText(3600L * h + 60L * m + s);
+    return Clock(3600.0 * h + 60.0 * m + s).Text();
 }
 
 }  // namespace
@@ -163,7 +163,7 @@ Procedure NewGameSetup(Game& game, Platform& platform, bool handicap) {
         // The whole entry field, so a long refused entry leaves nothing behind.
         WriteAt(platform, 16, 25, std::string(16, ' '), true);
     }
-    platform.SetClock(game.TimeLimit);
+    platform.SetClock(Clock::Of(game.TimeLimit).value_or(kZeroClock).Seconds());
 
     if (handicap) {
         EnterScene(game, Scene::HandicapCountEntry);

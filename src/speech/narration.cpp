@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "board/board.h"
-#include "platform/platform.h"
+#include "game/numbers.h"
 
 namespace kalmiro {
 
@@ -19,7 +19,7 @@ std::string Count(std::size_t n, const std::string& what) {
 
 // A figure as the game writes it, without the blank for its sign: "5.5", "8".
 std::string Figure(float value) {
-    std::string text = Platform::NumberText(value);
+    std::string text = NumberText(value);
     if (!text.empty() && text[0] == ' ') text.erase(0, 1);
     return text;
 }

@@ -6,13 +6,13 @@
 
 #include "end/results.h"
 #include "game/game.h"
-#include "platform/platform.h"
+#include "game/numbers.h"
 
 namespace kalmiro {
 namespace {
 
 TEST(Results, TheKomiIsWrittenAsItIsCounted) {
-    EXPECT_EQ(Platform::NumberText(kKomi), std::string(" ") + kKomiText);
+    EXPECT_EQ(NumberText(kKomi), std::string(" ") + kKomiText);
 }
 
 TEST(Results, EveryMessageFillsTheMessageRow) {
@@ -20,7 +20,7 @@ TEST(Results, EveryMessageFillsTheMessageRow) {
         EXPECT_EQ(std::string(kResigned[winner].message).size(), kMessageLength) << kResigned[winner].code;
         EXPECT_EQ(std::string(kOnTime[winner].message).size(), kMessageLength) << kOnTime[winner].code;
         // The widest count the record holds, 999.5, still fits.
-        EXPECT_LE((kCounted[winner].winner + Platform::NumberText(999.5) + kCounted[winner].tail).size(), kMessageLength);
+        EXPECT_LE((kCounted[winner].winner + NumberText(999.5) + kCounted[winner].tail).size(), kMessageLength);
     }
 }
 

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(InATurnAndOut, Waiting, ::testing::ValuesIn(kWaitCases)
 TEST(Waiting, InATurnCostsAFewPollsASecond) {
     WaitRun run(EvenGame() + "wait 600\n", false);
     EXPECT_EQ(SceneName(run.game.Scene), "BlackTurn");
-    EXPECT_EQ(run.game.PlayerClock[kBlack], "00:10:00");
+    EXPECT_EQ(run.game.PlayerClock[kBlack].Text(), "00:10:00");
     EXPECT_LT(run.platform.polls, 5 * 600);
 }
 

@@ -65,18 +65,18 @@ TEST(IdleRule, SleepsOnlyWhileALoopOnlyWaits) {
     platform.Polled(true);
     EXPECT_EQ(platform.IdleSleep(), forever) << "polled again with nothing done: a menu";
     // A turn reads the stopwatch each pass: it sleeps until the reading changes, no longer.
-    platform.SetClock("00:00:58");
+    platform.SetClock(58);
     platform.Polled(true);
     platform.Pass(0.25);
-    EXPECT_EQ(platform.ReadClock(), "00:00:58");
+    EXPECT_EQ(platform.ReadClock(), 58);
     EXPECT_DOUBLE_EQ(platform.IdleSleep(), 0.75);
     platform.Pass(0.75);
-    EXPECT_EQ(platform.ReadClock(), "00:00:59");
+    EXPECT_EQ(platform.ReadClock(), 59);
     EXPECT_DOUBLE_EQ(platform.IdleSleep(), 1);
     // Still catching up after a stall: at once.
     platform.Polled(true);
     platform.Pass(3.5);
-    EXPECT_EQ(platform.ReadClock(), "00:01:00");
+    EXPECT_EQ(platform.ReadClock(), 60);
     EXPECT_EQ(platform.IdleSleep(), 0);
     // Anything done since the last poll, or a key found or waiting, answers at once.
     platform.Polled(true);

@@ -1,4 +1,4 @@
-// The platform core shared by every backend: number forms, the stopwatch, drawing, screenshots.
+// The platform core shared by every backend: the stopwatch, drawing, screenshots.
 
 #include <gtest/gtest.h>
 
@@ -15,27 +15,6 @@
 
 namespace kalmiro::test {
 namespace {
-
-TEST(NumberForms, AsTheRecordAndThePanelsShowThem) {
-    struct Case {
-        double value;
-        const char* text;
-    };
-    for (const Case& c : {Case{73.1f, " 73.1"}, Case{99.9f, " 99.9"}, Case{45, " 45"}, Case{1, " 1"},
-                          Case{50.5f, " 50.5"}, Case{2.5f, " 2.5"}, Case{0.5f, " 0.5"}, Case{361.2f, " 361.2"},
-                          Case{187.1f, " 187.1"}, Case{0, " 0"}, Case{-3, "-3"}, Case{1234567, " 1234567"}})
-        EXPECT_EQ(Platform::NumberText(c.value), c.text) << c.value;
-    struct Formatted {
-        const char* pattern;
-        double value;
-        const char* text;
-    };
-    for (const Formatted& c : {Formatted{"###", 0, "  0"}, Formatted{"###", 7, "  7"}, Formatted{"###", 100, "100"},
-                               Formatted{"###", 12.6, " 13"}, Formatted{"###", 1234, "%1234"},
-                               Formatted{"###.#", 50.5, " 50.5"}, Formatted{"###.#", 5.5, "  5.5"},
-                               Formatted{"###.#", 180.5, "180.5"}})
-        EXPECT_EQ(Platform::FormatNumber(c.pattern, c.value), c.text) << c.pattern << " " << c.value;
-}
 
 TEST(Utf8, ReadsAndWritesEveryLengthAndRefusesWhatIsNotUtf8) {
     const std::u32string characters = {U'a', U'\u00FC', U'\u20AC', U'\U0001F600'};
@@ -99,31 +78,31 @@ TEST(Utf8, ReadsOnlyWellFormedCharacters) {
     }
 }
 
-TEST(Stopwatch, CountsWholeSecondsFromTheTextSet) {
+TEST(Stopwatch, CountsWholeSecondsFromTheSecondsSet) {
     HeadlessPlatform platform({});
-    platform.SetClock("00:00:58");
-    EXPECT_EQ(platform.ReadClock(), "00:00:58");
+    platform.SetClock(58);
+    EXPECT_EQ(platform.ReadClock(), 58);
     platform.Wait(0.999);
-    EXPECT_EQ(platform.ReadClock(), "00:00:58");
+    EXPECT_EQ(platform.ReadClock(), 58);
     platform.Wait(0.002);
-    EXPECT_EQ(platform.ReadClock(), "00:00:59");
+    EXPECT_EQ(platform.ReadClock(), 59);
     platform.Wait(1);
-    EXPECT_EQ(platform.ReadClock(), "00:01:00");
-    platform.SetClock("01:59:59");
+    EXPECT_EQ(platform.ReadClock(), 60);
+    platform.SetClock(1 * 3600 + 59 * 60 + 59);
     platform.Wait(1);
-    EXPECT_EQ(platform.ReadClock(), "02:00:00");
+    EXPECT_EQ(platform.ReadClock(), 2 * 3600);
 }
 
 TEST(Stopwatch, NeverSkipsASecondAfterAStall) {
     HeadlessPlatform platform({});
-    platform.SetClock("00:00:57");
+    platform.SetClock(57);
     platform.Wait(5);
-    EXPECT_EQ(platform.ReadClock(), "00:00:58");
-    EXPECT_EQ(platform.ReadClock(), "00:00:59");
-    EXPECT_EQ(platform.ReadClock(), "00:01:00");
-    EXPECT_EQ(platform.ReadClock(), "00:01:01");
-    EXPECT_EQ(platform.ReadClock(), "00:01:02");
-    EXPECT_EQ(platform.ReadClock(), "00:01:02");
+    EXPECT_EQ(platform.ReadClock(), 58);
+    EXPECT_EQ(platform.ReadClock(), 59);
+    EXPECT_EQ(platform.ReadClock(), 60);
+    EXPECT_EQ(platform.ReadClock(), 61);
+    EXPECT_EQ(platform.ReadClock(), 62);
+    EXPECT_EQ(platform.ReadClock(), 62);
 }
 
 // A waiting window sleeps until ClockChangesAt(): it must be the moment the next reading
@@ -131,22 +110,22 @@ TEST(Stopwatch, NeverSkipsASecondAfterAStall) {
 TEST(Stopwatch, TellsWhenItsReadingNextChanges) {
     HeadlessPlatform platform({});
     platform.Wait(0.25);
-    platform.SetClock("00:00:58");
+    platform.SetClock(58);
     const double set = platform.Now();
     EXPECT_DOUBLE_EQ(platform.ClockChangesAt(), set + 1);
     platform.Wait(0.5);
-    EXPECT_EQ(platform.ReadClock(), "00:00:58");
+    EXPECT_EQ(platform.ReadClock(), 58);
     EXPECT_DOUBLE_EQ(platform.ClockChangesAt(), set + 1);
     platform.Wait(platform.ClockChangesAt() - platform.Now());
-    EXPECT_EQ(platform.ReadClock(), "00:00:59");
+    EXPECT_EQ(platform.ReadClock(), 59);
     EXPECT_DOUBLE_EQ(platform.ClockChangesAt(), set + 2);
     // After a stall the readings catch up one a pass: the next change is already due.
     platform.Wait(3.5);
-    EXPECT_EQ(platform.ReadClock(), "00:01:00");
+    EXPECT_EQ(platform.ReadClock(), 60);
     EXPECT_LE(platform.ClockChangesAt(), platform.Now());
     const std::uint64_t readings = platform.ClockReadings();
-    EXPECT_EQ(platform.ReadClock(), "00:01:01");
-    EXPECT_EQ(platform.ReadClock(), "00:01:02");
+    EXPECT_EQ(platform.ReadClock(), 61);
+    EXPECT_EQ(platform.ReadClock(), 62);
     EXPECT_EQ(platform.ClockReadings(), readings + 2);
     EXPECT_GT(platform.ClockChangesAt(), platform.Now());
 }
@@ -155,36 +134,36 @@ TEST(Stopwatch, TellsWhenItsReadingNextChanges) {
 // at 00 hours (120 hours read 20:00:00), and a waiting window no longer wakes for its next second.
 TEST(Stopwatch, StandsAtNinetyNineHoursFiftyNineMinutesFiftyNineSeconds) {
     HeadlessPlatform platform({});
-    platform.SetClock("99:59:58");
+    platform.SetClock(Platform::kLongestClock - 1);
     platform.Wait(1);
-    EXPECT_EQ(platform.ReadClock(), "99:59:59");
+    EXPECT_EQ(platform.ReadClock(), Platform::kLongestClock);
     EXPECT_EQ(platform.ClockChangesAt(), std::numeric_limits<double>::infinity());
     for (const double hours : {1.0 / 3600, 20.0, 1000.0}) {
         platform.Wait(hours * 3600);
-        EXPECT_EQ(platform.ReadClock(), "99:59:59") << hours;
+        EXPECT_EQ(platform.ReadClock(), Platform::kLongestClock) << hours;
     }
-    platform.SetClock("00:00:00");
+    platform.SetClock(0);
     platform.Wait(120 * 3600);
-    std::string reading;
-    for (int i = 0; i < 400000 && reading != "99:59:59"; ++i) reading = platform.ReadClock();
-    EXPECT_EQ(reading, "99:59:59");
-    EXPECT_EQ(platform.ReadClock(), "99:59:59");
-    EXPECT_EQ(Platform::ClockText(120 * 3600), "99:59:59");
+    long reading = 0;
+    for (int i = 0; i < 400000 && reading != Platform::kLongestClock; ++i) reading = platform.ReadClock();
+    EXPECT_EQ(reading, Platform::kLongestClock);
+    EXPECT_EQ(platform.ReadClock(), Platform::kLongestClock);
 }
 
-TEST(Stopwatch, TakesShortFieldsAndStartsAtZeroOnAnythingElse) {
+// Seconds set with a fraction keep it as the part of a second already run; seconds the
+// readings cannot show are held to the nearest they can.
+TEST(Stopwatch, KeepsTheFractionSetAndHoldsWhatItCannotShow) {
     struct Case {
-        const char* set;
-        const char* read;
+        double set, wait;
+        long read;
     };
-    for (const Case& c : {Case{"0:0:10", "00:00:10"}, Case{"1", "01:00:00"}, Case{"12:30", "12:30:00"},
-                          Case{"", "00:00:00"}, Case{"abc", "00:00:00"}, Case{"00:60:00", "00:00:00"},
-                          Case{"1:2:3:4", "00:00:00"}, Case{"001:00:00", "00:00:00"}, Case{"-1:00:00", "00:00:00"},
-                          // A clock past a day, up to the hundred hours the display can show.
-                          Case{"24:00:03", "24:00:03"}, Case{"99:59:59", "99:59:59"}}) {
+    for (const Case& c : {Case{57.75, 0.2, 57}, Case{57.75, 0.25, 58}, Case{59.5, 0.5, 60}, Case{-5, 0.5, 0},
+                          Case{-0.5, 0.75, 0}, Case{1e9, 0, Platform::kLongestClock},
+                          Case{Platform::kLongestClock + 0.5, 1, Platform::kLongestClock}}) {
         HeadlessPlatform platform({});
         platform.SetClock(c.set);
-        EXPECT_EQ(platform.ReadClock(), c.read) << c.set;
+        platform.Wait(c.wait);
+        EXPECT_EQ(platform.ReadClock(), c.read) << c.set << " and " << c.wait;
     }
 }
 

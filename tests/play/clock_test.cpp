@@ -34,7 +34,7 @@ TEST(Overtime, ZeroLimitStartsItOnEachPlayersFirstPass) {
     auto black = Play(start);
     const Screen& screen = black->platform.screen();
     EXPECT_EQ(black->game.OvertimeFlag, (std::array<int, 2>{1, 0}));
-    EXPECT_EQ(black->game.PlayerClock[kBlack], "00:00:00");
+    EXPECT_EQ(black->game.PlayerClock[kBlack].Text(), "00:00:00");
     const auto beeps = SoundTimes(black->platform, "beep");
     ASSERT_EQ(beeps.size(), 3u);
     // Right after the turn's tune, on the first reading of the clock.
@@ -134,13 +134,13 @@ TEST(Overtime, StartsInTheMiddleOfATurnWithAFullMinute) {
     const std::string start = EvenGame("BLACK", "WHITE", "00:00:10");
     auto before = Play(start + "wait 9.9\n");
     EXPECT_EQ(before->game.OvertimeFlag[kBlack], 0);
-    EXPECT_EQ(before->game.PlayerClock[kBlack], "00:00:09");
+    EXPECT_EQ(before->game.PlayerClock[kBlack].Text(), "00:00:09");
     EXPECT_TRUE(SoundTimes(before->platform, "beep").empty());
 
     auto begun = Play(start + "wait 10.2\n");
     const Screen& screen = begun->platform.screen();
     EXPECT_EQ(begun->game.OvertimeFlag[kBlack], 1);
-    EXPECT_EQ(begun->game.PlayerClock[kBlack], "00:00:00");
+    EXPECT_EQ(begun->game.PlayerClock[kBlack].Text(), "00:00:00");
     EXPECT_EQ(Text(screen, 21, 1, 8), "00:00:00");
     EXPECT_EQ(Text(screen, 23, 1, 8), "<Put in ");
     EXPECT_EQ(Text(screen, 24, 1, 8), "60 sec> ");
@@ -151,7 +151,7 @@ TEST(Overtime, StartsInTheMiddleOfATurnWithAFullMinute) {
 
     auto lastSecond = Play(start + "wait 70\n");
     EXPECT_EQ(SceneName(lastSecond->game.Scene), "BlackTurn");
-    EXPECT_EQ(lastSecond->game.PlayerClock[kBlack], "00:00:59");
+    EXPECT_EQ(lastSecond->game.PlayerClock[kBlack].Text(), "00:00:59");
     auto lost = Play(start + "wait 71\n");
     EXPECT_EQ(lost->game.ResultCode, "BT");
 }
@@ -188,7 +188,7 @@ TEST_P(LossOnTime, EndsTheRecordAndLeavesNoMarks) {
     const int column = loser == kBlack ? 1 : 33;
     const int winnerColumn = loser == kBlack ? 33 : 1;
     Table table;
-    table.game.TimeLimit = kZeroClock;
+    table.game.TimeLimit = kZeroClock.Text();
     table.Setup(c.position);
     const std::string capture = MoveKeys({table.game.CursorX, table.game.CursorY}, PointAt(2, 3), c.capturer);
     EXPECT_EQ(table.Run(capture + "wait 61\n", TurnOf(c.capturer)), "SavePrompt");
@@ -245,17 +245,17 @@ class PlacementClock : public ::testing::TestWithParam<PlacementClockCase> {};
 TEST_P(PlacementClock, KeepsTheReadingAndRestartsOnlyTheOvertimeMinute) {
     const PlacementClockCase& c = GetParam();
     const std::string thinking = EvenGame("BLACK", "WHITE", c.limit) + "wait " + c.wait + "\n";
-    ASSERT_EQ(Play(thinking)->game.PlayerClock[kBlack], c.reading);
+    ASSERT_EQ(Play(thinking)->game.PlayerClock[kBlack].Text(), c.reading);
 
     auto placed = Play(thinking + "keys SPACE\n");
     EXPECT_EQ(SceneName(placed->game.Scene), "WhiteTurn");
-    EXPECT_EQ(placed->game.ClockAtLastMove[kBlack], c.reading);
-    EXPECT_EQ(placed->game.PlayerClock[kBlack], c.clockAfter);
+    EXPECT_EQ(placed->game.ClockAtLastMove[kBlack].Text(), c.reading);
+    EXPECT_EQ(placed->game.PlayerClock[kBlack].Text(), c.clockAfter);
     EXPECT_EQ(Text(placed->platform.screen(), 21, 1, 8), c.clockAfter);
 
     auto next = Play(thinking + "keys SPACE\nkeys 6 SPACE\nwait 2.5\n");
     EXPECT_EQ(SceneName(next->game.Scene), "BlackTurn");
-    EXPECT_EQ(next->game.PlayerClock[kBlack], c.twoSecondsIntoNextTurn);
+    EXPECT_EQ(next->game.PlayerClock[kBlack].Text(), c.twoSecondsIntoNextTurn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Times, PlacementClock,
@@ -276,10 +276,10 @@ TEST(Clocks, AClockPastADayGoesOnAtThePlayersNextTurn) {
         SCOPED_TRACE(c.limit);
         Table table;
         table.game.TimeLimit = c.limit;
-        table.game.PlayerClock[kBlack] = "24:00:03";
+        table.game.PlayerClock[kBlack] = *Clock::Of("24:00:03");
         // Black places at once, White answers, and Black's clock is set again for the next turn.
         EXPECT_EQ(table.Run("keys SPACE\nkeys 6 SPACE\nwait 2.5\n", Procedure::BlackTurn), "BlackTurn");
-        EXPECT_EQ(table.game.PlayerClock[kBlack], c.clock);
+        EXPECT_EQ(table.game.PlayerClock[kBlack].Text(), c.clock);
         EXPECT_EQ(table.game.OvertimeFlag[kBlack], c.overtime);
         EXPECT_EQ(Text(table.platform.screen(), 21, 1, 8), c.clock);
     }
@@ -295,7 +295,8 @@ TEST(Clocks, TheTuneAndTheCapturesAreChargedToNobody) {
               Procedure::BlackTurn);
     ASSERT_EQ(table.game.Captured[kWhite], 8);
     ASSERT_GT(table.platform.Now(), 3.5) << "the removals must take time for this test to mean anything";
-    EXPECT_EQ(table.game.PlayerClock, (std::array<std::string, 2>{"00:00:00", "00:00:01"}));
+    EXPECT_EQ(table.game.PlayerClock[kBlack].Text(), "00:00:00");
+    EXPECT_EQ(table.game.PlayerClock[kWhite].Text(), "00:00:01");
     EXPECT_EQ(Text(table.platform.screen(), 21, 1, 8), "00:00:00");
     EXPECT_EQ(Text(table.platform.screen(), 21, 33, 8), "00:00:01");
 }
@@ -313,7 +314,8 @@ TEST(Clocks, StandStillWhileTheCloseButtonsQuestionIsAsked) {
             auto asked = Play(start + "close\nwait 64\nkeys N\n" + thinking);
             auto never = Play(start + thinking);
             EXPECT_EQ(SceneName(asked->game.Scene), SceneName(never->game.Scene));
-            EXPECT_EQ(asked->game.PlayerClock, never->game.PlayerClock);
+            for (const Side side : {kBlack, kWhite})
+                EXPECT_EQ(asked->game.PlayerClock[side].Text(), never->game.PlayerClock[side].Text());
             EXPECT_EQ(asked->game.OvertimeFlag, never->game.OvertimeFlag);
             EXPECT_EQ(Text(asked->platform.screen(), 21, 1, 8), Text(never->platform.screen(), 21, 1, 8));
         }

@@ -199,12 +199,12 @@ TEST_P(TakeBackClocks, TheCancellerIsNotChargedAndTheMoverResumes) {
     const Game& game = session->game;
     const Screen& screen = session->platform.screen();
     EXPECT_EQ(SceneName(game.Scene), "WhiteTurn");
-    EXPECT_EQ(game.PlayerClock[kBlack], c.blackClock);
+    EXPECT_EQ(game.PlayerClock[kBlack].Text(), c.blackClock);
     EXPECT_EQ(Text(screen, 21, 1, 8), c.blackClock);
     EXPECT_EQ(game.OvertimeFlag[kBlack], c.blackOvertime);
     EXPECT_EQ(Text(screen, 23, 1, 8), c.blackNotice);
     EXPECT_EQ(Text(screen, 24, 1, 8), c.blackOvertime ? "60 sec> " : "        ");
-    EXPECT_EQ(game.PlayerClock[kWhite], c.whiteClock);
+    EXPECT_EQ(game.PlayerClock[kWhite].Text(), c.whiteClock);
     EXPECT_EQ(Text(screen, 21, 33, 8), c.whiteClock);
     EXPECT_EQ(ScreenMismatches(game, screen), "");
 }
@@ -226,16 +226,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TakeBackClocks, MoverResumesWithTheSecondsAlreadyUsed) {
     const std::string white = EvenGame("BLACK", "WHITE", "00:00:00") + "keys SPACE\nwait 41.75\n";
-    ASSERT_EQ(Play(white)->game.PlayerClock[kWhite], "00:00:41");
+    ASSERT_EQ(Play(white)->game.PlayerClock[kWhite].Text(), "00:00:41");
     const std::string cancelled = white + "keys 6 SPACE\nkeys C\n";
     auto session = Play(cancelled);
     EXPECT_EQ(SceneName(session->game.Scene), "WhiteTurn");
-    EXPECT_EQ(session->game.PlayerClock[kWhite], "00:00:41");
+    EXPECT_EQ(session->game.PlayerClock[kWhite].Text(), "00:00:41");
     EXPECT_EQ(Text(session->platform.screen(), 21, 33, 8), "00:00:41");
     // Nineteen seconds are left of White's minute.
     auto lastSecond = Play(cancelled + "wait 18.5\n");
     EXPECT_EQ(SceneName(lastSecond->game.Scene), "WhiteTurn");
-    EXPECT_EQ(lastSecond->game.PlayerClock[kWhite], "00:00:59");
+    EXPECT_EQ(lastSecond->game.PlayerClock[kWhite].Text(), "00:00:59");
     EXPECT_EQ(Play(cancelled + "wait 19.5\n")->game.ResultCode, "WT");
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """No room of src/ stands on a higher one: each folder includes nothing of the rooms it must not
 know, and (given the folder of the game library's object files) none of its object files needs
-a symbol that only a higher room defines. Prints every include and every symbol that does.
+a symbol that only a higher room defines. The platform holds none of the game's forms. Prints
+every include, every symbol and every form that does.
 
     rooms_test.py SRC [OBJECTS]
 """
@@ -32,6 +33,17 @@ RULES = [
     ("dispatch", ["headless", "engine", "sgf"]),
     # The game in words watches what the game tells, below whatever speaks it.
     ("speech", ["headless", "engine", "sgf", "dispatch", "play", "shell", "record"]),
+]
+
+# The game's own forms, which the platform must not take back: the PRINT-USING fields and the
+# record's figures (game/numbers.h), a clock's "hh:mm:ss" (game/clock.h). The platform writes
+# text and counts seconds.
+GAME_FORMS = [
+    ("platform", re.compile(r"\b(NumberText|FormatNumber|WriteFormattedNumber|ClockText|ClockSeconds)\b"),
+     "a number or clock form of the game"),
+    ("platform", re.compile(r'"#+(\.#+)?"'), "a PRINT-USING field"),
+    ("platform", re.compile(r"%0?2l?[dui]:%0?2l?[dui]"), "a clock's hh:mm:ss"),
+    ("platform", re.compile(r"%\.7g"), "the record's seven-digit figure"),
 ]
 
 # How high each room stands, for the link: a room's objects may need what its own room or a
@@ -65,6 +77,18 @@ def includes(src):
                 m = INCLUDE.match(line)
                 if m and m.group(1) in forbidden:
                     wrong.append("%s:%d: %s/ includes %s/" % (file.relative_to(src), number, folder, m.group(1)))
+    return wrong
+
+
+def forms(src):
+    wrong = []
+    for folder, pattern, what in GAME_FORMS:
+        for file in sorted((src / folder).rglob("*")):
+            if file.suffix not in (".h", ".cpp"):
+                continue
+            for number, line in enumerate(file.read_text().splitlines(), 1):
+                if pattern.search(line):
+                    wrong.append("%s:%d: %s/ holds %s" % (file.relative_to(src), number, folder, what))
     return wrong
 
 
@@ -102,7 +126,7 @@ def links(src, objects):
 
 def main():
     src = Path(sys.argv[1])
-    wrong = includes(src)
+    wrong = includes(src) + forms(src)
     if len(sys.argv) > 2:
         wrong += links(src, Path(sys.argv[2]))
     for line in wrong:

@@ -104,8 +104,8 @@ TEST_P(SecondGame, StartsClean) {
     EXPECT_EQ(ScreenMismatches(next->game, next->platform.screen()), "");
     EXPECT_EQ(Text(next->platform.screen(), 7, 4, 3), "  0");
     EXPECT_EQ(Text(next->platform.screen(), 7, 36, 3), "  0");
-    EXPECT_EQ(Text(next->platform.screen(), 21, 1, 8), kZeroClock);
-    EXPECT_EQ(Text(next->platform.screen(), 21, 33, 8), kZeroClock);
+    EXPECT_EQ(Text(next->platform.screen(), 21, 1, 8), kZeroClock.Text());
+    EXPECT_EQ(Text(next->platform.screen(), 21, 33, 8), kZeroClock.Text());
 }
 
 INSTANTIATE_TEST_SUITE_P(After, SecondGame, ::testing::ValuesIn(kFirstGames),

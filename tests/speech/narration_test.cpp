@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/numbers.h"
 #include "game/screen.h"
 #include "headless/session.h"
 #include "speech/narration.h"
@@ -76,9 +77,9 @@ TEST_F(Heard, AWholeGameIsSaidInOrderOnceEach) {
         "Black counts: move the cursor into Black's houses and press Space; Escape when done",
         "Black claims A19: 1 house",
         "White counts: move the cursor into White's houses and press Space; Escape when done",
-        "White wins by " + Platform::NumberText(margin).substr(1) + " points: Black " +
-            Platform::NumberText(game.Total[kBlack]).substr(1) + ", White " +
-            Platform::NumberText(game.Total[kWhite]).substr(1),
+        "White wins by " + NumberText(margin).substr(1) + " points: Black " +
+            NumberText(game.Total[kBlack]).substr(1) + ", White " +
+            NumberText(game.Total[kWhite]).substr(1),
         "Save the record of this game? Y or N", "Yes",
         "File name to save the record under?", "g", ".", "g", "i", "b",
         "Saved as g.gib",
