@@ -2,14 +2,16 @@
 # Installs the Debian packages the game and its tests need, when they are missing.
 # Runs apt-get as root directly, or through sudo for a user.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev nlohmann-json3-dev libcli11-dev
+packages=(cmake g++ make pkg-config libsdl2-dev libspeechd-dev libpng-dev nlohmann-json3-dev libcli11-dev
           libgtest-dev libbenchmark-dev libssl-dev xvfb xauth xdotool x11-utils imagemagick python3
           x11-xkb-utils xkb-data dpkg-dev file libuchardet-dev)
 # The web page needs emscripten.
 [ "${1:-}" = "--web" ] && packages=(cmake make python3 emscripten)
 # --tests adds what only the tests use: the fuzzer's clang, GNU Go, a window manager to frame
-# the window, emscripten and a browser for the page, lintian and man to judge the package.
-[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo fluxbox emscripten chromium lintian man-db)
+# the window, emscripten and a browser for the page, lintian and man to judge the package, a
+# speech service with its synthesizer and sox to hear the window speak.
+[ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo fluxbox emscripten chromium lintian man-db
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng sox)
 # A Node.js from elsewhere brings its own npm (and conflicts with Debian's): only the command counts.
 [ "${1:-}" = "--tests" ] && ! command -v npm >/dev/null && packages+=(npm)
 missing=()

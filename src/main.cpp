@@ -18,6 +18,7 @@
 #include "headless/session.h"
 #include "platform/utf8.h"
 #include "sgf/command.h"
+#include "speech/narration.h"
 #ifdef KALMIRO_WITH_SDL
 #include "platform/sdl/sdl_platform.h"
 #endif
@@ -28,7 +29,7 @@ using namespace kalmiro;
 
 struct Options {
     bool headless = false;
-    std::string script, screenshot, dumpState, soundLog;
+    std::string script, screenshot, dumpState, soundLog, speechLog;
     std::optional<std::uint32_t> seed;  // of the banner's tones; fixed unless given
     std::vector<std::string> toSgf, fromSgf;  // the input file, then the output if given
     std::string black, white;                  // the engines' command lines, "" for a person
@@ -100,6 +101,24 @@ void FillClosedStandardStreams() {
     }
 }
 
+// The game in words, said through the platform, while speech is on: told what happens, and
+// taking the keys that ask.
+struct Speech {
+    Speech(Game& game, Platform& platform)
+        : game(game), narration(game, [&platform](const std::string& text, bool passing) {
+              return platform.Say(text, passing);
+          }) {
+        game.Observers.Add(narration);
+        game.TakesKeys = &narration;
+    }
+    ~Speech() {
+        game.Observers.Remove(narration);
+        game.TakesKeys = nullptr;
+    }
+    Game& game;
+    Narration narration;
+};
+
 int RunHeadless(const Options& options) {
     // A game of two engines needs no keys of a person.
     const bool noScript = options.script.empty() && !options.black.empty() && !options.white.empty();
@@ -122,6 +141,12 @@ int RunHeadless(const Options& options) {
         if (options.seed) session.platform.SeedRandom(*options.seed);
         // A log that nothing will write is not kept.
         session.platform.KeepSoundLog(!options.soundLog.empty());
+        // Speech is on only for a log: the keys that ask are the game's own keys otherwise.
+        std::optional<Speech> speech;
+        if (!options.speechLog.empty()) {
+            session.platform.KeepSpeechLog(true);
+            speech.emplace(session.game, session.platform);
+        }
         // SIGINT, SIGTERM, SIGHUP and SIGQUIT end a headless game with engines as they end the
         // window: at once, status 0, the engines stopped with everything they started.
         const auto& commands = options.engines.commands;
@@ -145,6 +170,10 @@ int RunHeadless(const Options& options) {
         if (!options.soundLog.empty()) {
             const std::string failure = WriteOutput(options.soundLog, session.platform.SoundLogText());
             check(failure.empty() ? "" : "cannot write " + utf8::Printable(options.soundLog) + ": " + failure);
+        }
+        if (!options.speechLog.empty()) {
+            const std::string failure = WriteOutput(options.speechLog, session.platform.SpeechLogText());
+            check(failure.empty() ? "" : "cannot write " + utf8::Printable(options.speechLog) + ": " + failure);
         }
         return result;
     } catch (const ScriptError& e) {
@@ -192,7 +221,9 @@ int main(int argc, char** argv) {
         "  C            take back the opponent's last move\n"
         "  ESC          end play; end a counting phase; leave a replay\n"
         "  Y N          answer the questions;  A  automatic replay, any key stops it\n"
-        "  F11          full screen (so does Alt+Enter);  F9  sound on or off;  F12  screenshot kalmiro-NNNN.png");
+        "  F11          full screen (so does Alt+Enter);  F9  sound on or off;  F12  screenshot kalmiro-NNNN.png\n"
+        "  F8           speech on or off; while it speaks: F1 turn and clocks, F2 the cursor's row,\n"
+        "               F3 the whole position, F4 the last move, F5 the captures");
     Options options;
     app.set_version_flag("--version", std::string("kalmiro ") + KALMIRO_VERSION + "\nCopyright 2026-2027 the KALMIRO developers; released under the MIT licence");
     auto* headless = app.add_flag("--headless", options.headless,
@@ -209,6 +240,10 @@ int main(int argc, char** argv) {
     app.add_option("--sound-log", options.soundLog, "With --headless: a log of every sound when the script ends")
         ->type_name("OUT")
         ->needs(headless);
+    app.add_option("--speech-log", options.speechLog,
+                   "With --headless: a log of every text said, and F1 to F5 ask, when the script ends")
+        ->type_name("OUT")
+        ->needs(headless);
     app.add_option("--seed", options.seed, "With --headless: another seed of the winner banner's random tones (default: always the same)")
         ->type_name("N")
         ->needs(headless);
@@ -222,6 +257,9 @@ int main(int argc, char** argv) {
     app.add_flag("--fullscreen", window.fullscreen, "Start in full screen (default: a window; F11 or Alt+Enter toggles)")->excludes(headless);
     app.add_flag("--aspect", window.aspect, "Show the screen at 4:3, as the old monitors did (default: square pixels)")->excludes(headless);
     app.add_flag("--mute", window.mute, "Start with the sound off (default: on; F9 toggles)")->excludes(headless);
+    app.add_flag("--speak", window.speak,
+                 "Say everything that happens through the desktop's speech service (default: off; F8 toggles)")
+        ->excludes(headless);
 #endif
     auto* blackOption = app.add_option("--black", options.black,
                    "Black is played by the GTP engine this command starts (e.g. \"gnugo --mode gtp\")")
@@ -270,6 +308,8 @@ int main(int argc, char** argv) {
         // The banner's tones differ from run to run; the headless driver keeps a fixed seed.
         platform->SeedRandom(std::random_device{}());
         Game game;
+        // The window speaks when asked, by --speak or F8: its narration listens all along.
+        Speech speech(game, *platform);
         std::unique_ptr<engine::EnginePlayer> engines;
         try {
             engines = StartEngines(options.engines, game, *platform);

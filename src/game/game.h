@@ -16,6 +16,7 @@
 namespace kalmiro {
 
 class Seat;
+class KeyTaker;
 
 // Per-colour pairs, named by what their index is. Captured[kWhite] counts white stones taken
 // off the board (by Black); Houses[kBlack] counts the houses Black owns.
@@ -124,6 +125,8 @@ struct Game : Position {
     kalmiro::Scene Scene = kalmiro::Scene::Start;
     // Who answers for each side (game/seat.h): null for the person at this keyboard.
     ByPlayer<Seat*> Seats{};
+    // Who may take a key before the procedures see it (game/seat.h): null for none.
+    KeyTaker* TakesKeys = nullptr;
     // Who is told what happens (game/events.h).
     kalmiro::Observers Observers;
     // While Scene is FileFailure: why the file could not be saved or loaded, as row 1 tells it.

@@ -55,6 +55,7 @@ Key PollKey(Game& game, Platform& platform) {
     const Answering answering = WhoAnswers(game);
     Key key = seat ? platform.PollFrom([&](double now, double wait) { return seat->NextKey(answering.side, now, wait); })
                    : platform.PollKey();
+    if (!key.empty() && game.TakesKeys && game.TakesKeys->Takes(key)) return "";
     if (!key.empty()) Tell(game, told::KeyTaken{key, seat != nullptr});
     return key;
 }

@@ -42,11 +42,20 @@ public:
     virtual Key NextKey(Side side, double now, double wait) = 0;
 };
 
+// One who may take a key at the poll before the procedures see it, as the speech takes the
+// keys that ask what stands (the clocks, a row): a key taken is no key to the game.
+class KeyTaker {
+public:
+    virtual ~KeyTaker() = default;
+    virtual bool Takes(const Key& key) = 0;
+};
+
 // The seat that answers now, null for the person at this keyboard.
 Seat* AnsweringSeat(const Game& game);
 
 // The game's one key poll: every seat is told of it, then the seat that answers presses its
-// key, or the keyboard gives what was typed. The observers are told each key taken.
+// key, or the keyboard gives what was typed; a key the game's key taker takes is none. The
+// observers are told each key the game takes.
 Key PollKey(Game& game, Platform& platform);
 
 }  // namespace kalmiro

@@ -147,11 +147,27 @@ void HeadlessPlatform::KeepSoundLog(bool keep) {
     if (!keep) std::vector<std::string>().swap(soundLog_);
 }
 
-void HeadlessPlatform::Log(const std::string& what) {
-    if (!keepSoundLog_) return;
+std::string HeadlessPlatform::Stamp() const {
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%.3f ", Now());
-    soundLog_.push_back(stamp + what);
+    std::snprintf(stamp, sizeof stamp, "%.3f ", static_cast<double>(now_) / kMicroseconds);
+    return stamp;
+}
+
+void HeadlessPlatform::Log(const std::string& what) {
+    if (keepSoundLog_) soundLog_.push_back(Stamp() + what);
+}
+
+// Every text is kept: a log is read for all a player hears, the passing ones too.
+bool HeadlessPlatform::Say(std::string_view text, bool /*passing*/) {
+    if (!keepSpeechLog_) return false;
+    speechLog_.push_back(Stamp() + std::string(text));
+    return true;
+}
+
+std::string HeadlessPlatform::SpeechLogText() const {
+    std::string text;
+    for (const auto& line : speechLog_) text += line + "\n";
+    return text;
 }
 
 // Like the speaker: a new sound first waits for the one still sounding.

@@ -26,6 +26,8 @@ public:
     void PlayTone(int hertz, double ticks) override;
     void Beep() override;
     void PlayNotes(std::string_view notes) override;
+    // Kept in the speech log when one is kept; else no one listens.
+    bool Say(std::string_view text, bool passing) override;
     double Now() override { return static_cast<double>(now_) / kMicroseconds; }
     void Wait(double seconds) override;
 
@@ -36,6 +38,11 @@ public:
     // Whether sounds are logged from now on; off, the lines kept so far go too.
     void KeepSoundLog(bool keep);
     bool ScriptUsedUp() const;
+    // One line a text said, "T text", as the sound log stamps its lines; none is kept, and
+    // nothing is said, unless asked for.
+    void KeepSpeechLog(bool keep) { keepSpeechLog_ = keep; }
+    const std::vector<std::string>& SpeechLog() const { return speechLog_; }
+    std::string SpeechLogText() const;
 
     // A poll that finds no key lets this much virtual time pass. Where the game only waits
     // (the idle rule the window sleeps by), the polls that would find nothing new are skipped:
@@ -79,6 +86,7 @@ private:
     void StartSound(double seconds);
     static long long Micro(double seconds) { return static_cast<long long>(std::llround(seconds * kMicroseconds)); }
     void Log(const std::string& what);
+    std::string Stamp() const;
 
     // The script and those appended after it, each read as the run comes to it.
     std::deque<ScriptReader> scripts_;
@@ -90,6 +98,8 @@ private:
     long long soundEnds_ = 0;
     std::vector<std::string> soundLog_;
     bool keepSoundLog_ = true;
+    std::vector<std::string> speechLog_;
+    bool keepSpeechLog_ = false;
     std::function<void(const std::string&)> onState_;
 };
 

@@ -151,6 +151,10 @@ public:
     // Plays a tune in music notation (platform/tune.h reads it); returns when it has been
     // played.
     virtual void PlayNotes(std::string_view notes) = 0;
+    // Says a text to a player who listens (a speech service, a log): false while no one
+    // listens, as by default. A `passing` text (a cursor step) may give way, unsaid, to the
+    // next passing one, so that speech keeps to the keys.
+    virtual bool Say(std::string_view /*text*/, bool /*passing*/) { return false; }
 
     // ---- Files -----------------------------------------------------------------------------
     // As platform/files.h reads and replaces them, with the backend told (FileWanted before a

@@ -1,5 +1,6 @@
 #include "speech/narration.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -158,6 +159,80 @@ std::string ResultWords(const told::GameResult& result) {
     return winner + " wins on time";
 }
 
-void Narration::Told(const Event& event) { Say(std::visit(Sentence{game_}, event)); }
+namespace {
+
+std::string ClockWords(const Game& game, Side side) {
+    return std::string(kColour[side]) + (game.OvertimeFlag[side] ? " in overtime " : " ") + game.PlayerClock[side];
+}
+
+// A row's stones from the left, "Row 16: D black, Q white"; "" for an empty row.
+std::string RowStones(const Game& game, int row) {
+    std::string text;
+    for (int column = 1; column <= 19; ++column) {
+        const int p = PointAt(row, column);
+        const int code = game.Board[p];
+        if (code != code::kBlack && code != code::kWhite) continue;
+        const std::string name = VertexName(p);
+        text += (text.empty() ? "" : ", ") + name.substr(0, 1) + " " + kStones[code == code::kWhite];
+    }
+    return text.empty() ? "" : "Row " + std::to_string(20 - row) + ": " + text;
+}
+
+}  // namespace
+
+int CursorPoint(const Game& game) {
+    const int column = std::clamp((game.CursorX - 56) / 10, 1, 19);
+    const int row = std::clamp((game.CursorY - 11) / 10 + 1, 1, 19);
+    return PointAt(row, column);
+}
+
+std::string AskedWords(const Game& game, int function, const std::string& lastMove) {
+    switch (function) {
+        case 1: {
+            std::string text = SceneWords(game, game.Scene);
+            if (game.Scene != Scene::BlackTurn && game.Scene != Scene::WhiteTurn) text.clear();
+            return (text.empty() ? "" : text + ". ") + ClockWords(game, kBlack) + ", " + ClockWords(game, kWhite);
+        }
+        case 2: {
+            const int cursor = CursorPoint(game);
+            const std::string row = RowStones(game, RowOf(cursor));
+            return row.empty() ? "Row " + std::to_string(20 - RowOf(cursor)) + ": empty" : row;
+        }
+        case 3: {
+            std::array<int, 2> stones{};
+            std::string rows;
+            for (int row = 1; row <= 19; ++row)
+                if (std::string text = RowStones(game, row); !text.empty()) rows += ". " + text;
+            for (int p = 1; p <= kPoints; ++p)
+                if (game.Board[p] == code::kBlack || game.Board[p] == code::kWhite) ++stones[game.Board[p] == code::kWhite];
+            std::string text = Count(static_cast<std::size_t>(stones[kBlack]), "black stone") + ", " +
+                               Count(static_cast<std::size_t>(stones[kWhite]), "white stone") + rows;
+            if (game.KoPoint != 0) text += ". Ko at " + VertexName(game.KoPoint);
+            return text;
+        }
+        case 4: return lastMove.empty() ? "No move yet" : "Last move: " + lastMove;
+        case 5:
+            return "Black has taken " + Count(static_cast<std::size_t>(game.Captured[kWhite]), "stone") +
+                   ", White " + Count(static_cast<std::size_t>(game.Captured[kBlack]), "stone");
+    }
+    return "";
+}
+
+void Narration::Told(const Event& event) {
+    // The moves heard, for the last move asked for: a take-back takes its stone off again.
+    if (std::holds_alternative<told::StonePlaced>(event)) moves_.push_back(std::visit(Sentence{game_}, event));
+    if (std::holds_alternative<told::TakenBack>(event) && !moves_.empty()) moves_.pop_back();
+    if (std::holds_alternative<told::ReplayStep>(event)) moves_.push_back(std::visit(Sentence{game_}, event));
+    if (const auto* entered = std::get_if<told::SceneEntered>(&event))
+        if (entered->scene == Scene::BlackNameEntry || entered->scene == Scene::Replay) moves_.clear();
+    Speak(std::visit(Sentence{game_}, event), std::holds_alternative<told::CursorMoved>(event));
+}
+
+bool Narration::Takes(const Key& key) {
+    for (int f = 1; f <= 5; ++f)
+        if (key == keys::Extended(keys::kF1 + f - 1))
+            return Speak(AskedWords(game_, f, moves_.empty() ? "" : moves_.back()));
+    return false;
+}
 
 }  // namespace kalmiro

@@ -8,9 +8,11 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/events.h"
 #include "game/game.h"
+#include "game/seat.h"
 
 namespace kalmiro {
 
@@ -21,18 +23,28 @@ std::string PointWords(const Game& game, int point);
 // resignation", "White wins on time"; "" for a record without a result.
 std::string ResultWords(const told::GameResult& result);
 
-class Narration : public Observer {
+// The keys that ask, which the game itself never reads: F1 the turn and the clocks, F2 the row
+// under the cursor, F3 the whole position, F4 the last move, F5 the captures.
+std::string AskedWords(const Game& game, int function, const std::string& lastMove);
+
+// The point under the shared cursor.
+int CursorPoint(const Game& game);
+
+class Narration : public Observer, public KeyTaker {
 public:
-    // `say` is given each sentence as it comes.
-    Narration(const Game& game, std::function<void(const std::string&)> say) : game_(game), say_(std::move(say)) {}
+    // `say` is given each sentence as it comes, `passing` for a cursor step's, and answers
+    // whether anyone listens.
+    using Say = std::function<bool(const std::string& text, bool passing)>;
+    Narration(const Game& game, Say say) : game_(game), say_(std::move(say)) {}
     void Told(const Event& event) override;
+    // F1 to F5 while someone listens: their answer is said, and the game never sees the key.
+    bool Takes(const Key& key) override;
 
 private:
-    void Say(const std::string& text) {
-        if (!text.empty()) say_(text);
-    }
+    bool Speak(const std::string& text, bool passing = false) { return !text.empty() && say_(text, passing); }
     const Game& game_;
-    std::function<void(const std::string&)> say_;
+    Say say_;
+    std::vector<std::string> moves_;  // each stone's sentence, the last move last
 };
 
 }  // namespace kalmiro

@@ -28,7 +28,10 @@ struct Heard : InTempFolder {
     std::vector<std::string> Play(const std::string& script) {
         session = std::make_unique<HeadlessSession>(ParseScript(script));
         std::vector<std::string> said;
-        Narration narration(session->game, [&said](const std::string& text) { said.push_back(text); });
+        Narration narration(session->game, [&said](const std::string& text, bool) {
+            said.push_back(text);
+            return true;
+        });
         session->game.Observers.Add(narration);
         session->Run();
         session->game.Observers.Remove(narration);

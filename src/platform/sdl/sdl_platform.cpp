@@ -5,6 +5,7 @@
 #include "platform/screenshot.h"
 #include "platform/tune.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_speech.h"
 #include "platform/sdl/sdl_video.h"
 #include "platform/sdl/x11_window.h"
 
@@ -55,6 +56,7 @@ public:
     void PlayTone(int hertz, double ticks) override;
     void Beep() override { PlayTone(800, 0.25 / kTickSeconds); }
     void PlayNotes(std::string_view notes) override;
+    bool Say(std::string_view text, bool passing) override { return voice_.Say(text, passing, Now()); }
     double Now() override;
     void Wait(double seconds) override;
 
@@ -77,6 +79,7 @@ private:
     void OnKeyDown(const SDL_KeyboardEvent& key);
     void SaveScreenshot();
     void Mute(bool muted);
+    void Speak(bool on);
     void Present();
     void WaitForSilence();
 
@@ -94,6 +97,7 @@ private:
     const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     std::optional<SdlVideo> video_;
     SdlSpeaker speaker_;
+    SpeechService voice_;
     std::optional<EndWatch> endWatch_;
     double lastPresent_ = -1;
     bool closed_ = false;
@@ -161,11 +165,13 @@ SdlPlatform::SdlPlatform(const SdlOptions& options) {
     const SDL_Keymod mod = SDL_GetModState();
     SetKeyLocks((mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0);
     speaker_.Open(Now());
+    if (options.speak) Speak(true);
 }
 
 void SdlPlatform::Close() {
     endWatch_.reset();
     speaker_.Close();
+    voice_.SetOn(false);
     video_.reset();
     SDL_Quit();
 }
@@ -239,14 +245,16 @@ void SdlPlatform::OnKeyDown(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const Uint16 mod = key.keysym.mod;
     const auto raw = TakeRawKeyText();
-    // F9, F11 and F12 belong to the window, never to the game: no line is typed with them and
-    // no question answered. F11 is full screen as on every desktop, and so is Alt+Enter.
+    // F8, F9, F11 and F12 belong to the window, never to the game: no line is typed with them
+    // and no question answered. F11 is full screen as on every desktop, and so is Alt+Enter.
     const bool fullscreenKey = code == SDL_SCANCODE_F11 || ((mod & KMOD_ALT) && (code == SDL_SCANCODE_RETURN ||
                                                                                   code == SDL_SCANCODE_KP_ENTER));
-    if (fullscreenKey || code == SDL_SCANCODE_F9 || code == SDL_SCANCODE_F12) {
+    if (fullscreenKey || code == SDL_SCANCODE_F8 || code == SDL_SCANCODE_F9 || code == SDL_SCANCODE_F12) {
         if (key.repeat) return;
         if (fullscreenKey)
             video_->ToggleFullscreen();
+        else if (code == SDL_SCANCODE_F8)
+            Speak(!voice_.On());
         else if (code == SDL_SCANCODE_F9) {
             Mute(!speaker_.Muted());
             std::fprintf(stderr, "kalmiro: sound %s\n", speaker_.Muted() ? "off" : "on");
@@ -277,6 +285,13 @@ void SdlPlatform::SaveScreenshot() {
 void SdlPlatform::Mute(bool muted) {
     speaker_.SetMuted(muted);
     video_->SetTitleMark(muted ? "sound off" : "");
+}
+
+// Speech says itself turned on, and says its last words before it goes.
+void SdlPlatform::Speak(bool on) {
+    if (!on) voice_.Say("Speech off", false, Now());
+    if (voice_.SetOn(on) && on) voice_.Say("Speech on", false, Now());
+    std::fprintf(stderr, "kalmiro: speech %s\n", voice_.On() ? "on" : "off");
 }
 
 void SdlPlatform::FlushKeys() {

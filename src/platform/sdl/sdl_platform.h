@@ -15,6 +15,8 @@ struct SdlOptions {
     // Shows the screen at exactly 4:3 (320x240 a scale), as the old monitors stretched it.
     bool aspect = false;
     bool mute = false;
+    // Speaks through the desktop's speech service from the start (F8 turns it on and off).
+    bool speak = false;
 };
 
 // Opens the window and audio. Throws std::runtime_error with SDL's message if the window
