@@ -162,7 +162,7 @@ std::string ResultWords(const told::GameResult& result) {
 namespace {
 
 std::string ClockWords(const Game& game, Side side) {
-    return std::string(kColour[side]) + (game.OvertimeFlag[side] ? " in overtime " : " ") + game.PlayerClock[side];
+    return std::string(kColour[side]) + (game.OvertimeFlag[side] ? " in overtime " : " ") + game.PlayerClock[side].Text();
 }
 
 // A row's stones from the left, "Row 16: D black, Q white"; "" for an empty row.
