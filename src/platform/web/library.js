@@ -284,6 +284,12 @@ mergeInto(LibraryManager.library, {
     window.dispatchEvent(new CustomEvent('kalmiro-view', { detail: view }));
   },
 
+  // A sentence of the game in words (the narration), told to the page as a 'kalmiro-said' event
+  // for its live region (spoken.js).
+  kalmiro_web_say: function (text) {
+    window.dispatchEvent(new CustomEvent('kalmiro-said', { detail: UTF8ToString(text) }));
+  },
+
   kalmiro_web_present__deps: ['$KalmiroWeb'],
   kalmiro_web_present: function (pixels) {
     var data = KalmiroWeb.image.data, palette = KalmiroWeb.palette;
