@@ -462,12 +462,15 @@ function parseTouchScript(file) {
   return steps;
 }
 
-// The on-screen button for a driver's key: its group and its name as the game's texts give it.
+// The on-screen button for a driver's key: its group and its name, as a screen reader hears it:
+// what the key does and the key as the game's texts name it.
+const kWays = ['up', 'left', 'right', 'down'];
 function buttonFor(token) {
-  if (/^KP[2468]$/.test(token)) return ['white-keys', token.slice(2)];
-  if ('WASZ'.includes(token)) return ['black-keys', token];
+  if (/^KP[2468]$/.test(token)) return ['white-keys', `White ${kWays['8462'.indexOf(token[2])]} (keypad ${token[2]})`];
+  if ('WASZ'.includes(token)) return ['black-keys', `Black ${kWays['WASZ'.indexOf(token)]} (${token})`];
   if (token === 'ENTER' || token === 'BACKSPACE') return ['typing-keys', token[0] + token.slice(1).toLowerCase()];
-  return ['common-keys', { SPACE: 'Space' }[token] || token];
+  const named = { SPACE: 'stone (Space)', ESC: 'end (ESC)', Y: 'yes (Y)', N: 'no (N)', C: 'take back (C)' };
+  return ['common-keys', named[token] || `menu ${token}`];
 }
 
 async function tapButton(page, token) {
@@ -681,7 +684,7 @@ async function keyLineLayouts(browser, url) {
       await page.click('#keys-toggle');
       const shown = await page.evaluate(() => !document.getElementById('black-keys').hidden &&
         document.getElementById('keys-toggle').getAttribute('aria-pressed') === 'true');
-      await page.click('#common-keys ::-p-aria([name="1"][role="button"])');
+      await page.click('#common-keys ::-p-aria([name="menu 1"][role="button"])');
       await waitForKeyWait(page, 1, 'menu 1 by its on-screen key');
       const scene = (await game(page)).view.scene;
       check(shown && scene === 'NewGameSetup', `the Keys button shows the on-screen keys on request, and "1" starts a game (${scene})`);
