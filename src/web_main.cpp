@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "board/board.h"
 #include "dispatch/dispatch.h"
@@ -18,6 +19,7 @@
 #include "record/gibo.h"
 #include "sgf/convert.h"
 #include "sgf/tygem.h"
+#include "speech/narration.h"
 
 extern "C" {
 // library.js: what the page shows beside the picture: the scene, the cursor's point, the text
@@ -30,6 +32,8 @@ void kalmiro_web_refresh(const char* name);  // Asyncify: until what other tabs 
 // store.js: whether a record may be kept as `name`: yes where no game is kept by that name, or
 // the one kept holds these very bytes; otherwise the player is asked.
 int kalmiro_web_may_replace(const char* name, const char* data, int size);
+// library.js: a sentence of the game in words, for the page's live region (spoken.js).
+void kalmiro_web_say(const char* text);
 }
 
 namespace {
@@ -97,7 +101,7 @@ WebImport Import(const std::string& name, std::string_view text) {
 }
 
 // Tells the page what the game shows, when it has changed: a tap steers from the cursor the game
-// has, and a screen reader hears the rows the game wrote and the last stone.
+// has and reads the menu's lines (touch.js).
 class PageView {
 public:
     // The game shown, or none between a game's end and its restart.
@@ -166,6 +170,23 @@ private:
 
 PageView thePage;
 
+// The game in words for a screen reader: each sentence the narration makes of what the game
+// tells goes to the page as it comes. The save is said by the line under the screen (the page
+// keeps the file and offers its download there), so the narration's own "Saved as" is left out:
+// a screen reader hears it once.
+class PageSpeech : public Observer {
+public:
+    explicit PageSpeech(const Game& game)
+        : narration_(game, [](const std::string& text) { kalmiro_web_say(text.c_str()); }) {}
+    void Told(const Event& event) override {
+        if (const auto* file = std::get_if<told::FileTold>(&event); file && file->act == told::FileAct::Saved) return;
+        narration_.Told(event);
+    }
+
+private:
+    Narration narration_;
+};
+
 }  // namespace
 
 extern "C" {
@@ -193,12 +214,15 @@ int main() {
     for (;;) {
         {
             Game game;
+            PageSpeech speech(game);
+            game.Observers.Add(speech);
             thePage.Watch(&game);
             try {
                 RunGame(game, *platform);
             } catch (const StopRun&) {
             }
             thePage.Watch(nullptr);
+            game.Observers.Remove(speech);
         }
         AwaitRestart(*platform);
     }

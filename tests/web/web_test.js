@@ -583,12 +583,15 @@ function parseTouchScript(file) {
   return steps;
 }
 
-// The on-screen button for a driver's key: its group and its name as the game's texts give it.
+// The on-screen button for a driver's key: its group and its name, as a screen reader hears it:
+// what the key does and the key as the game's texts name it.
+const kWays = ['up', 'left', 'right', 'down'];
 function buttonFor(token) {
-  if (/^KP[2468]$/.test(token)) return ['white-keys', token.slice(2)];
-  if ('WASZ'.includes(token)) return ['black-keys', token];
+  if (/^KP[2468]$/.test(token)) return ['white-keys', `White ${kWays['8462'.indexOf(token[2])]} (keypad ${token[2]})`];
+  if ('WASZ'.includes(token)) return ['black-keys', `Black ${kWays['WASZ'.indexOf(token)]} (${token})`];
   if (token === 'ENTER' || token === 'BACKSPACE') return ['typing-keys', token[0] + token.slice(1).toLowerCase()];
-  return ['common-keys', { SPACE: 'Space' }[token] || token];
+  const named = { SPACE: 'stone (Space)', ESC: 'end (ESC)', Y: 'yes (Y)', N: 'no (N)', C: 'take back (C)' };
+  return ['common-keys', named[token] || `menu ${token}`];
 }
 
 async function tapButton(page, token) {
@@ -729,17 +732,17 @@ async function spokenChecks(page, shot) {
   const texts = await accessibleTexts(page);
   const said = texts.map((t) => t.name).join(' | ');
   if (shot === 'capture.ppm') {
-    check(/(Black|White) [A-T]\d+, takes 1 stone/.test(said), `the tree says the last stone and the stone it took (${said.match(/(Black|White) [A-T]\d+[^|]*/g)})`);
+    check(/(Black|White) [A-T]\d+, takes 1 stone, ko at [A-T]\d+/.test(said), `the tree says the last stone, the stone it took and the ko (${said.match(/(Black|White) [A-T]\d+[^|]*/g)})`);
     check(texts.some((t) => t.role === 'application' && /KALMIRO/.test(t.name)), 'the tree names the screen');
   }
   if (shot === 'takeback.ppm') check(/ taken back/.test(said), `the tree says a stone was taken back (${said.match(/[^|]*taken back/)})`);
-  // The stone in the question's gap is said as the player it asks.
-  if (shot === 'resign.ppm') check(/Did Black's plaer Abandon this Game \? \(Y\/N\)/.test(said), `the tree carries row 1's question (${said.match(/[^|]*Abandon[^|]*/)})`);
-  if (shot === 'banner.ppm') check(/Bool-Gye Seung|WINNER/i.test(said), `the tree carries the result (${said.match(/[^|]*(Seung|WINNER)[^|]*/i)})`);
+  // The question names the player it asks.
+  if (shot === 'resign.ppm') check(/Does Black abandon the game\? Y or N/.test(said), `the tree carries the question (${said.match(/[^|]*abandon[^|]*/)})`);
+  if (shot === 'banner.ppm') check(/White wins by resignation/.test(said), `the tree carries the result (${said.match(/[^|]*wins[^|]*/)})`);
 }
 
 // Everything the live region says in a game Black resigns, saved, and back at the menu: the
-// banner is said with its winner, and the menu takes no stone back.
+// result is said with its winner, and the menu takes no stone back.
 async function spokenToTheMenu(browser, url) {
   const { page, errors } = await openedAtStart(browser, url, 'the start');
   await page.evaluate(() => {
@@ -751,9 +754,9 @@ async function spokenToTheMenu(browser, url) {
   await play(page, parseScript(writeScript('spoken.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\n' +
     'keys W SPACE KP2 SPACE\nkeys ESC Y Y\nline "SPOKEN.GIB"\nkeys SPACE\n')), null);
   const said = await page.evaluate(() => allSaid);
-  const winner = said.find((text) => /WINNER/.test(text)) || 'no WINNER';
+  const winner = said.find((text) => /wins/.test(text)) || 'no winner';
   const back = said.find((text) => /taken back/.test(text));
-  check(/White WINNER!!/.test(winner) && !/Black WINNER/.test(winner) && !back,
+  check(/White wins by resignation/.test(winner) && !/Black wins/.test(winner) && !back,
     `the live region says "${winner}"; at the menu it says ${back ? `"${back}"` : 'no stone taken back'}`);
   await page.close();
   check(errors.length === 0, `no errors in the spoken game${errors.length ? ': ' + errors.join('; ') : ''}`);
@@ -802,7 +805,7 @@ async function keyLineLayouts(browser, url) {
       await page.click('#keys-toggle');
       const shown = await page.evaluate(() => !document.getElementById('black-keys').hidden &&
         document.getElementById('keys-toggle').getAttribute('aria-pressed') === 'true');
-      await page.click('#common-keys ::-p-aria([name="1"][role="button"])');
+      await page.click('#common-keys ::-p-aria([name="menu 1"][role="button"])');
       await waitForKeyWait(page, 1, 'menu 1 by its on-screen key');
       const scene = (await game(page)).view.scene;
       check(shown && scene === 'NewGameSetup', `the Keys button shows the on-screen keys on request, and "1" starts a game (${scene})`);

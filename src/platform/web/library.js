@@ -349,6 +349,12 @@ mergeInto(LibraryManager.library, {
     window.dispatchEvent(new CustomEvent('kalmiro-view', { detail: view }));
   },
 
+  // A sentence of the game in words (the narration), told to the page as a 'kalmiro-said' event
+  // for its live region (spoken.js).
+  kalmiro_web_say: function (text) {
+    window.dispatchEvent(new CustomEvent('kalmiro-said', { detail: UTF8ToString(text) }));
+  },
+
   // The rows `top` to `bottom` of the picture, which changed since the last one (in a waiting
   // turn the clock's, once a second), drawn again; the rest of the canvas stays as it is.
   kalmiro_web_present__deps: ['$KalmiroWeb'],

@@ -190,10 +190,13 @@
   // letters there until it ends): it was typed before the on-screen key is pressed, and goes first.
   var typedFirst = function () {};
 
-  function button(label, k, extra) {
+  // `label` is the key's name as the game's guides write it, `name` what it does, for a screen
+  // reader ("Black up (W)"): a key named only "4" is White's and a typed digit's alike.
+  function button(label, k, extra, name) {
     var b = document.createElement('button');
     b.type = 'button';
     b.textContent = label;
+    if (name) b.setAttribute('aria-label', name);
     b.className = 'key' + (extra ? ' ' + extra : '');
     // A pointer's press leaves the focus where it was; a key from the keyboard or a screen
     // reader's activation still clicks.
@@ -222,10 +225,12 @@
     return g;
   }
 
-  // A steering diamond: up, left and right, down, as the game's own key guides draw them.
-  function diamond(id, label, names, keys) {
-    return group(id, label, [[null, button(names[0], keys[0]), null],
-      [button(names[1], keys[1]), null, button(names[2], keys[2])], [null, button(names[3], keys[3]), null]]);
+  // A steering diamond: up, left and right, down, as the game's own key guides draw them, each
+  // key named by the side it steers and its way ("White left (keypad 4)").
+  var WAYS = ['up', 'left', 'right', 'down'];
+  function diamond(id, label, side, names, keys, keyName) {
+    var b = function (i) { return button(names[i], keys[i], '', side + ' ' + WAYS[i] + ' (' + keyName(names[i]) + ')'); };
+    return group(id, label, [[null, b(0), null], [b(1), null, b(2)], [null, b(3), null]]);
   }
 
   // The device's own keyboard for typed lines: what is typed goes to the game character by
@@ -282,13 +287,13 @@
     var screen = document.getElementById('screen');
     var k = KEYS;
     panels = [
-      diamond('black-keys', 'Black steers', ['W', 'A', 'S', 'Z'], STEERING[0]),
+      diamond('black-keys', 'Black steers', 'Black', ['W', 'A', 'S', 'Z'], STEERING[0], function (n) { return n; }),
       group('common-keys', 'the game', [
-        ['1', '2', '3', '4'].map(function (n) { return button(n, k[n]); }),
-        [button('Y', k.Y), button('N', k.N), button('C', k.C)],
-        [button('Space', k.Space, 'wide'), button('ESC', k.ESC)],
+        ['1', '2', '3', '4'].map(function (n) { return button(n, k[n], '', 'menu ' + n); }),
+        [button('Y', k.Y, '', 'yes (Y)'), button('N', k.N, '', 'no (N)'), button('C', k.C, '', 'take back (C)')],
+        [button('Space', k.Space, 'wide', 'stone (Space)'), button('ESC', k.ESC, '', 'end (ESC)')],
       ]),
-      diamond('white-keys', 'White steers', ['8', '4', '6', '2'], STEERING[1]),
+      diamond('white-keys', 'White steers', 'White', ['8', '4', '6', '2'], STEERING[1], function (n) { return 'keypad ' + n; }),
       group('typing-keys', 'typed lines', [[typingField(), button('Enter', k.Enter), button('Backspace', k.Backspace)]]),
     ];
     panels.forEach(function (p) { document.body.insertBefore(p, below); });
