@@ -62,6 +62,16 @@ enum class Scene {
 // "NewGameSetup", the load's file name and its replay "LoadAndReplay".
 std::string SceneName(Scene scene);
 
+// Where clicks on the board steer the player to move (game/click.h): toward `target` (0 for
+// nowhere) while `scene` lasts, a stone put there on arrival when `place`; and the point
+// clicked last, for a second click on it.
+struct ClickSteering {
+    int target = 0;
+    Scene scene = Scene::Start;
+    bool place = false;
+    int lastClicked = 0;
+};
+
 // The position the rules keep (Board, KoPoint) is the game's own: the turn loop plays on it,
 // the take-back and the counting work on its codes, the state dump shows it.
 struct Game : Position {
@@ -129,6 +139,7 @@ struct Game : Position {
     KeyTaker* TakesKeys = nullptr;
     // Who is told what happens (game/events.h).
     kalmiro::Observers Observers;
+    ClickSteering Steering;
     // While Scene is FileFailure: why the file could not be saved or loaded, as row 1 tells it.
     std::string FailureReason;
 };

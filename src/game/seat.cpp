@@ -1,5 +1,7 @@
 #include "game/seat.h"
 
+#include "game/click.h"
+
 namespace kalmiro {
 
 Answering WhoAnswers(const Game& game) {
@@ -53,8 +55,17 @@ Key PollKey(Game& game, Platform& platform) {
     }
     Seat* seat = AnsweringSeat(game);
     const Answering answering = WhoAnswers(game);
-    Key key = seat ? platform.PollFrom([&](double now, double wait) { return seat->NextKey(answering.side, now, wait); })
-                   : platform.PollKey();
+    Key key;
+    if (seat) {
+        key = platform.PollFrom([&](double now, double wait) { return seat->NextKey(answering.side, now, wait); });
+    } else {
+        // A click's keys go one a poll into the buffer, as the player would press them.
+        if (!platform.KeysTypedAhead())
+            if (Key step = SteeringKey(game); !step.empty()) platform.PressKey(std::move(step));
+        key = platform.PollKey();
+        while (const auto click = platform.TakeClick())
+            if (Key clicked = ClickKey(game, click->x, click->y); !clicked.empty()) platform.PressKey(std::move(clicked));
+    }
     if (!key.empty() && game.TakesKeys && game.TakesKeys->Takes(key)) return "";
     if (!key.empty()) Tell(game, told::KeyTaken{key, seat != nullptr});
     return key;

@@ -39,6 +39,8 @@ void HeadlessPlatform::Send(const ScriptKey& key, bool repeat) {
 void HeadlessPlatform::Deliver(const ScriptKey& key) {
     if (key.close)
         AskQuit();
+    else if (key.click)
+        Clicked(key.click->first, key.click->second);
     else
         Send(key, false);
 }
@@ -90,7 +92,7 @@ void HeadlessPlatform::RunScript() {
         if (pressing_) {
             if (const auto key = scripts_.front().NextKey()) {
                 // A key named by what it gives goes into the buffer too; the buffer is empty here.
-                if (key->press || key->close)
+                if (key->press || key->close || key->click)
                     Deliver(*key);
                 else
                     BufferKey(Resolve(*key), false);

@@ -73,6 +73,16 @@ double Seconds(const std::string& s, const std::string& verb) {
     return seconds;
 }
 
+// A click's coordinate: a whole pixel of the screen, 0 up to `size`.
+int Pixel(std::string_view s, int size) {
+    int value = 0;
+    auto [stop, error] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (error != std::errc() || stop != s.data() + s.size() || value < 0 || value >= size)
+        throw std::invalid_argument("click needs a pixel X 0.." + std::to_string(Screen::kWidth - 1) + " and Y 0.." +
+                                    std::to_string(Screen::kHeight - 1) + ", not \"" + std::string(s) + "\"");
+    return value;
+}
+
 // A "#" outside quotes starts a comment.
 std::string_view WithoutComment(std::string_view line) {
     bool quoted = false;
@@ -356,6 +366,13 @@ std::optional<ScriptCommand> ScriptReader::NextCommand() {
             } else if (verb == "close") {
                 if (words() != 0) throw std::invalid_argument("close takes nothing more");
                 keys_ = Keys::Close;
+            } else if (verb == "click") {
+                if (words() != 2) throw std::invalid_argument("click needs a pixel X and Y");
+                const int x = Pixel(NextWord(), Screen::kWidth);
+                const int y = Pixel(NextWord(), Screen::kHeight);
+                ScriptKey click;
+                click.click = std::pair{x, y};
+                key_ = click;
             } else if (verb == "wait") {
                 command.kind = ScriptCommand::Kind::Wait;
                 if (words() != 1) throw std::invalid_argument("wait needs one number of seconds");

@@ -14,12 +14,15 @@
 //   write "TEXT"   TEXT typed as the layout types it: each character by its key and Shift
 //   hold K S       key K held down S seconds: the keyboard repeats it after 0.66 s, 25 a second
 //   close          the window's close button, when the program next asks for a key
+//   click X Y      the mouse's button pressed at screen pixel (X, Y), when the program next
+//                  asks for a key
 
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/keymap.h"
 #include "platform/platform.h"
@@ -37,6 +40,7 @@ struct ScriptKey {
     std::optional<keymap::KeyPress> press{};
     std::string typed{};
     bool close = false;  // the window's close button
+    std::optional<std::pair<int, int>> click{};  // the mouse's button at a screen pixel
     bool operator==(const ScriptKey&) const = default;
 };
 

@@ -79,10 +79,34 @@ Key Platform::PollFrom(const std::function<Key(double now, double wait)>& answer
 }
 
 Key Platform::PollKey() {
-    AwaitEvent();
+    // The clicks of the last poll were the game's to take after it; it took what it wanted.
+    clicks_.clear();
+    takingClicks_ = true;
+    try {
+        AwaitEvent();
+    } catch (...) {
+        takingClicks_ = false;
+        throw;
+    }
+    takingClicks_ = false;
     Key key = NextKey();
     Polled(key.empty());
     return key;
+}
+
+void Platform::Clicked(int x, int y) {
+    // A click while the game is busy, or while a program answers, asked for nothing. As many
+    // as the key buffer holds.
+    if (!takingClicks_ || clicks_.size() >= kKeyBufferSize) return;
+    if (x < 0 || x >= Screen::kWidth || y < 0 || y >= Screen::kHeight) return;
+    clicks_.push_back({x, y});
+}
+
+std::optional<Platform::Click> Platform::TakeClick() {
+    if (clicks_.empty()) return std::nullopt;
+    const Click click = clicks_.front();
+    clicks_.pop_front();
+    return click;
 }
 
 Key Platform::NextKey() {

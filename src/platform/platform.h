@@ -105,10 +105,23 @@ public:
         TextEntry(false);
     }
     bool TypingLine() const { return typingLine_; }
+    // A click on the screen, in its pixels: the game makes it the keys it stands for
+    // (game/click.h). Only clicks reported while a key poll waits are kept, the oldest first.
+    struct Click {
+        int x = 0;
+        int y = 0;
+    };
+    std::optional<Click> TakeClick();
+    // A key the game presses for a click, into the key buffer as one typed; and whether one
+    // is typed ahead, so a click's keys go one a poll, as a player presses them.
+    void PressKey(Key key) { keys_.Add(std::move(key), false); }
+    bool KeysTypedAhead() const { return !keys_.Empty(); }
 
     // ---- What a backend reports (how, and what a key means: platform/keymap.h) ------------
     void KeyDown(const keymap::KeyPress& press) { keys_.KeyDown(press); }
     void TextTyped(std::string_view utf8) { keys_.TextTyped(utf8); }
+    // The primary button pressed at screen pixel (x, y), x 0..319, y 0..199.
+    void Clicked(int x, int y);
     // The window's close button: the quit question, if one is set, is asked at the next poll.
     void AskQuit() { quitAsked_ = true; }
     // The game's answer to a quit asked for, asked inside PollKey: true ends the program
@@ -183,7 +196,7 @@ protected:
     // The key buffer (platform/key_buffer.h) every backend fills through KeyDown and TextTyped.
     // A second click while the question stands waits for nothing: it is no key, and the
     // question it would ask is the one already on the screen.
-    bool KeyWaiting() const { return !keys_.Empty() || (quitAsked_ && !askingQuit_); }
+    bool KeyWaiting() const { return !keys_.Empty() || !clicks_.empty() || (quitAsked_ && !askingQuit_); }
     // The oldest key, "" when none; a quit asked for is answered first.
     Key NextKey();
     // A quit asked for is answered now (the keys typed stay in the buffer).
@@ -218,6 +231,8 @@ private:
     std::mt19937 random_;
     KeyBuffer keys_;
     bool typingLine_ = false;
+    std::deque<Click> clicks_;
+    bool takingClicks_ = false;  // a key poll waits: a click now is for what it asks
     bool quitAsked_ = false;
     bool askingQuit_ = false;
     std::function<bool()> quitQuestion_;

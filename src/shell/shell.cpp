@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "shell/shell.h"
+#include "game/click.h"
 #include "game/line_entry.h"
 #include "game/screen.h"
 #include "game/seat.h"
@@ -118,10 +119,7 @@ Procedure MainMenu(Game& game, Platform& platform) {
     DrawTitleBoard(game, platform);
     ResetForNewVisit(game);
     WriteAt(platform, 13, 8, "===== MENU =====", true);
-    WriteAt(platform, 15, 10, "* KALMIRO Dugi............1", true);
-    WriteAt(platform, 17, 14, "(JEOP KALMIRO)........2", true);
-    WriteAt(platform, 19, 10, "* Load GIBO (Bock Gi).....3", true);
-    WriteAt(platform, 21, 10, "* Exit to System..........4", true);
+    for (const MenuLine& line : kMenuLines) WriteAt(platform, line.row, line.column, line.text, true);
     platform.FlushKeys();
     for (;;) {
         const Key key = PollKey(game, platform);

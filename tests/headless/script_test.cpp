@@ -49,11 +49,21 @@ TEST(Script, EveryCommandParses) {
     EXPECT_EQ(commands[6].line, 9);
 }
 
+TEST(Script, AClickIsAKeyOfItsOwnAtAScreenPixel) {
+    const auto commands = ReadAll("click 0 199\nclick 319 0\n");
+    ASSERT_EQ(commands.size(), 2u);
+    ASSERT_EQ(commands[0].keys.size(), 1u);
+    EXPECT_EQ(commands[0].keys[0].click, (std::pair{0, 199}));
+    EXPECT_EQ(commands[1].keys[0].click, (std::pair{319, 0}));
+    EXPECT_EQ(commands[1].kind, ScriptCommand::Kind::Keys);
+}
+
 TEST(Script, BadLinesAreRefusedNamingTheLine) {
     for (const char* bad : {"keys NOSUCHKEY", "keys", "wait soon", "wait -1", "wait 1e9", "wait 1 2",
                             "type \"unclosed", "type noquotes", "line \"a\" extra", "shot", "state a b",
                             "frobnicate 3", "KEYS 1", "layout xx", "layout", "press", "press KeyQQ",
-                            "press Shift+", "write \"ü\"", "hold Space", "hold Space soon", "close now"}) {
+                            "press Shift+", "write \"ü\"", "hold Space", "hold Space soon", "close now",
+                            "click", "click 1", "click 1 2 3"}) {
         try {
             ParseScript(std::string("keys 1\n# fine\n") + bad + "\n");
             ADD_FAILURE() << "accepted: " << bad;
@@ -97,6 +107,11 @@ TEST(Script, BadNumbersAreRefusedNamingTheLineAndTheWord) {
         {"wait .", "wait needs seconds"},
         {"hold KeyA 1e400", "hold needs seconds from 0 to 86400, not \"1e400\""},
         {"hold KeyA -1", "hold needs seconds"},
+        {"click 320 5", "click needs a pixel X 0..319 and Y 0..199, not \"320\""},
+        {"click 5 200", "not \"200\""},
+        {"click -1 5", "not \"-1\""},
+        {"click 1.5 2", "not \"1.5\""},
+        {"click 99999999999 2", "not \"99999999999\""},
     };
     for (const Case& c : cases) {
         try {

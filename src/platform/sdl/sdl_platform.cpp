@@ -233,6 +233,11 @@ void SdlPlatform::Handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
         TextTyped(event.text.text);
         break;
+    case SDL_MOUSEBUTTONDOWN:
+        // The primary button (a finger's tap too) on the picture; the bars around it are no screen.
+        if (event.button.button == SDL_BUTTON_LEFT)
+            if (const auto pixel = video_->ScreenPixelAt(event.button.x, event.button.y)) Clicked(pixel->x, pixel->y);
+        break;
     case SDL_SYSWMEVENT:
         NoteWindowMessage(event.syswm.msg);
         break;

@@ -199,6 +199,23 @@ void SdlVideo::Invalidate() {
         SDL_SetWindowSize(window_, std::max(w, Screen::kWidth), std::max(h, rows));
 }
 
+std::optional<SDL_Point> SdlVideo::ScreenPixelAt(int x, int y) const {
+    int w = 0, h = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (renderer_)
+        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+    else
+        SDL_GetWindowSizeInPixels(window_, &pw, &ph);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    // The picture is laid out in the window's pixels, which a high-density display has more of.
+    const double px = (x + 0.5) * pw / w, py = (y + 0.5) * ph / h;
+    const SDL_Rect picture = LayoutFor(pw, ph, aspect_).picture;
+    const int sx = static_cast<int>(std::floor((px - picture.x) * Screen::kWidth / picture.w));
+    const int sy = static_cast<int>(std::floor((py - picture.y) * Screen::kHeight / picture.h));
+    if (sx < 0 || sx >= Screen::kWidth || sy < 0 || sy >= Screen::kHeight) return std::nullopt;
+    return SDL_Point{sx, sy};
+}
+
 void SdlVideo::Present(const Screen& screen) {
     int w = 0, h = 0;
     if (renderer_)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ public:
     void SetTitleMark(const std::string& mark);
     double NoteEndsAt() const { return noteEnds_; }
     void EndNoteIfDue(double now);
+
+    // The screen's pixel under a point of the window (in the window's own units, as the mouse
+    // reports it), through the scale, the 4:3 rows and the centring; none on the bars around it.
+    std::optional<SDL_Point> ScreenPixelAt(int x, int y) const;
 
     // Where the picture goes in a window of w x h pixels: the largest whole scale that fits,
     // centred; at 4:3 it is 320 x 240 a scale.
