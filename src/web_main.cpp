@@ -171,19 +171,32 @@ private:
 PageView thePage;
 
 // The game in words for a screen reader: each sentence the narration makes of what the game
-// tells goes to the page as it comes. The save is said by the line under the screen (the page
-// keeps the file and offers its download there), so the narration's own "Saved as" is left out:
-// a screen reader hears it once.
+// tells goes to the page as it comes, and the keys that ask (F1 to F5) are answered there. The
+// save is said by the line under the screen (the page keeps the file and offers its download
+// there), so the narration's own "Saved as" is left out: a screen reader hears it once.
 class PageSpeech : public Observer {
 public:
-    explicit PageSpeech(const Game& game)
-        : narration_(game, [](const std::string& text) { kalmiro_web_say(text.c_str()); }) {}
+    explicit PageSpeech(Game& game)
+        : game_(game), narration_(game, [](const std::string& text, bool /*passing*/) {
+              kalmiro_web_say(text.c_str());
+              return true;
+          }) {
+        game_.Observers.Add(*this);
+        game_.TakesKeys = &narration_;
+    }
+    ~PageSpeech() override {
+        game_.Observers.Remove(*this);
+        game_.TakesKeys = nullptr;
+    }
+    PageSpeech(const PageSpeech&) = delete;
+    PageSpeech& operator=(const PageSpeech&) = delete;
     void Told(const Event& event) override {
         if (const auto* file = std::get_if<told::FileTold>(&event); file && file->act == told::FileAct::Saved) return;
         narration_.Told(event);
     }
 
 private:
+    Game& game_;
     Narration narration_;
 };
 
@@ -214,15 +227,13 @@ int main() {
     for (;;) {
         {
             Game game;
-            PageSpeech speech(game);
-            game.Observers.Add(speech);
+            const PageSpeech speech(game);
             thePage.Watch(&game);
             try {
                 RunGame(game, *platform);
             } catch (const StopRun&) {
             }
             thePage.Watch(nullptr);
-            game.Observers.Remove(speech);
         }
         AwaitRestart(*platform);
     }

@@ -156,9 +156,8 @@ class Observers {
 public:
     void Add(Observer& observer) { list_.push_back(&observer); }
     void Remove(Observer& observer) { std::erase(list_, &observer); }
-    void Tell(const Event& event) const {
-        for (Observer* observer : list_) observer->Told(event);
-    }
+    // Out of line, so that the page's build knows it never waits (an observer only looks).
+    void Tell(const Event& event) const;
     bool Empty() const { return list_.empty(); }
 
 private:
