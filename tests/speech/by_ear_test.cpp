@@ -8,7 +8,6 @@
 #include <deque>
 #include <functional>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,14 @@ public:
 
     void Hear(const std::string& text) {
         heard.push_back(text);
-        static const std::regex kCursor("^([A-HJ-T][0-9]{1,2}), .*");
-        std::smatch match;
-        if (std::regex_match(text, match, kCursor)) {
-            cursor = match[1];
+        // A cursor step: a point as GTP writes it, then ", " and what stands there.
+        const std::size_t comma = text.find(", ");
+        const bool letter = !text.empty() && text[0] >= 'A' && text[0] <= 'T' && text[0] != 'I';
+        const bool digits = comma >= 2 && comma <= 3 &&
+                            std::all_of(text.begin() + 1, text.begin() + static_cast<long>(comma),
+                                        [](char c) { return c >= '0' && c <= '9'; });
+        if (comma != std::string::npos && letter && digits) {
+            cursor = text.substr(0, comma);
             ++cursorTexts;
         }
     }
