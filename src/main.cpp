@@ -107,7 +107,7 @@ struct Speech {
     Speech(Game& game, Platform& platform)
         : game(game), narration(game, [&platform](const std::string& text, bool passing) {
               return platform.Say(text, passing);
-          }) {
+          }, [&platform] { return platform.Now(); }) {
         game.Observers.Add(narration);
         game.TakesKeys = &narration;
     }

@@ -225,7 +225,17 @@ void Narration::Told(const Event& event) {
     if (std::holds_alternative<told::ReplayStep>(event)) moves_.push_back(std::visit(Sentence{game_}, event));
     if (const auto* entered = std::get_if<told::SceneEntered>(&event))
         if (entered->scene == Scene::BlackNameEntry || entered->scene == Scene::Replay) moves_.clear();
-    Speak(std::visit(Sentence{game_}, event), std::holds_alternative<told::CursorMoved>(event));
+    const auto* step = std::get_if<told::CursorMoved>(&event);
+    if (step && now_) {
+        const double now = now_();
+        const bool fast = now - lastStepAt_ < kStepSeconds;
+        lastStepAt_ = now;
+        if (fast) {
+            Speak(VertexName(step->point), true);
+            return;
+        }
+    }
+    Speak(std::visit(Sentence{game_}, event), step != nullptr);
 }
 
 bool Narration::Takes(const Key& key) {

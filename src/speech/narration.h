@@ -35,7 +35,14 @@ public:
     // `say` is given each sentence as it comes, `passing` for a cursor step's, and answers
     // whether anyone listens.
     using Say = std::function<bool(const std::string& text, bool passing)>;
-    Narration(const Game& game, Say say) : game_(game), say_(std::move(say)) {}
+    // `now` reads the platform's time in seconds; with it, steps that come faster than a step
+    // is said are cut to their point.
+    using Now = std::function<double()>;
+    Narration(const Game& game, Say say, Now now = {}) : game_(game), say_(std::move(say)), now_(std::move(now)) {}
+    // A cursor step's whole text ("K10, empty", at most four words) is said in well under this
+    // at the usual rate; a step that comes sooner after the one before (a held key repeats
+    // every 0.04 s) says only its point ("K10"), so that the point is out before the next.
+    static constexpr double kStepSeconds = 0.3;
     void Told(const Event& event) override;
     // F1 to F5 while someone listens: their answer is said, and the game never sees the key.
     bool Takes(const Key& key) override;
@@ -44,6 +51,8 @@ private:
     bool Speak(const std::string& text, bool passing = false) { return !text.empty() && say_(text, passing); }
     const Game& game_;
     Say say_;
+    Now now_;
+    double lastStepAt_ = -kStepSeconds;
     std::vector<std::string> moves_;  // each stone's sentence, the last move last
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +118,31 @@ TEST(ResultWords, EachWayAGameEndsIsSaidWithItsWinner) {
         {{"", "", kBlack, false, {}}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ResultWords(c.result), c.words) << c.result.code;
+}
+
+// The texts of a --speech-log run of `script`, the times left off.
+std::vector<std::string> SpeechLogOfRun(const std::string& script) {
+    test::WriteFile("run.txt", script);
+    const std::string command = std::string(std::getenv("KALMIRO")) +
+                                " --headless --script run.txt --speech-log said.log >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return {};
+    std::vector<std::string> texts;
+    std::istringstream lines(test::ReadFile("said.log"));
+    for (std::string line; std::getline(lines, line);) texts.push_back(line.substr(line.find(' ') + 1));
+    return texts;
+}
+
+TEST_F(Heard, AHeldCursorKeySaysOnlyEachPoint) {
+    if (!std::getenv("KALMIRO")) GTEST_SKIP() << "KALMIRO names no program (the test registration sets it)";
+    // A step, a held key (its first repeat 0.66 s after the press, then 25 a second) and a step
+    // a second later: only the repeats come faster than a step's whole text is said.
+    const std::vector<std::string> said =
+        SpeechLogOfRun(EvenGame("Kim", "Lee") + "keys W\nwait 1\nhold KeyW 1\nwait 1\nkeys A\n");
+    const std::vector<std::string> steps = {"K11, empty", "K12, empty", "K13, empty", "K14", "K15", "K16",
+                                            "K17", "K18", "K19", "K1", "K2", "J2, empty"};
+    const std::size_t first = Find(said, steps.front(), 0);
+    ASSERT_LT(first, said.size()) << "no step said";
+    EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<std::ptrdiff_t>(first), said.end()), steps);
 }
 
 }  // namespace
