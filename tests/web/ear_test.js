@@ -4,7 +4,8 @@
 // tells it when the game has taken a key). It sets up the game by its questions, steers the
 // cursor by the points it hears to the points it chose, has a stone refused on a stone and
 // one by the ko ban, captures, takes a stone back, counts a house, hears the result with the
-// figures the saved record holds, saves, and hears the replay move by move.
+// figures the saved record holds, saves, and hears the replay move by move; then loses a second
+// game on time, hearing overtime, its last ten seconds counted and the result.
 //
 //   node ear_test.js KALMIRO BUILD_WEB_DIR WORK_DIR
 'use strict';
@@ -73,6 +74,18 @@ class Ear {
     const found = heard.reverse().find((text) => want.test(text));
     if (!found) throw new Error(`${what}: not heard ${want} (last heard: ${JSON.stringify(this.all.slice(-6))})`);
     return found;
+  }
+
+  // Listens, pressing nothing, until a sentence matching `want` is heard or `seconds` pass;
+  // everything heard meanwhile.
+  async until(want, seconds, what) {
+    const heard = [];
+    for (const end = Date.now() + seconds * 1000; Date.now() < end;) {
+      heard.push(...await this.news());
+      if (heard.some((text) => want.test(text))) return heard;
+      await new Promise((done) => setTimeout(done, 200));
+    }
+    throw new Error(`${what}: not heard ${want} in ${seconds} s (heard: ${JSON.stringify(heard.slice(-12))})`);
   }
 
   // A typed answer to a question, character by character, each heard back.
@@ -208,6 +221,29 @@ async function byEar(browser, url) {
   t.check(JSON.stringify(steps) === JSON.stringify(stones),
     `the replay is heard move by move as the game was: ${JSON.stringify(steps)}`);
   t.check(replay.includes(result), `the replay's end says the result again: ${JSON.stringify(replay)}`);
+
+  // A second game, lost on time by ear: a limit of a second, overtime heard, its last ten
+  // seconds counted once each, the loss and its result.
+  await ear.expect(/^Press any key for the menu$/, 'the way back to the menu after the replay');
+  await ear.press('SPACE');
+  await ear.expect(/^Menu: /, 'the menu for the second game');
+  await ear.press('1');
+  const begun = ear.all.length;
+  for (const [question, line] of [[/^Black's name\?/, 'KIM'], [/^White's name\?/, 'LEE'], [/^Time limit/, '00:00:01']]) {
+    await ear.expect(question, `the second game's question for ${line}`);
+    await ear.answer(line);
+  }
+  await ear.until(/^Black: overtime, one minute a move$/, 10, 'overtime');
+  const second = ear.all.slice(begun);
+  const turn = second.indexOf('Black to play'), over = second.indexOf('Black: overtime, one minute a move');
+  t.check(turn >= 0 && over > turn, `overtime is heard after "Black to play": ${JSON.stringify(second.slice(-4))}`);
+  const lost = await ear.until(/^Black has lost on time$/, 75, 'the loss on time');
+  const counted = lost.filter((text) => /^\d+$/.test(text)).map(Number);
+  t.check(JSON.stringify(counted) === JSON.stringify([10, 9, 8, 7, 6, 5, 4, 3, 2, 1]),
+    `the last ten seconds are counted once each: ${JSON.stringify(counted)}`);
+  if (!lost.some((text) => / wins on time$/.test(text))) await ear.until(/ wins on time$/, 10, 'the result on time');
+  const after = ear.all.slice(ear.all.indexOf('Black has lost on time'));
+  t.check(after.includes('White wins on time'), `the loss on time's result is heard: ${JSON.stringify(after.slice(0, 3))}`);
   t.check(errors.length === 0, `no errors in the game by ear${errors.length ? ': ' + errors.join('; ') : ''}`);
   await page.close();
 }
