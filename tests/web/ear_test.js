@@ -248,23 +248,4 @@ async function byEar(browser, url) {
   await page.close();
 }
 
-async function main() {
-  const server = await t.serve(site);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await t.launch();
-  try {
-    await byEar(browser, url);
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  if (t.failed()) {
-    console.log(`${t.failed()} failed`);
-    process.exit(1);
-  }
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+t.runPages(site, [byEar]);

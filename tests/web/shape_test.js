@@ -277,30 +277,9 @@ async function loads(browser, url) {
   await context.close();
 }
 
-async function main() {
-  // A short game to keep, and the driver's picture of it loaded by its name.
-  t.driver(t.writeScript('shape-game.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\n' +
-    'keys W SPACE KP2 SPACE ESC Y Y\nline "SHAPE.GIB"\n'));
-  fs.copyFileSync(path.join(work, 'SHAPE.GIB'), path.join(work, kKept[0]));
-  t.driver(t.writeScript('shape-load.txt', `keys 3\nline "${kKept[0]}"\nshot shape-loaded.ppm\n`));
-  const server = await t.serve(site);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await t.launch();
-  try {
-    await taps(browser, url);
-    await loads(browser, url);
-    await layouts(browser, url);
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  if (t.failed()) {
-    console.log(`${t.failed()} failed`);
-    process.exit(1);
-  }
-}
-
-main().catch((e) => {
-  console.error(e);
-  process.exit(1);
-});
+// A short game to keep, and the driver's picture of it loaded by its name.
+t.driver(t.writeScript('shape-game.txt', 'keys 1\nline "KIM"\nline "LEE"\nline "00:30:00"\n' +
+  'keys W SPACE KP2 SPACE ESC Y Y\nline "SHAPE.GIB"\n'));
+fs.copyFileSync(path.join(work, 'SHAPE.GIB'), path.join(work, kKept[0]));
+t.driver(t.writeScript('shape-load.txt', `keys 3\nline "${kKept[0]}"\nshot shape-loaded.ppm\n`));
+t.runPages(site, [taps, loads, layouts]);

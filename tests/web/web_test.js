@@ -1366,8 +1366,31 @@ async function main() {
 }
 
 // The page's own tests of its shapes and taps (shape_test.js) share these.
+// A page test's run: the page served from `site`, one browser, each of `tests` given it and the
+// page's address in turn; the failures counted, the process's status saying whether any.
+function runPages(site, tests) {
+  (async () => {
+    const server = await serve(site);
+    const url = `http://127.0.0.1:${server.address().port}/`;
+    const browser = await launch();
+    try {
+      for (const test of tests) await test(browser, url);
+    } finally {
+      await browser.close();
+      server.close();
+    }
+    if (failures) {
+      console.log(`${failures} failed`);
+      process.exit(1);
+    }
+  })().catch((e) => {
+    console.error(e);
+    process.exit(1);
+  });
+}
+
 module.exports = { check, failed: () => failures, driver, serve, openedAtStart, waitForKeyWait, game, press, tapButton,
-  tapPoint, canvas, readPpm, differing, launch, writeScript };
+  tapPoint, canvas, readPpm, differing, launch, writeScript, runPages };
 
 if (require.main === module) {
   main().catch((e) => {

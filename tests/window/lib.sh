@@ -166,6 +166,39 @@ shows() {
     fail "the window does not show $1 at $4x$5+$2+$3 ($differing pixels differ)"
 }
 
+# without_clocks IN OUT: the picture with the clock row (row 21) blacked out.
+without_clocks() {
+    convert "$1" -alpha off -fill black -draw "rectangle 0,160 319,167" "$2"
+}
+
+# shows_play REFERENCE [CROP]: the window, its picture (CROP WxH+X+Y of the window, the whole
+# window when none) scaled back down, shows the headless REFERENCE but for the clocks, which run
+# on real time in the window.
+shows_play() {
+    without_clocks "$1" "want-$1"
+    local crop=() differing=unknown
+    [[ -n ${2:-} ]] && crop=(-crop "$2" +repage)
+    for _ in $(seq 30); do
+        if import -window "$id" window.png 2>/dev/null &&
+            convert window.png -alpha off "${crop[@]}" -filter point -resize 320x200\! shown.png &&
+            without_clocks shown.png "shown-$1"; then
+            differing=$(compare -metric AE "shown-$1" "want-$1" null: 2>&1) && [[ $differing == 0 ]] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "${case:+$case: }at $1 the window differs from the headless screen in $differing pixels (clocks left out)"
+}
+
+# quits_in_a_turn WHAT: asked to quit (SIGTERM) in the middle of a turn, the program ends within
+# five seconds with status 0.
+quits_in_a_turn() {
+    kill -TERM "$pid"
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && fail "$1: still running 5 s after being asked to quit in a turn"
+    wait "$pid" || fail "$1: asked to quit in a turn, the program did not end with status 0: $(cat output.txt)"
+    pid=
+}
+
 # play SCRIPT: sends a headless driver script's keys to the window with xdotool; "wait S"
 # sleeps, "shot" and "state" lines are skipped.
 play() {

@@ -11,26 +11,8 @@ window_test_setup "$@"
 
 (cd "$work" && "$kalmiro" --headless --script "$script") || fail "the headless run for the reference pictures failed"
 
-# The clock row (row 21) blacked out in both pictures.
-without_clocks() {  # without_clocks IN OUT
-    convert "$1" -alpha off -fill black -draw "rectangle 0,160 319,167" "$2"
-}
-
 # The picture's place in the window: left, top, width, height.
 left=0 top=0 width=0 height=0
-shows_play() {  # shows_play REFERENCE
-    without_clocks "$1" "want-$1"
-    local differing=unknown
-    for _ in $(seq 30); do
-        if import -window "$id" window.png 2>/dev/null &&
-            convert window.png -alpha off -crop "${width}x${height}+${left}+${top}" +repage -filter point \
-                -resize 320x200\! shown.png && without_clocks shown.png "shown-$1"; then
-            differing=$(compare -metric AE "shown-$1" "want-$1" null: 2>&1) && [[ $differing == 0 ]] && return 0
-        fi
-        sleep 0.1
-    done
-    fail "$case: at $1 the window differs from the headless screen in $differing pixels (clocks left out)"
-}
 
 # The window's pixel at the middle of screen pixel (X, Y).
 click() {  # click X Y
@@ -64,16 +46,12 @@ run_case() {  # run_case NAME PICTURE_W PICTURE_H [WINDOW_W WINDOW_H] -- OPTIONS
                 sleep 0.1 ;;
             wait) sleep "$rest" ;;
             shot)
-                shows_play "$rest"
+                shows_play "$rest" "${width}x${height}+${left}+${top}"
                 shots=$((shots + 1)) ;;
         esac
     done < <(sed -e 's/#.*//' "$script")
     ((shots > 0)) || fail "mouse.txt has no shot to compare"
-    kill -TERM "$pid"
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && fail "$case: still running 5 s after being asked to quit"
-    wait "$pid" || fail "$case: asked to quit, the program did not end with status 0: $(cat output.txt)"
-    pid=
+    quits_in_a_turn "$case"
     echo "$case: $shots pictures match the headless screen"
 }
 

@@ -12,24 +12,6 @@ window_test_setup "$@"
 scale=3
 (cd "$work" && "$kalmiro" --headless --script "$script") || fail "the headless run for the reference pictures failed"
 
-# The clock row (row 21) blacked out in both pictures.
-without_clocks() {  # without_clocks IN OUT
-    convert "$1" -alpha off -fill black -draw "rectangle 0,160 319,167" "$2"
-}
-shows_play() {  # shows_play REFERENCE
-    without_clocks "$1" "want-$1"
-    local differing=unknown
-    for _ in $(seq 30); do
-        if import -window "$id" window.png 2>/dev/null &&
-            convert window.png -alpha off -filter point -resize 320x200\! shown.png &&
-            without_clocks shown.png "shown-$1"; then
-            differing=$(compare -metric AE "shown-$1" "want-$1" null: 2>&1) && [[ $differing == 0 ]] && return 0
-        fi
-        sleep 0.1
-    done
-    fail "at $1 the window differs from the headless screen in $differing pixels (clocks left out)"
-}
-
 # The script's keys as xdotool names them. A keypad key goes by its name without Num Lock
 # (KP_Up, not KP_8), as a keypad sends it: for KP_8 xdotool would first press Num Lock, which
 # the game takes as a toggle of its own lock.
@@ -65,9 +47,5 @@ while read -r verb rest; do
 done < <(sed -e 's/#.*//' "$script")
 ((shots > 0)) || fail "play.txt has no shot to compare"
 
-kill -TERM "$pid"
-for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && fail "still running 5 s after being asked to quit in a turn"
-wait "$pid" || fail "asked to quit in a turn, the program did not end with status 0: $(cat output.txt)"
-pid=
+quits_in_a_turn "play"
 echo "play in the window: $shots pictures match the headless screen"
