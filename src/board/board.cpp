@@ -78,8 +78,7 @@ void WriteAt(Platform& platform, int row, int column, std::string_view text, boo
 }
 
 std::string VertexName(int point) {
-    static constexpr std::string_view kColumns = "ABCDEFGHJKLMNOPQRST";
-    return std::string(1, kColumns[ColumnOf(point) - 1]) + std::to_string(20 - RowOf(point));
+    return std::string(1, kVertexColumns[ColumnOf(point) - 1]) + std::to_string(20 - RowOf(point));
 }
 
 }  // namespace kalmiro

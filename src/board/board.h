@@ -53,6 +53,7 @@ int PointNearest(double x, double y);
 
 // A point as Go players and GTP write it: the column's letter (A to T, no I), the row counted
 // from the bottom: "D4", "Q16".
+inline constexpr std::string_view kVertexColumns = "ABCDEFGHJKLMNOPQRST";
 std::string VertexName(int point);
 
 // Writes a text at a row and column.

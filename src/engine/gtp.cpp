@@ -9,17 +9,12 @@
 namespace kalmiro::engine {
 
 namespace {
-constexpr std::string_view kColumns = "ABCDEFGHJKLMNOPQRST";
 constexpr double kQuickAnswerSeconds = 10;
 }  // namespace
 
-std::string VertexOf(int point) {
-    return std::string(1, kColumns[ColumnOf(point) - 1]) + std::to_string(20 - RowOf(point));
-}
-
 int PointOfVertex(std::string_view vertex) {
     if (vertex.size() < 2 || vertex.size() > 3) return 0;
-    const auto column = kColumns.find(static_cast<char>(std::toupper(static_cast<unsigned char>(vertex[0]))));
+    const auto column = kVertexColumns.find(static_cast<char>(std::toupper(static_cast<unsigned char>(vertex[0]))));
     if (column == std::string_view::npos) return 0;
     int row = 0;
     for (char c : vertex.substr(1)) {

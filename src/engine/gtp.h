@@ -90,9 +90,7 @@ private:
     bool answered_ = false;     // the program has answered since it started
 };
 
-// GTP's vertices: columns A..T without I from the left, rows 1..19 from the bottom.
-std::string VertexOf(int point);
-// The point a vertex names, or 0 when it names none (pass, resign and nonsense alike).
+// GTP's vertices (board/board.h's VertexName writes them): the point a vertex names, or 0 when it names none (pass, resign and nonsense alike).
 int PointOfVertex(std::string_view vertex);
 
 }  // namespace kalmiro::engine

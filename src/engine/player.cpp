@@ -196,7 +196,7 @@ bool EnginePlayer::Sync(Seat& seat) {
     }
     for (std::size_t i = same; i < moves.size(); ++i) {
         const auto [side, point] = moves[i];
-        const Answer answer = seat.engine->Ask(std::string("play ") + kSides[side].colour + " " + VertexOf(point));
+        const Answer answer = seat.engine->Ask(std::string("play ") + kSides[side].colour + " " + VertexName(point));
         if (!answer.ok()) return answer.kind == Answer::Failure ? Recover(seat) : Reload(seat);
         seat.told.push_back(moves[i]);
         ++seat.undoable;
@@ -212,7 +212,7 @@ bool EnginePlayer::Reload(Seat& seat) {
     seat.undoable = 0;
     bool all = true;
     for (const auto& [side, point] : moves) {
-        const Answer answer = seat.engine->Ask(std::string("play ") + kSides[side].colour + " " + VertexOf(point));
+        const Answer answer = seat.engine->Ask(std::string("play ") + kSides[side].colour + " " + VertexName(point));
         if (answer.kind == Answer::Failure) return false;
         if (!answer.ok()) {
             all = false;

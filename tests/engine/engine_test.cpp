@@ -621,7 +621,7 @@ TEST(EngineKeys, VerticesNameThePointsAsGtpDoes) {
     for (const Case& c : {Case{"A19", 1}, Case{"T19", 19}, Case{"A1", 343}, Case{"T1", 361}, Case{"J10", 180},
                           Case{"k10", 181}, Case{"H1", 350}})
         EXPECT_EQ(engine::PointOfVertex(c.vertex), c.point) << c.vertex;
-    for (int p = 1; p <= kPoints; ++p) EXPECT_EQ(engine::PointOfVertex(engine::VertexOf(p)), p);
+    for (int p = 1; p <= kPoints; ++p) EXPECT_EQ(engine::PointOfVertex(VertexName(p)), p);
     for (const char* nonsense : {"pass", "resign", "I5", "U1", "A0", "A20", "A05", "", "D", "D4x"})
         EXPECT_EQ(engine::PointOfVertex(nonsense), 0) << nonsense;
 }

@@ -1132,10 +1132,7 @@ async function main() {
   check(wasm.length <= 350 * 1024 && packed <= 130 * 1024,
     `kalmiro.wasm is at most 350 KiB, 130 KiB gzipped: ${(wasm.length / 1024).toFixed(0)} KiB, ${(packed / 1024).toFixed(0)} KiB`);
 
-  const server = await serve(site);
-  const url = `http://127.0.0.1:${server.address().port}/`;
-  const browser = await launch();
-  try {
+  runPages(site, [async (browser, url, server) => {
     const blank = await browser.newPage();
     await blank.goto('about:blank');
     const page = await browser.newPage();
@@ -1355,26 +1352,19 @@ async function main() {
     await touchGames(browser, url);
     await composedThenEnter(browser, url);
     await keyLineLayouts(browser, url);
-  } finally {
-    await browser.close();
-    server.close();
-  }
-  if (failures) {
-    console.log(`${failures} failed`);
-    process.exit(1);
-  }
+  }]);
 }
 
 // The page's own tests of its shapes and taps (shape_test.js) share these.
-// A page test's run: the page served from `site`, one browser, each of `tests` given it and the
-// page's address in turn; the failures counted, the process's status saying whether any.
+// A page test's run: the page served from `site`, one browser, each of `tests` given it, the
+// page's address and the server in turn; the failures counted, the process's status saying whether any.
 function runPages(site, tests) {
   (async () => {
     const server = await serve(site);
     const url = `http://127.0.0.1:${server.address().port}/`;
     const browser = await launch();
     try {
-      for (const test of tests) await test(browser, url);
+      for (const test of tests) await test(browser, url, server);
     } finally {
       await browser.close();
       server.close();
