@@ -93,9 +93,12 @@ std::string UnexpectedCodes(const Game& game) {
     static const std::set<int> kPlay{code::kEmpty, code::kEmptied, code::kBlack, code::kWhite, code::kKo};
     static const std::set<int> kCounted{code::kEmpty, code::kBlack, code::kWhite, code::kCounted};
     static const std::set<int> kEmptyBoard{code::kEmpty};
+    // The close button's question stands over a turn as over the end of a game.
+    static const std::set<int> kAnyGame{code::kEmpty, code::kEmptied, code::kBlack, code::kWhite, code::kKo, code::kCounted};
     const std::string& scene = SceneName(game.Scene);
     const std::set<int>* allowed = &kCounted;  // the end of a game, and whatever follows it
     if (scene == "BlackTurn" || scene == "WhiteTurn") allowed = &kPlay;
+    if (scene == "QuitQuestion") allowed = &kAnyGame;
     if (scene == "MainMenu" || scene == "NewGameSetup" || scene == "LoadAndReplay") allowed = &kEmptyBoard;
     std::set<int> found;
     for (int p = 1; p <= kPoints; ++p)
