@@ -17,6 +17,7 @@ namespace kalmiro {
 
 class Seat;
 class KeyTaker;
+struct Hosting;
 
 // Per-colour pairs, named by what their index is. Captured[kWhite] counts white stones taken
 // off the board (by Black); Houses[kBlack] counts the houses Black owns.
@@ -135,6 +136,8 @@ struct Game : Position {
     kalmiro::Scene Scene = kalmiro::Scene::Start;
     // Who answers for each side (game/seat.h): null for the person at this keyboard.
     ByPlayer<Seat*> Seats{};
+    // A game between two machines (game/seat.h): who goes through the set-up.
+    Hosting* Linked = nullptr;
     // Who may take a key before the procedures see it (game/seat.h): null for none.
     KeyTaker* TakesKeys = nullptr;
     // Who is told what happens (game/events.h).

@@ -1,5 +1,6 @@
 #include "game/seat.h"
 
+#include "board/board.h"
 #include "game/click.h"
 
 namespace kalmiro {
@@ -34,8 +35,42 @@ Answering WhoAnswers(const Game& game) {
     return {};
 }
 
+namespace {
+
+// The scenes of the set-up, which a game between two machines takes from its host.
+bool SetUp(Scene scene) {
+    return scene == Scene::MainMenu || scene == Scene::BlackNameEntry || scene == Scene::WhiteNameEntry ||
+           scene == Scene::TimeLimitEntry || scene == Scene::HandicapCountEntry;
+}
+
+// The seats, each once (one seat may sit in both chairs).
+template <class F>
+void EachSeat(const Game& game, F f) {
+    for (Side side : {kBlack, kWhite}) {
+        Seat* seat = game.Seats[side];
+        if (seat && !(side == kWhite && seat == game.Seats[kBlack])) f(*seat);
+    }
+}
+
+Seat* AnsweringAll(const Game& game) {
+    Seat* all = nullptr;
+    EachSeat(game, [&](Seat& seat) {
+        if (!all && seat.AnswersAll()) all = &seat;
+    });
+    return all;
+}
+
+}  // namespace
+
 Seat* AnsweringSeat(const Game& game) {
     const Answering answering = WhoAnswers(game);
+    if (answering.who == Answerer::Nobody) return nullptr;
+    if (Seat* all = AnsweringAll(game)) return all;
+    if (game.Linked && game.Linked->linked) {
+        if (SetUp(game.Scene)) return game.Linked->host;
+        // Each machine's own questions are its person's.
+        if (answering.who != Answerer::Player) return nullptr;
+    }
     switch (answering.who) {
         case Answerer::Player: return game.Seats[answering.side];
         // A person here answers the players' questions; with no one here, Black's seat does.
@@ -46,16 +81,47 @@ Seat* AnsweringSeat(const Game& game) {
     return nullptr;
 }
 
+std::optional<double> SeatsClockReading(const Game& game, Side mover) {
+    std::optional<double> reading;
+    EachSeat(game, [&](Seat& seat) {
+        if (!reading) reading = seat.ClockReading(mover);
+    });
+    return reading;
+}
+
+namespace {
+
+Seat* Holding(const Game& game) {
+    Seat* holder = nullptr;
+    EachSeat(game, [&](Seat& seat) {
+        if (!holder && seat.Holds()) holder = &seat;
+    });
+    return holder;
+}
+
+// A key of the other side's set, read as the same step of `side`'s own.
+Key InOwnKeys(Side side, const Key& key) {
+    const CursorKeys& own = kCursorKeys[side];
+    const CursorKeys& lent = kCursorKeys[Opponent(side)];
+    if (key == lent.up) return own.up;
+    if (key == lent.left) return own.left;
+    if (key == lent.right) return own.right;
+    if (key == lent.down) return own.down;
+    return key;
+}
+
+}  // namespace
+
 Key PollKey(Game& game, Platform& platform) {
-    // Each seat once, the one in both chairs too.
-    for (Side side : {kBlack, kWhite}) {
-        Seat* seat = game.Seats[side];
-        if (!seat || (side == kWhite && seat == game.Seats[kBlack])) continue;
-        seat->Polled(seat == AnsweringSeat(game));
-    }
     Seat* seat = AnsweringSeat(game);
+    EachSeat(game, [&](Seat& each) { each.Polled(&each == seat); });
+    // A seat may have changed its mind while told (a link broken, a game played through).
+    seat = AnsweringSeat(game);
     const Answering answering = WhoAnswers(game);
     Key key;
+    // While the game stands still, the seat that holds it is asked: it waits for what it waits
+    // for and presses nothing, and the keys here stay typed ahead.
+    if (Seat* holder = Holding(game)) seat = holder;
     if (seat) {
         key = platform.PollFrom([&](double now, double wait) { return seat->NextKey(answering.side, now, wait); });
     } else {
@@ -65,6 +131,9 @@ Key PollKey(Game& game, Platform& platform) {
         key = platform.PollKey();
         while (const auto click = platform.TakeClick())
             if (Key clicked = ClickKey(game, click->x, click->y); !clicked.empty()) platform.PressKey(std::move(clicked));
+        if (answering.who == Answerer::Player && game.Seats[Opponent(answering.side)] &&
+            game.Seats[Opponent(answering.side)]->LendsKeys())
+            key = InOwnKeys(answering.side, key);
     }
     if (!key.empty() && game.TakesKeys && game.TakesKeys->Takes(key)) return "";
     if (!key.empty()) Tell(game, told::KeyTaken{key, seat != nullptr});

@@ -3,6 +3,7 @@
 #include "end/end.h"
 #include "end/results.h"
 #include "game/screen.h"
+#include "game/seat.h"
 #include "play/play.h"
 #include "rules/rules.h"
 
@@ -13,6 +14,17 @@ const std::string kOvertimeMinute = Clock(kOvertimeSeconds).Text();
 
 void TellSecond(const Game& game, Side side, const Clock& reading) {
     Tell(game, told::ClockSecond{side, reading.WholeSeconds(), game.OvertimeFlag[side] == 1});
+}
+
+// The mover's clock: this machine's stopwatch, unless a seat reads it (a player who measures
+// their own at another machine, a clock that stands while the link is broken); the stopwatch
+// then goes on from that reading.
+double ReadMoverClock(const Game& game, Platform& platform, Side side) {
+    if (const auto reading = SeatsClockReading(game, side)) {
+        platform.SetClock(*reading);
+        return *reading;
+    }
+    return platform.ReadClock();
 }
 
 void ThreeBeeps(Platform& platform) {
@@ -28,7 +40,7 @@ std::optional<Procedure> ClockStep(Game& game, Platform& platform, Side side) {
     const int column = kPlaces[side].clockColumn;
     Clock& clock = game.PlayerClock[side];
     if (game.OvertimeFlag[side] != 1) {
-        const Clock reading(platform.ReadClock());
+        const Clock reading(ReadMoverClock(game, platform, side));
         if (reading != clock) TellSecond(game, side, reading);
         clock = reading;
         ShowClock(game, platform, side);
@@ -42,7 +54,7 @@ std::optional<Procedure> ClockStep(Game& game, Platform& platform, Side side) {
         game.OvertimeFlag[side] = 1;
         Tell(game, told::OvertimeBegun{side});
     }
-    const Clock reading(platform.ReadClock());
+    const Clock reading(ReadMoverClock(game, platform, side));
     if (reading == clock) return std::nullopt;
     clock = reading;
     TellSecond(game, side, clock);

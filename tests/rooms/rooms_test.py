@@ -15,24 +15,26 @@ from pathlib import Path
 # A folder (with its subfolders), and the rooms its files may not include.
 RULES = [
     # The platform, with the window's and the page's backends, knows nothing of the game.
-    ("platform", ["board", "rules", "play", "end", "record", "game", "shell", "sgf", "engine", "headless", "dispatch", "speech"]),
+    ("platform", ["board", "rules", "play", "end", "record", "game", "shell", "sgf", "engine", "headless", "dispatch", "speech", "net"]),
     # The game's shared values, its flow and its questions stand below the procedures.
-    ("game", ["end", "record", "sgf", "engine", "headless", "dispatch", "play", "shell", "speech"]),
+    ("game", ["end", "record", "sgf", "engine", "headless", "dispatch", "play", "shell", "speech", "net"]),
     # The board is cells, points and their drawing on the platform; the game's own screen, which
     # reads the game's pictures and counts, stands a room higher (game/screen.h).
-    ("board", ["game", "play", "end", "record", "shell", "headless", "engine", "sgf", "dispatch", "speech"]),
+    ("board", ["game", "play", "end", "record", "shell", "headless", "engine", "sgf", "dispatch", "speech", "net"]),
     # The rules stand on the board's own types (board/types.h), below the game's shared values.
-    ("rules", ["headless", "engine", "sgf", "play", "end", "record", "shell", "game", "dispatch", "speech"]),
+    ("rules", ["headless", "engine", "sgf", "play", "end", "record", "shell", "game", "dispatch", "speech", "net"]),
     # The procedures' rooms know each other's pieces, never the dispatch that runs them.
-    ("play", ["headless", "engine", "sgf", "dispatch", "speech"]),
-    ("end", ["headless", "engine", "sgf", "dispatch", "speech"]),
-    ("record", ["headless", "engine", "sgf", "dispatch", "speech"]),
-    ("shell", ["headless", "engine", "sgf", "dispatch", "speech"]),
+    ("play", ["headless", "engine", "sgf", "dispatch", "speech", "net"]),
+    ("end", ["headless", "engine", "sgf", "dispatch", "speech", "net"]),
+    ("record", ["headless", "engine", "sgf", "dispatch", "speech", "net"]),
+    ("shell", ["headless", "engine", "sgf", "dispatch", "speech", "net"]),
     # The converters read and write files as the game does, without a backend to run it on.
-    ("sgf", ["headless", "engine", "shell", "dispatch"]),
-    ("dispatch", ["headless", "engine", "sgf"]),
+    ("sgf", ["headless", "engine", "shell", "dispatch", "net"]),
+    ("dispatch", ["headless", "engine", "sgf", "net"]),
+    # A player at another machine is a seat: it presses keys, it knows no procedure.
+    ("net", ["headless", "dispatch", "play", "shell", "end", "record", "speech"]),
     # The game in words watches what the game tells, below whatever speaks it.
-    ("speech", ["headless", "engine", "sgf", "dispatch", "play", "shell", "record"]),
+    ("speech", ["headless", "engine", "sgf", "dispatch", "play", "shell", "record", "net"]),
 ]
 
 # The game's own forms, which the platform must not take back: the PRINT-USING fields and the
@@ -61,6 +63,7 @@ HEIGHT = {
     "dispatch": 4,
     "speech": 4,
     "engine": 5,
+    "net": 5,
     "headless": 5,
 }
 

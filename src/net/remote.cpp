@@ -1,0 +1,463 @@
+#include "net/remote.h"
+
+#include <ostream>
+
+#include "board/board.h"
+#include "platform/process.h"
+
+namespace kalmiro::net {
+
+namespace {
+
+constexpr double kJoinAnswerSeconds = 5;
+constexpr double kCandidateSeconds = 3;
+constexpr double kRedialEvery = 1;
+constexpr int kLinesAPoll = 512;
+// Row 1 and the pixel line under it, as the quit question takes them.
+constexpr int kRowBottom = 8;
+
+const char* SideName(Side side) { return side == kBlack ? "Black" : "White"; }
+const char* SideWord(Side side) { return side == kBlack ? "black" : "white"; }
+
+bool TurnOf(Scene scene, Side side) { return scene == (side == kBlack ? Scene::BlackTurn : Scene::WhiteTurn); }
+bool CountingOf(Scene scene, Side side) {
+    return scene == (side == kBlack ? Scene::BlackCounting : Scene::WhiteCounting);
+}
+bool IsTurn(Scene scene) { return scene == Scene::BlackTurn || scene == Scene::WhiteTurn; }
+Side TurnSide(Scene scene) { return scene == Scene::WhiteTurn || scene == Scene::WhiteCounting ? kWhite : kBlack; }
+
+bool SetUpScene(Scene scene) {
+    return scene == Scene::MainMenu || scene == Scene::BlackNameEntry || scene == Scene::WhiteNameEntry ||
+           scene == Scene::TimeLimitEntry || scene == Scene::HandicapCountEntry;
+}
+
+bool CursorKey(Side side, const Key& key) {
+    const CursorKeys& keys = kCursorKeys[side];
+    return key == keys.up || key == keys.left || key == keys.right || key == keys.down;
+}
+
+}  // namespace
+
+RemotePlayer::RemotePlayer(Game& game, Platform& platform, RemoteOptions options)
+    : game_(game), platform_(platform), options_(std::move(options)) {
+    game_.Observers.Add(*this);
+}
+
+RemotePlayer::~RemotePlayer() { game_.Observers.Remove(*this); }
+
+void RemotePlayer::Note(const std::string& line) {
+    notes_.push_back(line);
+    if (options_.log) *options_.log << "kalmiro: " << line << "\n" << std::flush;
+}
+
+bool RemotePlayer::Send(const std::string& line) {
+    if (!wire_) return false;
+    bytesSent_ += static_cast<long>(line.size()) + 1;
+    lastSent_ = RealSeconds();
+    if (wire_->Send(line)) return true;
+    Broken("the other machine stopped reading");
+    return false;
+}
+
+std::string RemotePlayer::JoinFirst(double seconds) {
+    const double until = RealSeconds() + seconds;
+    std::string why = "nobody answered";
+    while (RealSeconds() < until && !RunEnding()) {
+        std::unique_ptr<Wire> wire = options_.dial(std::min(2.0, until - RealSeconds()));
+        if (!wire) continue;
+        wire->Send(JoinLine(options_.code, 0));
+        wire->Flush(1);
+        std::string line;
+        const double answerBy = RealSeconds() + kJoinAnswerSeconds;
+        while (RealSeconds() < answerBy) {
+            const Wire::Status status = wire->Receive(line, answerBy - RealSeconds());
+            if (status != Wire::Status::Line) break;
+            std::string bad;
+            const auto message = ParseMessage(line, &bad);
+            if (!message) return "the host said something else: " + bad;
+            if (message->kind == Message::Kind::Refusal) return "the host refused: " + message->text;
+            if (message->kind != Message::Kind::Answer || message->id != 0) continue;
+            // "= white 37 12": the side played here, the acts the host holds, the first of its game.
+            char side[8] = {};
+            int has = 0, start = 1;
+            if (std::sscanf(message->text.c_str(), "%7s %d %d", side, &has, &start) != 3 || start < 1 || has < start - 1)
+                return "the host's answer is not understood";
+            const std::string word = side;
+            if (word != "black" && word != "white") return "the host's answer is not understood";
+            options_.side = word == "black" ? kWhite : kBlack;
+            base_ = start - 1;
+            catchUpTo_ = has;
+            played_ = base_;
+            wire_ = std::move(wire);
+            everJoined_ = true;
+            lastHeard_ = lastSent_ = RealSeconds();
+            Note("joined " + wire_->Peer() + " as " + SideName(Here()));
+            return "";
+        }
+        why = "the host did not answer the join";
+    }
+    return why;
+}
+
+bool RemotePlayer::GameOn() const {
+    const Scene scene = game_.Scene;
+    return IsTurn(scene) || scene == Scene::EndOfGameDialogue || scene == Scene::BlackCounting ||
+           scene == Scene::WhiteCounting;
+}
+
+bool RemotePlayer::Holds() const { return !wire_ && !left_ && GameOn(); }
+
+bool RemotePlayer::AnswersAll() const { return played_ < catchUpTo_ || (left_ && GameOn()); }
+
+std::optional<double> RemotePlayer::ClockReading(Side mover) {
+    if (Holds()) return game_.PlayerClock[mover].Seconds();
+    if (mover != options_.side && played_ >= catchUpTo_) return std::nullopt;
+    const Reading& told = told_[mover];
+    if (!told.given) return std::nullopt;
+    const bool overtimeHere = game_.OvertimeFlag[mover] == 1;
+    if (told.overtime == overtimeHere) return static_cast<double>(told.seconds);
+    // The limit was reached there: it is reached here at the same reading.
+    if (told.overtime) return Clock::Of(game_.TimeLimit).value_or(kZeroClock).Seconds();
+    return 0.0;
+}
+
+void RemotePlayer::ShowRow(const std::string& text) {
+    if (shown_ == text) return;
+    if (!savedRow_) savedRow_ = platform_.CaptureImage(0, 0, Screen::kWidth - 1, kRowBottom);
+    const int row = platform_.TextRow(), column = platform_.TextColumn();
+    platform_.FillBox(0, 0, Screen::kWidth - 1, kRowBottom, 0);
+    std::string line = text.substr(0, 40);
+    line.resize(40, ' ');
+    WriteAt(platform_, 1, 1, line);
+    platform_.SetTextPosition(row, column);
+    shown_ = text;
+}
+
+void RemotePlayer::HideRow() {
+    if (!savedRow_) return;
+    // Exclusive-or with what is there clears the row; with the copy, it is as before.
+    platform_.PutImageXor(0, 0, platform_.CaptureImage(0, 0, Screen::kWidth - 1, kRowBottom));
+    platform_.PutImageXor(0, 0, *savedRow_);
+    savedRow_.reset();
+    shown_.clear();
+}
+
+void RemotePlayer::Broken(const std::string& why) {
+    if (!wire_) return;
+    wire_->Close();
+    wire_.reset();
+    Note("the link to " + std::string(SideName(options_.side)) + " is broken: " + why);
+}
+
+void RemotePlayer::Accepted(std::unique_ptr<Wire> wire, int peerHas) {
+    wire_ = std::move(wire);
+    everJoined_ = true;
+    lastHeard_ = lastSent_ = RealSeconds();
+    Note(std::string(SideName(options_.side)) + " joined from " + wire_->Peer());
+    // The acts the other machine has not had; a machine that joins afresh has the game from
+    // its first act.
+    const int has = base_ + static_cast<int>(log_.size());
+    int from = peerHas + 1;
+    if (options_.hosting && from < gameStart_) from = gameStart_;
+    for (int id = std::max(from, base_ + 1); id <= has; ++id) Send(log_[id - base_ - 1]);
+}
+
+void RemotePlayer::TryDial() {
+    const double now = RealSeconds();
+    if (options_.hosting) {
+        // One player: a second connection is closed at once.
+        while (auto wire = options_.dial(0)) {
+            if (wire_ || candidate_) {
+                Note("a connection from " + wire->Peer() + " was closed: the game has its player");
+                wire->Close();
+                continue;
+            }
+            candidate_ = std::move(wire);
+            candidateSince_ = now;
+        }
+        if (!candidate_) return;
+        std::string line;
+        const Wire::Status status = candidate_->Receive(line, 0);
+        if (status == Wire::Status::Nothing) {
+            if (now - candidateSince_ > kCandidateSeconds) {
+                Note("a connection from " + candidate_->Peer() + " said nothing: closed");
+                candidate_->Close();
+                candidate_.reset();
+            }
+            return;
+        }
+        std::unique_ptr<Wire> wire = std::move(candidate_);
+        if (status != Wire::Status::Line) return;
+        std::string bad;
+        const auto message = ParseMessage(line, &bad);
+        if (!message || message->kind != Message::Kind::Join || message->text != options_.code) {
+            Note("a connection from " + wire->Peer() + " without the game's code was closed");
+            wire->Send(RefusalLine(0, "wrong code"));
+            wire->Flush(0.2);
+            wire->Close();
+            return;
+        }
+        const int has = base_ + static_cast<int>(log_.size());
+        wire->Send(AnswerLine(0, std::string(SideWord(options_.side)) + " " + std::to_string(has) + " " +
+                                     std::to_string(gameStart_)));
+        Accepted(std::move(wire), message->have);
+        return;
+    }
+    if (now - lastDial_ < kRedialEvery) return;
+    lastDial_ = now;
+    std::unique_ptr<Wire> wire = options_.dial(0.2);
+    if (!wire) return;
+    const int has = base_ + static_cast<int>(log_.size());
+    wire->Send(JoinLine(options_.code, has));
+    std::string line;
+    if (wire->Receive(line, kJoinAnswerSeconds) != Wire::Status::Line) return;
+    const auto message = ParseMessage(line, nullptr);
+    if (!message || message->kind != Message::Kind::Answer) {
+        Note("the host did not take the link again" + (message ? ": " + message->text : std::string()));
+        return;
+    }
+    char side[8] = {};
+    int peerHas = 0, start = 1;
+    if (std::sscanf(message->text.c_str(), "%7s %d %d", side, &peerHas, &start) != 3) return;
+    Accepted(std::move(wire), peerHas);
+}
+
+void RemotePlayer::Refuse(int id, const std::string& why) {
+    Note("refused " + std::string(SideName(options_.side)) + "'s act " + std::to_string(id) + ": " + why);
+    if (wire_) Send(RefusalLine(id, why));
+}
+
+void RemotePlayer::TakeAct(const Message& message) {
+    const int expected = base_ + static_cast<int>(log_.size()) + 1;
+    if (message.id < expected) {
+        // Sent again after a link was joined again: already here.
+        Send(AnswerLine(message.id));
+        return;
+    }
+    if (message.id > expected) {
+        Broken("act " + std::to_string(message.id) + " came before act " + std::to_string(expected));
+        return;
+    }
+    log_.push_back(ActLine(message.id, message.act));
+    const Act& act = message.act;
+    const bool catchingUp = message.id <= catchUpTo_;
+    // What the other side may do: its own moves and clock, the set-up when it hosts, the keys
+    // of its own turns and counting; the end-of-game question is checked when it stands.
+    std::string why;
+    if (!catchingUp) {
+        switch (act.kind) {
+            case Act::Kind::Cursor:
+            case Act::Kind::Play:
+            case Act::Kind::Clock:
+                if (act.side != options_.side) why = std::string("a move of ") + SideName(act.side) + ", played here";
+                break;
+            case Act::Kind::Key:
+                if (SetUpScene(act.scene) ? options_.hosting
+                                          : act.scene != Scene::EndOfGameDialogue && TurnSide(act.scene) != options_.side)
+                    why = "a key of a question asked here";
+                break;
+            case Act::Kind::Undo: break;
+        }
+    }
+    if (!why.empty()) {
+        Refuse(message.id, why);
+        return;
+    }
+    pending_.push_back({message.id, act});
+    Send(AnswerLine(message.id));
+}
+
+void RemotePlayer::Take(const Message& message) {
+    switch (message.kind) {
+        case Message::Kind::Act: TakeAct(message); break;
+        case Message::Kind::Left:
+            if (GameOn()) {
+                left_ = true;
+                leaver_ = options_.side;
+            }
+            Note(std::string(SideName(options_.side)) + " left the game");
+            if (wire_) {
+                wire_->Close();
+                wire_.reset();
+            }
+            break;
+        case Message::Kind::Refusal:
+            Note(std::string(SideName(options_.side)) + "'s machine refused act " + std::to_string(message.id) + ": " +
+                 message.text);
+            break;
+        case Message::Kind::Join:
+        case Message::Kind::Alive:
+        case Message::Kind::Answer: break;
+    }
+}
+
+void RemotePlayer::Pump(double seconds) {
+    for (int i = 0; wire_ && i < kLinesAPoll; ++i) {
+        std::string line;
+        const Wire::Status status = wire_->Receive(line, i == 0 ? seconds : 0);
+        if (status == Wire::Status::Nothing) return;
+        if (status != Wire::Status::Line) {
+            Broken(status == Wire::Status::TooLong ? "a line past 64 KiB" : "the other machine closed it");
+            return;
+        }
+        lastHeard_ = RealSeconds();
+        std::string why;
+        if (const auto message = ParseMessage(line, &why)) {
+            Take(*message);
+        } else {
+            Note("refused a line of " + std::string(SideName(options_.side)) + "'s machine: " + why);
+            Send(RefusalLine(0, why));
+        }
+    }
+}
+
+void RemotePlayer::Polled(bool /*asked*/) {
+    Pump(0);
+    const double now = RealSeconds();
+    if (wire_) {
+        if (now - lastSent_ >= options_.aliveEvery) Send(AliveLine());
+        if (wire_ && now - lastHeard_ > options_.silence) Broken("nothing heard for " + std::to_string(static_cast<int>(options_.silence)) + " s");
+        if (wire_) wire_->Flush(0);
+    }
+    if (!wire_ && !left_) TryDial();
+    if (Holds()) {
+        ShowRow(everJoined_ ? std::string("Link to ") + SideName(options_.side) + " broken: waiting"
+                            : std::string("Waiting for ") + SideName(options_.side) + " to join");
+    } else {
+        HideRow();
+    }
+}
+
+Key RemotePlayer::WindDownKey() {
+    const Scene scene = game_.Scene;
+    if (IsTurn(scene) || scene == Scene::BlackCounting || scene == Scene::WhiteCounting) return std::string(1, keys::kEscape);
+    if (scene == Scene::EndOfGameDialogue) return game_.AskedPlayer == leaver_ ? "Y" : "N";
+    return "";
+}
+
+Key RemotePlayer::Step() {
+    if (nextKey_ < keys_.size()) return keys_[nextKey_++];
+    if (next_ >= pending_.size()) return "";
+    const Pending& front = pending_[next_];
+    const Act& act = front.act;
+    const Scene scene = game_.Scene;
+    auto done = [&] {
+        played_ = front.id;
+        ++next_;
+        if (next_ == pending_.size()) {
+            pending_.clear();
+            next_ = 0;
+        }
+    };
+    auto press = [&](std::vector<Key> keys) -> Key {
+        keys_ = std::move(keys);
+        nextKey_ = 0;
+        done();
+        return nextKey_ < keys_.size() ? keys_[nextKey_++] : Key();
+    };
+    switch (act.kind) {
+        case Act::Kind::Clock:
+            told_[act.side] = {true, SecondsRun(act, game_.TimeLimit), act.stones == 1};
+            done();
+            // A poll passes, so the clock takes the reading before the next key.
+            return "";
+        case Act::Kind::Key:
+            if (scene != act.scene) return "";
+            return press({act.key});
+        case Act::Kind::Cursor:
+            if (!TurnOf(scene, act.side) && !CountingOf(scene, act.side)) return "";
+            return press(CursorKeysToward(act.side, BoardIndex(game_.CursorX, game_.CursorY), act.point));
+        case Act::Kind::Play: {
+            if (!TurnOf(scene, act.side)) return "";
+            if (!game_.Free(act.point)) {
+                Refuse(front.id, game_.Board[act.point] == code::kKo ? "the ko ban stands on " + VertexName(act.point)
+                                                                     : "a stone stands on " + VertexName(act.point));
+                done();
+                return "";
+            }
+            std::vector<Key> keys = CursorKeysToward(act.side, BoardIndex(game_.CursorX, game_.CursorY), act.point);
+            keys.emplace_back(" ");
+            return press(std::move(keys));
+        }
+        case Act::Kind::Undo:
+            if (!IsTurn(scene)) return "";
+            if (game_.CancelBlocked == 1) {
+                Refuse(front.id, "nothing to take back");
+                done();
+                return "";
+            }
+            return press({"C"});
+    }
+    return "";
+}
+
+Key RemotePlayer::NextKey(Side /*side*/, double /*now*/, double wait) {
+    if (left_ && played_ >= catchUpTo_ && next_ >= pending_.size() && nextKey_ >= keys_.size()) return WindDownKey();
+    if (Holds()) {
+        Pump(0);
+        platform_.Wait(0);
+        return "";
+    }
+    const std::size_t before = next_ + (pending_.empty() ? 0 : 0);
+    Key key = Step();
+    if (!key.empty() || next_ != before) return key;
+    Pump(wait);
+    return Step();
+}
+
+void RemotePlayer::Author(const Act& act) {
+    if (played_ < catchUpTo_) return;
+    const int id = base_ + static_cast<int>(log_.size()) + 1;
+    if (options_.hosting && markGame_) {
+        gameStart_ = id;
+        markGame_ = false;
+    }
+    log_.push_back(ActLine(id, act));
+    played_ = id;
+    Send(log_.back());
+}
+
+void RemotePlayer::Told(const Event& event) {
+    const Side here = Here();
+    if (const auto* entered = std::get_if<told::SceneEntered>(&event)) {
+        if (entered->scene == Scene::MainMenu) markGame_ = true;
+        if (IsTurn(entered->scene)) {
+            const Side mover = TurnSide(entered->scene);
+            told_[mover] = {true, game_.PlayerClock[mover].WholeSeconds(), game_.OvertimeFlag[mover] == 1};
+        }
+        if (!GameOn()) left_ = left_ && entered->scene == Scene::QuitQuestion;
+    } else if (const auto* key = std::get_if<told::KeyTaken>(&event)) {
+        if (key->bySeat) return;
+        const Scene scene = game_.Scene;
+        if (WordOfScene(scene).empty()) return;
+        const bool mine = SetUpScene(scene) ? options_.hosting
+                          : scene == Scene::EndOfGameDialogue ? game_.AskedPlayer == here
+                                                               : TurnSide(scene) == here;
+        if (!mine) return;
+        // Steps come as the cursor's points, stones and take-backs as GTP's moves; the local
+        // replay is not the other machine's.
+        if ((IsTurn(scene) || CountingOf(scene, here)) && CursorKey(here, key->key)) return;
+        if (IsTurn(scene) && (key->key == " " || key->key == "C")) return;
+        if (scene == Scene::MainMenu && key->key == "3") return;
+        Act act;
+        act.kind = Act::Kind::Key;
+        act.scene = scene;
+        act.key = key->key;
+        Author(act);
+    } else if (const auto* moved = std::get_if<told::CursorMoved>(&event)) {
+        if (moved->side == here) Author({Act::Kind::Cursor, Scene::Start, {}, here, moved->point});
+    } else if (const auto* placed = std::get_if<told::StonePlaced>(&event)) {
+        if (placed->colour == here) Author({Act::Kind::Play, Scene::Start, {}, here, placed->point});
+    } else if (const auto* back = std::get_if<told::TakenBack>(&event)) {
+        if (back->canceller == here) Author({Act::Kind::Undo, Scene::Start, {}, here, 0});
+    } else if (const auto* second = std::get_if<told::ClockSecond>(&event)) {
+        if (second->side == here) Author(ClockAct(here, second->seconds, second->overtime, game_.TimeLimit));
+    } else if (const auto* answered = std::get_if<told::QuestionAnswered>(&event)) {
+        if (answered->question == told::Question::Quit && answered->yes && wire_) {
+            Send(LeftLine());
+            wire_->Flush(1);
+        }
+    }
+}
+
+}  // namespace kalmiro::net

@@ -1,0 +1,84 @@
+#pragma once
+// Two machines in one test: a link as a pair of line queues in memory, which the test may cut
+// (each end then reads Closed, as a socket reset says) and join again.
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "net/remote.h"
+
+namespace kalmiro::test {
+
+// One direction of a link.
+struct LineQueue {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::string> lines;
+    bool closed = false;
+};
+
+class MemoryWire : public net::Wire {
+public:
+    MemoryWire(std::shared_ptr<LineQueue> in, std::shared_ptr<LineQueue> out, std::string peer)
+        : in_(std::move(in)), out_(std::move(out)), peer_(std::move(peer)) {}
+    ~MemoryWire() override { Close(); }
+    bool Send(std::string_view line) override {
+        std::lock_guard lock(out_->mutex);
+        if (out_->closed) return false;
+        out_->lines.emplace_back(line);
+        out_->arrived.notify_all();
+        return true;
+    }
+    void Flush(double) override {}
+    Status Receive(std::string& line, double seconds) override {
+        std::unique_lock lock(in_->mutex);
+        in_->arrived.wait_for(lock, std::chrono::duration<double>(seconds),
+                              [&] { return !in_->lines.empty() || in_->closed; });
+        if (!in_->lines.empty()) {
+            line = std::move(in_->lines.front());
+            in_->lines.pop_front();
+            return Status::Line;
+        }
+        return in_->closed ? Status::Closed : Status::Nothing;
+    }
+    void Close() override {
+        for (auto* queue : {in_.get(), out_.get()}) {
+            std::lock_guard lock(queue->mutex);
+            queue->closed = true;
+            queue->arrived.notify_all();
+        }
+    }
+    std::string Peer() const override { return peer_; }
+
+private:
+    std::shared_ptr<LineQueue> in_, out_;
+    std::string peer_;
+};
+
+// The host's port: each Connect makes a new link, which the host's next dial takes.
+class MemoryPort {
+public:
+    std::unique_ptr<net::Wire> Connect() {
+        auto toHost = std::make_shared<LineQueue>(), toJoiner = std::make_shared<LineQueue>();
+        std::lock_guard lock(mutex_);
+        waiting_.push_back(std::make_unique<MemoryWire>(toHost, toJoiner, "joiner"));
+        return std::make_unique<MemoryWire>(toJoiner, toHost, "host");
+    }
+    std::unique_ptr<net::Wire> Accept() {
+        std::lock_guard lock(mutex_);
+        if (waiting_.empty()) return nullptr;
+        auto wire = std::move(waiting_.front());
+        waiting_.pop_front();
+        return wire;
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::unique_ptr<net::Wire>> waiting_;
+};
+
+}  // namespace kalmiro::test
