@@ -223,6 +223,7 @@ void RemotePlayer::TryDial() {
 }
 
 void RemotePlayer::Refuse(int id, const std::string& why) {
+    if (getenv("TRACE")) fprintf(stderr, "%s refuses %d: %s\n", options_.hosting ? "H" : "J", id, why.c_str());
     Note("refused " + std::string(SideName(options_.side)) + "'s act " + std::to_string(id) + ": " + why);
     if (wire_) Send(RefusalLine(id, why));
 }
@@ -256,8 +257,19 @@ void RemotePlayer::TakeAct(const Message& message) {
                                           : act.scene != Scene::EndOfGameDialogue && TurnSide(act.scene) != options_.side)
                     why = "a key of a question asked here";
                 break;
-            case Act::Kind::Undo: break;
+            case Act::Kind::Undo:
+                if (next_ >= pending_.size() && TurnOf(game_.Scene, options_.side) && game_.CancelBlocked == 1)
+                    why = "nothing to take back";
+                break;
         }
+        // A move comes in its player's turn, the cursor in their counting too: once every act
+        // before it is played, this game is there before the other machine can be.
+        const bool turnAct = act.kind == Act::Kind::Play || act.kind == Act::Kind::Undo ||
+                             act.kind == Act::Kind::Clock || act.kind == Act::Kind::Cursor;
+        const bool allPlayed = next_ >= pending_.size() && nextKey_ >= keys_.size();
+        if (why.empty() && turnAct && allPlayed && !TurnOf(game_.Scene, options_.side) &&
+            !(act.kind == Act::Kind::Cursor && CountingOf(game_.Scene, options_.side)))
+            why = std::string("out of turn: ") + SceneName(game_.Scene);
     }
     if (!why.empty()) {
         Refuse(message.id, why);

@@ -121,6 +121,7 @@ TEST_F(TwoMachinesTest, OneGameOnTwoScreensEndsAsAtOneKeyboard) {
     game.Play();
     EXPECT_EQ(game.host.exit, 0) << game.host.log.str();
     EXPECT_EQ(game.joiner.exit, 0) << game.joiner.log.str();
+    if (getenv("TRACE")) std::cerr << game.host.log.str() << "---\n" << game.joiner.log.str();
     const std::string one = Read("one.gib");
     ASSERT_FALSE(one.empty());
     EXPECT_TRUE(Read("host.gib") == one);
