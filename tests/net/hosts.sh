@@ -101,12 +101,12 @@ link_ready() {
 }
 
 down() {
-    local name=$1 ns pid pids round
+    local name=$1 ns pid pids round i
     # The hub and the filter first, so nothing holds a tap or a namespace while it goes.
     for round in 1 2; do
         pids=()
         for ns in "$name-link" "$name-a" "$name-b"; do
-            [[ -e /run/netns/$ns ]] && pids+=($(ip netns pids "$ns" 2>/dev/null))
+            [[ -e /run/netns/$ns ]] && mapfile -t -O "${#pids[@]}" pids < <(ip netns pids "$ns" 2>/dev/null)
         done
         [[ ${#pids[@]} == 0 ]] && break
         for pid in "${pids[@]}"; do

@@ -34,7 +34,8 @@ up() {
     local name=$1 addrs
     shift
     names+=("$name")
-    local start=$(date +%s%N)
+    local start
+    start=$(date +%s%N)
     addrs=$("$hosts" up "$name" "$@") || fail "hosts.sh up $name $* failed"
     echo "up $name $*: $(( ($(date +%s%N) - start) / 1000000 )) ms, addresses $addrs"
     read -r addr_a addr_b <<<"$addrs"
@@ -75,13 +76,14 @@ echo "  --loss 5, UDP: $out (about 10 % lost there and back)"
 "$hosts" down "$name" || fail "down $name failed"
 
 # A cut stops everything both ways and leaves the sockets open: the line sent during the cut
-# comes back on the same connection after the mend.
+# comes back on the same connection after the mend, with TCP's next retransmission (they come
+# twice as far apart each time: after a cut of about 9 s the next is due within some 13 s).
 name=$prefix-cut
 up "$name"
 coproc talk { "$hosts" run "$name" a python3 "$echo_py" session "$addr_b" "$port" 2>&1; }
 ask() {
     echo "$1" >&"${talk[1]}"
-    read -r -t 30 answer <&"${talk[0]}" || fail "no answer to '$1' from the session"
+    read -r -t 45 answer <&"${talk[0]}" || fail "no answer to '$1' from the session"
 }
 ask "say before 5"
 [[ $answer == "heard before "* ]] || fail "before the cut: '$answer'"
@@ -90,22 +92,25 @@ ask "say during 3"
 [[ $answer == silent ]] || fail "a line crossed the cut link: '$answer'"
 out=$("$hosts" run "$name" b python3 "$echo_py" udp "$addr_a" "$port" 20)
 [[ $out == *"back 0" ]] || fail "datagrams from b crossed the cut link: $out"
-timeout 5 "$hosts" run "$name" a python3 "$echo_py" rtt "$addr_b" "$port" 1 >/dev/null 2>&1 &&
+timeout 3 "$hosts" run "$name" a python3 "$echo_py" rtt "$addr_b" "$port" 1 >/dev/null 2>&1 &&
     fail "a new connection crossed the cut link"
 echo "  cut: nothing crossed either way, no new connection"
 "$hosts" mend "$name" || fail "mend failed"
-ask "listen 20"
+ask "listen 30"
 [[ $answer == "heard during "* ]] || fail "after the mend the line sent during the cut did not come back: '$answer'"
 ask "say after 5"
 [[ $answer == "heard after "* ]] || fail "after the mend: '$answer'"
 echo "  mended: the line sent during the cut came back on the same connection, and the next one"
-exec {talk[1]}>&-
+# The session ends at the end of its input.
+to_talk=${talk[1]}
+exec {to_talk}>&-
+# shellcheck disable=SC2154 # coproc sets talk_PID
 wait "$talk_PID"
 
 # down ends every process of the hosts (the echo and the session's included), deletes their
 # namespaces and folder, and a second down does nothing and succeeds.
 pids=()
-for ns in "$name-a" "$name-b" "$name-link"; do pids+=($(ip netns pids "$ns")); done
+for ns in "$name-a" "$name-b" "$name-link"; do mapfile -t -O "${#pids[@]}" pids < <(ip netns pids "$ns"); done
 ((${#pids[@]} >= 4)) || fail "only ${#pids[@]} processes in $name's namespaces before down"
 "$hosts" down "$name" || fail "down failed"
 for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && fail "process $pid ($(tr '\0' ' ' </proc/$pid/cmdline)) outlived down"; done
