@@ -6,8 +6,9 @@
 #   fuzz    the fuzzers' corpora and the inputs that once failed, replayed
 #   engine  games against GNU Go (skipped where it is not installed): a minute
 #   corpus  the recorded games played again, compared byte for byte with what they did
+#   net     two test hosts on this machine joined by a slow, lossy or cut link (root only)
 # scripts/test.sh --quick runs unit, random and corpus; the full run runs them all.
-set(KALMIRO_TEST_KINDS unit random window web fuzz engine corpus)
+set(KALMIRO_TEST_KINDS unit random window web fuzz engine corpus net)
 
 function(kalmiro_check_kind kind)
   if(NOT kind IN_LIST KALMIRO_TEST_KINDS)

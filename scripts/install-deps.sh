@@ -9,9 +9,11 @@ packages=(cmake g++ make pkg-config libsdl2-dev libspeechd-dev libpng-dev nlohma
 [ "${1:-}" = "--web" ] && packages=(cmake make python3 emscripten)
 # --tests adds what only the tests use: the fuzzer's clang, GNU Go, a window manager to frame
 # the window, emscripten and a browser for the page, lintian and man to judge the package, a
-# speech service with its synthesizer and sox to hear the window speak.
+# speech service with its synthesizer and sox to hear the window speak, and the test hosts' link:
+# namespaces and bridges, the hub and filter that delay it (without the kernel's netem), nftables
+# to cut it.
 [ "${1:-}" = "--tests" ] && packages+=(clang libclang-rt-14-dev gnugo fluxbox emscripten chromium lintian man-db
-  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng sox)
+  speech-dispatcher speech-dispatcher-espeak-ng espeak-ng sox iproute2 vde-switch vde-wirefilter nftables procps)
 # A Node.js from elsewhere brings its own npm (and conflicts with Debian's): only the command counts.
 [ "${1:-}" = "--tests" ] && ! command -v npm >/dev/null && packages+=(npm)
 missing=()

@@ -4,7 +4,8 @@
 #   scripts/test.sh           every test (CI): the unit tests, four shards of random play, the
 #                             window under a virtual X server, the web page (built into
 #                             build-web/ with emscripten) in headless chromium, the games
-#                             against GNU Go; the Debian package, its contents and its Depends;
+#                             against GNU Go, the two test hosts and their link (net: root
+#                             only); the Debian package, its contents and its Depends;
 #                             then the same tests but the window and the page again under
 #                             AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
 #                             a minute of fuzzing the record reader, half a minute the SGF
