@@ -223,7 +223,6 @@ void RemotePlayer::TryDial() {
 }
 
 void RemotePlayer::Refuse(int id, const std::string& why) {
-    if (getenv("TRACE")) fprintf(stderr, "%s refuses %d: %s\n", options_.hosting ? "H" : "J", id, why.c_str());
     Note("refused " + std::string(SideName(options_.side)) + "'s act " + std::to_string(id) + ": " + why);
     if (wire_) Send(RefusalLine(id, why));
 }

@@ -26,50 +26,69 @@ struct Machine {
     Hosting hosting;
     std::ostringstream log;
     int exit = -1;
+    std::string joinError;
 };
 
-// The host plays `hostSide`; the joining machine learns its side when it joins.
+constexpr const char* kCode = "4711";
+
+// The host plays `hostSide`; a joining machine learns its side when it joins. Each joining
+// script is a machine of its own, started when the one before has ended (a machine that died
+// and was started again).
 struct TwoMachines {
-    TwoMachines(const std::string& hostScript, const std::string& joinScript, Side hostSide = kBlack)
-        : host(hostScript), joiner(joinScript) {
+    TwoMachines(const std::string& hostScript, std::vector<std::string> joinScripts, Side hostSide = kBlack)
+        : host(hostScript), joinScripts_(std::move(joinScripts)) {
         net::RemoteOptions h;
         h.hosting = true;
         h.side = Opponent(hostSide);
-        h.code = "4711";
+        h.code = kCode;
         h.dial = [this](double) { return port.Accept(); };
         h.log = &host.log;
         host.remote = std::make_unique<net::RemotePlayer>(host.session.game, host.session.platform, h);
         host.session.game.Seats[Opponent(hostSide)] = host.remote.get();
         host.hosting = {true, nullptr};
         host.session.game.Linked = &host.hosting;
-
+    }
+    void Join(Machine& joiner, const std::string& code = kCode) {
         net::RemoteOptions j;
         j.hosting = false;
-        j.code = "4711";
+        j.code = code;
         j.dial = [this](double) { return port.Connect(); };
         j.log = &joiner.log;
         joiner.remote = std::make_unique<net::RemotePlayer>(joiner.session.game, joiner.session.platform, j);
+        joiner.joinError = joiner.remote->JoinFirst(10);
+        if (!joiner.joinError.empty()) return;
+        joiner.session.game.Seats[joiner.remote->RemoteSide()] = joiner.remote.get();
+        joiner.hosting = {true, joiner.remote.get()};
+        joiner.session.game.Linked = &joiner.hosting;
+        joiner.exit = joiner.session.Run();
+        // The machine is gone: so is its end of the link.
+        joiner.remote.reset();
     }
-    // Runs both to their ends.
+    // Runs every machine to its end.
     void Play() {
         std::thread hostRun([&] { host.exit = host.session.Run(); });
-        std::string error;
-        std::thread joinRun([&] {
-            error = joiner.remote->JoinFirst(10);
-            if (!error.empty()) return;
-            joiner.session.game.Seats[joiner.remote->RemoteSide()] = joiner.remote.get();
-            joiner.hosting = {true, joiner.remote.get()};
-            joiner.session.game.Linked = &joiner.hosting;
-            joiner.exit = joiner.session.Run();
-        });
-        joinRun.join();
+        for (const std::string& script : joinScripts_) {
+            joiners.push_back(std::make_unique<Machine>(script));
+            std::thread joinRun([&] { Join(*joiners.back()); });
+            joinRun.join();
+        }
         hostRun.join();
-        ASSERT_EQ(error, "");
+    }
+    std::string Logs() const {
+        std::string text = "host:\n" + host.log.str();
+        for (const auto& joiner : joiners) text += "joiner:\n" + joiner->log.str();
+        return text;
     }
     MemoryPort port;
-    Machine host, joiner;
+    Machine host;
+    std::vector<std::unique_ptr<Machine>> joiners;
+
+private:
+    std::vector<std::string> joinScripts_;
 };
 
+// Waits end mid-second: a wait of whole seconds ends on the second, where the reading of a
+// clock started at a time of other microseconds may fall either side of it.
 // A game with captures, a ko and its ban, a refused retake, a take-back by each side,
 // overtime, the end-of-game question, the counting and both saves.
 const std::vector<std::string> kSetUp = {"keys 1", "line \"KIM\"", "line \"LEE\"", "line \"0:00:20\""};
@@ -92,42 +111,64 @@ const std::vector<std::pair<Side, std::string>> kTurns = {
     {kWhite, "keys KP6 KP6 SPACE"},
     {kBlack, "keys C"},
     {kWhite, "keys KP8 SPACE"},
-    {kBlack, "wait 21\nkeys S SPACE"},
-    {kWhite, "wait 5\nkeys KP2 SPACE"},
+    {kBlack, "wait 21.5\nkeys S SPACE"},
+    {kWhite, "wait 5.5\nkeys KP2 SPACE"},
     {kBlack, "keys ESC N"},
     {kWhite, "keys N"},
     {kBlack, "keys W W SPACE ESC"},
     {kWhite, "keys KP4 SPACE ESC"},
 };
 
-std::string Script(std::optional<Side> only, const std::string& save) {
+// The game's keys for one machine (or both, at one keyboard), from turn `from` to turn `to`
+// (kTurns' indexes), with the save at the end of the last part.
+std::string Script(std::optional<Side> only, const std::string& save, std::size_t from = 0,
+                   std::size_t to = kTurns.size()) {
     std::string text;
-    if (!only || *only == kBlack)
+    if (from == 0 && (!only || *only == kBlack))
         for (const auto& line : kSetUp) text += line + "\n";
-    for (const auto& [side, keys] : kTurns)
-        if (!only || *only == side) text += keys + "\n";
-    text += "shot " + save + ".png\nstate " + save + ".json\nkeys Y\nline \"" + save + ".gib\"\nkeys X\n";
+    for (std::size_t i = from; i < to; ++i)
+        if (!only || *only == kTurns[i].first) text += kTurns[i].second + "\n";
+    if (to < kTurns.size()) return text;
+    text += "shot " + save + ".ppm\nstate " + save + ".json\nkeys Y\nline \"" + save + ".gib\"\nkeys X\n";
     if (!only || *only == kBlack) text += "keys 4\n";
     return text;
 }
 
-std::string Read(const std::filesystem::path& file) { return ReadFile(file); }
-
 class TwoMachinesTest : public InTempFolder {};
 
-TEST_F(TwoMachinesTest, OneGameOnTwoScreensEndsAsAtOneKeyboard) {
+std::string Read(const std::filesystem::path& file) { return ReadFile(file); }
+
+// Both machines end as the game at one keyboard: the record each saves, and the screen.
+void ExpectAsAtOneKeyboard(const TwoMachines& game, const std::string& joinSave = "join") {
     Play(Script(std::nullopt, "one"));
-    TwoMachines game(Script(kBlack, "host"), Script(kWhite, "join"));
-    game.Play();
-    EXPECT_EQ(game.host.exit, 0) << game.host.log.str();
-    EXPECT_EQ(game.joiner.exit, 0) << game.joiner.log.str();
-    if (getenv("TRACE")) std::cerr << game.host.log.str() << "---\n" << game.joiner.log.str();
     const std::string one = Read("one.gib");
     ASSERT_FALSE(one.empty());
-    EXPECT_TRUE(Read("host.gib") == one);
-    EXPECT_TRUE(Read("join.gib") == one);
-    EXPECT_TRUE(Read("host.png") == Read("one.png"));
-    EXPECT_TRUE(Read("join.png") == Read("one.png"));
+    EXPECT_EQ(game.host.exit, 0) << game.Logs();
+    EXPECT_TRUE(Read("host.gib") == one) << game.Logs();
+    EXPECT_TRUE(Read(joinSave + ".gib") == one) << game.Logs();
+    EXPECT_TRUE(Read("host.ppm") == Read("one.ppm"));
+    EXPECT_TRUE(Read(joinSave + ".ppm") == Read("one.ppm"));
+}
+
+TEST_F(TwoMachinesTest, OneGameOnTwoScreensEndsAsAtOneKeyboard) {
+    TwoMachines game(Script(kBlack, "host"), {Script(kWhite, "join")});
+    game.Play();
+    ASSERT_EQ(game.joiners[0]->joinError, "");
+    EXPECT_EQ(game.joiners[0]->exit, 0) << game.Logs();
+    ExpectAsAtOneKeyboard(game);
+}
+
+// The joining machine dies in White's turn after the take-backs and is started again: it is
+// played through the game to where it stood, and White plays on from there.
+TEST_F(TwoMachinesTest, AMachineStartedAgainJoinsTheGameWhereItStood) {
+    constexpr std::size_t kCut = 15;  // White's turn after Black's take-back
+    ASSERT_EQ(kTurns[kCut].first, kWhite);
+    TwoMachines game(Script(kBlack, "host"), {Script(kWhite, "lost", 0, kCut), Script(kWhite, "join", kCut)});
+    game.Play();
+    ASSERT_EQ(game.joiners.size(), 2u);
+    EXPECT_EQ(game.joiners[1]->joinError, "");
+    EXPECT_NE(game.host.log.str().find("is broken"), std::string::npos) << game.Logs();
+    ExpectAsAtOneKeyboard(game);
 }
 
 }  // namespace
