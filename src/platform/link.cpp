@@ -173,7 +173,7 @@ std::unique_ptr<Listener> Listener::Open(const Endpoint& where, std::string* err
         std::string text = AddressText(bound, length, &port);
         return std::unique_ptr<Listener>(new Listener(fd, port, std::move(text)));
     }
-    Fail(error, EndpointText(where) + ": " + why);
+    Fail(error, why);
     return nullptr;
 }
 
@@ -213,8 +213,7 @@ std::unique_ptr<LineLink> LineLink::Connect(const Endpoint& to, double seconds, 
         if (failed == EINPROGRESS) {
             if (!AwaitDescriptor(fd, POLLOUT, deadline)) {
                 close(fd);
-                Fail(error, RunEnding() ? std::string("the run is ending")
-                                        : EndpointText(to) + ": no answer in time");
+                Fail(error, RunEnding() ? "the run is ending" : "no answer in time");
                 return nullptr;
             }
             socklen_t length = sizeof failed;
@@ -224,7 +223,7 @@ std::unique_ptr<LineLink> LineLink::Connect(const Endpoint& to, double seconds, 
         why = std::strerror(failed);
         close(fd);
     }
-    Fail(error, EndpointText(to) + ": " + why);
+    Fail(error, why);
     return nullptr;
 }
 

@@ -29,7 +29,8 @@ class LineLink;
 
 class Listener {
 public:
-    // Listening on `where`, or null with `error` saying why (the port taken, no such address).
+    // Listening on `where`, or null with `error` saying why in a few words (the port taken, no
+    // such address), the place itself left for the caller to name.
     static std::unique_ptr<Listener> Open(const Endpoint& where, std::string* error);
     ~Listener();
     Listener(const Listener&) = delete;
@@ -55,7 +56,8 @@ public:
     // nothing for this long has stopped following.
     static constexpr std::size_t kLongestQueue = 1024 * 1024;
 
-    // Connected within `seconds` of real time, or null with `error` saying why.
+    // Connected within `seconds` of real time, or null with `error` saying why in a few words
+    // ("Connection refused", "no answer in time").
     static std::unique_ptr<LineLink> Connect(const Endpoint& to, double seconds, std::string* error);
     // Over a connected stream socket, which it owns from now on.
     explicit LineLink(int fd);

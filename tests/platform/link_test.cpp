@@ -306,13 +306,12 @@ TEST(LineLink, AcceptWithNobodyComingAndConnectWithNobodyListeningGiveNothing) {
     const Endpoint gone{"127.0.0.1", std::to_string(listener->Port())};
     listener.reset();
     EXPECT_FALSE(LineLink::Connect(gone, 5, &error));
-    EXPECT_NE(error.find("Connection refused"), std::string::npos) << error;
-    EXPECT_EQ(error.rfind(EndpointText(gone), 0), 0u) << error;
+    EXPECT_EQ(error, "Connection refused");
     // A port already taken cannot be listened on.
     auto first = Listener::Open(kLoopbackAnyPort, &error);
     ASSERT_TRUE(first) << error;
     EXPECT_FALSE(Listener::Open({"127.0.0.1", std::to_string(first->Port())}, &error));
-    EXPECT_NE(error.find("Address already in use"), std::string::npos) << error;
+    EXPECT_EQ(error, "Address already in use");
 }
 
 // Once the run is to end (a SIGTERM while it waits), every wait ends at once: a receive, an
