@@ -58,6 +58,14 @@ std::string EngineSettings(Options& options) {
     for (Side side : {kBlack, kWhite}) {
         if (!options.engineGiven[side]) continue;
         std::string error;
+        // An engine that connects to this machine: the option's text names it in the notes.
+        constexpr std::string_view kListen = "listen:";
+        if (std::string_view text = *lines[side].second; text.starts_with(kListen)) {
+            options.engines.listen[side] = net::ParseEndpoint(text.substr(kListen.size()), false, &error);
+            if (!options.engines.listen[side]) return std::string(lines[side].first) + ": " + std::string(text) + ": " + error;
+            options.engines.commands[side] = {std::string(text)};
+            continue;
+        }
         auto words = SplitCommandWords(*lines[side].second, &error);
         if (!words) return std::string(lines[side].first) + ": " + error;
         if (words->empty()) return std::string(lines[side].first) + ": no command given";
@@ -262,14 +270,18 @@ int main(int argc, char** argv) {
         ->excludes(headless);
 #endif
     auto* blackOption = app.add_option("--black", options.black,
-                   "Black is played by the GTP engine this command starts (e.g. \"gnugo --mode gtp\")")
+                   "Black is played by the GTP engine this command starts (e.g. \"gnugo --mode gtp\"); "
+                   "listen:[ADDRESS:]PORT: by the GTP engine that connects to this port (as gnugo --gtp-connect "
+                   "does; no address: 127.0.0.1, this machine only; port 0: any free port, said at start)")
         ->type_name("COMMAND");
-    auto* whiteOption = app.add_option("--white", options.white, "White is played by the GTP engine this command starts")
+    auto* whiteOption = app.add_option("--white", options.white,
+                                       "White is played by the GTP engine this command starts, or that connects to "
+                                       "listen:[ADDRESS:]PORT")
         ->type_name("COMMAND");
     app.add_option("--save", options.save,
                    "Where a game of two engines saves its GIBO record; when it cannot, the program ends with status 1")
         ->type_name("FILE");
-    app.add_option("--engine-time-out", options.engineTimeOut, "Seconds an engine may take for one answer")
+    app.add_option("--engine-time-out", options.engineTimeOut, "Seconds an engine may take for one answer (and to connect, for listen:)")
         ->check(kNumber)
         ->check(CLI::Range(0.1, 86400.0))
         ->capture_default_str();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
+#include <sstream>
 
 #include "board/board.h"
 #include "platform/platform.h"
@@ -40,6 +42,75 @@ private:
 }  // namespace
 
 std::unique_ptr<Connection> ProgramConnection() { return std::make_unique<Pipes>(); }
+
+namespace {
+// The engine's lines over the link: what it wrote comes as the lines it sent, each ended again.
+class Listening : public Connection {
+public:
+    Listening(const net::Endpoint& where, double seconds, const std::string& who, std::ostream* log) : seconds_(seconds) {
+        listener_ = net::Listener::Open(where, &why_);
+        if (listener_ && log) *log << "kalmiro: " << who << " may connect to " << listener_->Where() << "\n";
+    }
+    std::string Start(const std::vector<std::string>&) override {
+        Stop();
+        if (!listener_) return why_;
+        link_ = listener_->Accept(seconds_);
+        if (link_) return "";
+        if (RunEnding()) throw StopRun{0};
+        std::ostringstream why;
+        why << "no engine connected to " << listener_->Where() << " within " << seconds_ << " s";
+        return why.str();
+    }
+    bool Running() const override { return link_ && link_->Open(); }
+    bool Write(std::string_view text) override {
+        if (!link_) return false;
+        unsent_ += text;
+        std::size_t from = 0;
+        for (std::size_t end; (end = unsent_.find('\n', from)) != std::string::npos; from = end + 1)
+            if (!link_->Send(std::string_view(unsent_).substr(from, end - from))) return false;
+        unsent_.erase(0, from);
+        return link_->Open();
+    }
+    // What came within `seconds`: the first line waited for, the rest taken as they stand.
+    ChildProcess::Read ReadSome(std::string& into, double seconds) override {
+        if (!link_) return ChildProcess::Read::Ended;
+        bool some = false;
+        for (std::string line;; seconds = 0) {
+            switch (link_->Receive(line, seconds)) {
+                case net::LineLink::Status::Line:
+                    into += line;
+                    into += '\n';
+                    some = true;
+                    continue;
+                case net::LineLink::Status::Nothing:
+                    return some ? ChildProcess::Read::Data : ChildProcess::Read::Nothing;
+                case net::LineLink::Status::Closed:
+                case net::LineLink::Status::TooLong:
+                    return some ? ChildProcess::Read::Data : ChildProcess::Read::Ended;
+            }
+        }
+    }
+    // Its last command (a "quit") is given a moment to leave before the link is closed.
+    void Stop() override {
+        if (link_) link_->Flush(kGoodbyeSeconds);
+        link_.reset();
+        unsent_.clear();
+    }
+
+private:
+    static constexpr double kGoodbyeSeconds = 0.2;
+    double seconds_;
+    std::unique_ptr<net::Listener> listener_;
+    std::string why_;  // the listener could not be opened
+    std::unique_ptr<net::LineLink> link_;
+    std::string unsent_;  // a command's beginning, its end still to be written
+};
+}  // namespace
+
+std::unique_ptr<Connection> ListeningConnection(const net::Endpoint& where, double seconds, const std::string& who,
+                                                std::ostream* log) {
+    return std::make_unique<Listening>(where, seconds, who, log);
+}
 
 GtpEngine::GtpEngine(std::vector<std::string> words, double timeOut, std::unique_ptr<Connection> connection)
     : words_(std::move(words)),

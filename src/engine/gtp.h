@@ -2,6 +2,7 @@
 // The Go Text Protocol from the controller's side: one engine program, its commands and
 // answers, every answer awaited for a limited time only.
 
+#include <iosfwd>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/link.h"
 #include "platform/process.h"
 
 namespace kalmiro::engine {
@@ -38,6 +40,13 @@ public:
 // An engine as a program on the other end of two pipes: what a GtpEngine talks to unless told
 // otherwise.
 std::unique_ptr<Connection> ProgramConnection();
+
+// An engine that connects to this machine over TCP, as `gnugo --gtp-connect HOST:PORT` does:
+// listened for on `where` from now on, which `log` is told ("kalmiro: White's engine may connect
+// to 127.0.0.1:5000", `who` naming it); Start waits up to `seconds` for it to connect, and a
+// restart waits for it to connect again.
+std::unique_ptr<Connection> ListeningConnection(const net::Endpoint& where, double seconds, const std::string& who,
+                                                std::ostream* log);
 
 class GtpEngine {
 public:

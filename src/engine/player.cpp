@@ -22,8 +22,9 @@ namespace {
 struct SideNames {
     const char* colour;  // GTP's name of the colour
     const char* title;   // for the notes
+    const char* engine;  // its engine, in a sentence
 };
-constexpr SideNames kSides[2] = {{"black", "BLACK"}, {"white", "WHITE"}};
+constexpr SideNames kSides[2] = {{"black", "BLACK", "Black's engine"}, {"white", "WHITE", "White's engine"}};
 
 constexpr int kMaxRestarts = 2;      // of one engine in one game, one a turn at most
 constexpr int kMaxAttempts = 3;      // to get a move the game can take in one turn
@@ -104,10 +105,14 @@ std::vector<int> HousesToClaim(const Game& game, Side claimant, const std::vecto
 
 EnginePlayer::EnginePlayer(Game& game, Platform& platform, PlayerOptions options)
     : game_(game), platform_(platform), options_(std::move(options)) {
-    for (Side side : {kBlack, kWhite})
-        if (!options_.commands[side].empty())
-            seats_[side].engine = std::make_unique<GtpEngine>(options_.commands[side], options_.timeOut,
-                                                              options_.connect ? options_.connect(side) : nullptr);
+    for (Side side : {kBlack, kWhite}) {
+        if (options_.commands[side].empty()) continue;
+        std::unique_ptr<Connection> connection;
+        if (options_.connect) connection = options_.connect(side);
+        else if (options_.listen[side])
+            connection = ListeningConnection(*options_.listen[side], options_.timeOut, kSides[side].engine, options_.log);
+        seats_[side].engine = std::make_unique<GtpEngine>(options_.commands[side], options_.timeOut, std::move(connection));
+    }
     for (Side side : {kBlack, kWhite})
         if (seats_[side].engine) game_.Seats[side] = this;
     game_.Observers.Add(*this);

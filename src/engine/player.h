@@ -28,7 +28,11 @@ struct PlayerOptions {
     std::string saveFile;              // where a game of two engines is saved; "" for nowhere
     std::string timeLimit = "01:00:00";  // of a game of two engines
     std::ostream* log = nullptr;       // notes go here too (the program's standard error)
-    // How each side's engine is reached; a program started with its command when null.
+    // Where a side's engine connects to over TCP instead of being started (its command is then
+    // only its name in the notes).
+    std::array<std::optional<net::Endpoint>, 2> listen;
+    // How each side's engine is reached; when null, as `listen` says, else a program started
+    // with its command.
     std::function<std::unique_ptr<Connection>(Side)> connect;
 };
 

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "engine/gtp.h"
@@ -193,6 +194,84 @@ TEST_F(FakeEngines, AnEngineThatRefusesTheMovesIsGivenThePosition) {
     EXPECT_EQ(std::vector<float>(game.MoveRecord.begin() + 1, game.MoveRecord.begin() + 1 + game.MoveCount),
               (std::vector<float>{181.1f, 1.2f, 2.1f, 3.2f, 4.1f, 5.2f}));
     EXPECT_TRUE(run.player->Notes().empty()) << run.log.str();
+}
+
+// A GTP engine at the other end of a TCP link, in a thread: it connects to `port` (again and
+// again until the game listens), answers every command as fake_gtp.py's "plays" does, its
+// answers ended by CR LF, and drops its first link without a word at its second genmove; then
+// it connects again and plays on. What it was asked on each link is kept.
+class LinkedEngine {
+public:
+    explicit LinkedEngine(int port) : thread_([this, port] { Run(port); }) {}
+    ~LinkedEngine() { thread_.join(); }
+    std::array<std::vector<std::string>, 2> asked;
+
+private:
+    void Run(int port) {
+        for (std::size_t link = 0; link < asked.size(); ++link) {
+            std::unique_ptr<net::LineLink> peer;
+            for (int i = 0; i < 500 && !peer; ++i) {
+                peer = net::LineLink::Connect({"127.0.0.1", std::to_string(port)}, 5, nullptr);
+                if (!peer) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            int genmoves = 0;
+            for (std::string line; peer && peer->Receive(line, 10) == net::LineLink::Status::Line;) {
+                asked[link].push_back(line);
+                std::istringstream words(line);
+                std::string id, command, colour, vertex;
+                words >> id >> command >> colour >> vertex;
+                std::string answer;
+                if (command == "name") answer = "Linked";
+                if (command == "clear_board") stones_.clear();
+                if (command == "play") stones_.insert(engine::PointOfVertex(vertex));
+                if (command == "genmove") {
+                    if (link == 0 && ++genmoves == 2) break;
+                    int p = 1;
+                    while (stones_.count(p)) ++p;
+                    stones_.insert(p);
+                    answer = VertexName(p);
+                }
+                if (!peer->Send("=" + id + " " + answer + "\r\n\r")) break;
+                if (command == "quit") break;
+            }
+        }
+    }
+    std::set<int> stones_;
+    std::thread thread_;
+};
+
+// An engine that connects over TCP plays as one started by its command: the port is said, its
+// name and moves come over the link, and when the link drops the game listens again and brings
+// the engine that connects anew up to date (the moves again), and it plays on.
+TEST_F(FakeEngines, AnEngineConnectedOverTcpPlaysAndIsWaitedForAgainWhenItsLinkDrops) {
+    std::string error;
+    int port = 0;
+    if (auto probe = net::Listener::Open({"127.0.0.1", "0"}, &error)) port = probe->Port();
+    ASSERT_GT(port, 0) << error;
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    LinkedEngine white(port);
+    {
+        EngineGame run(kPersonFirst + "keys SPACE\nkeys S SPACE\nkeys S SPACE\n", "", "listen:" + where, "", 5,
+                       [&](PlayerOptions& options) { options.listen[kWhite] = net::Endpoint{"127.0.0.1", std::to_string(port)}; });
+        ASSERT_EQ(run.started, "");
+        run.session->Run();
+        const Game& game = run.session->game;
+        EXPECT_EQ(SceneName(game.Scene), "BlackTurn");
+        EXPECT_EQ(game.Name[kWhite], "Linke");
+        EXPECT_EQ(std::vector<float>(game.MoveRecord.begin() + 1, game.MoveRecord.begin() + 1 + game.MoveCount),
+                  (std::vector<float>{181.1f, 1.2f, 2.1f, 3.2f, 4.1f, 5.2f}));
+        EXPECT_EQ(run.log.str().substr(0, run.log.str().find('\n') + 1),
+                  "kalmiro: White's engine may connect to " + where + "\n");
+    }
+    // The engine asked on the new link knew every stone before its move.
+    const auto& again = white.asked[1];
+    std::vector<std::string> commands;
+    for (const std::string& line : again) commands.push_back(line.substr(line.find(' ') + 1));
+    const auto genmove = std::find(commands.begin(), commands.end(), "genmove white");
+    ASSERT_NE(genmove, commands.end()) << ::testing::PrintToString(commands);
+    for (const char* stone : {"play black K10", "play white A19", "play black B19"})
+        EXPECT_NE(std::find(commands.begin(), genmove, stone), genmove) << stone;
+    EXPECT_EQ(commands.back(), "quit");
 }
 
 // The lines of a fake engine's log.
@@ -515,6 +594,44 @@ TEST_F(EngineRuns, EachSignalToEndEndsAGameOfEnginesWithStatusZeroAndEndsTheEngi
     }
 }
 
+// An engine to connect over TCP that never comes: the port is said, and after the time-out the
+// run ends as with an engine that cannot be started (status 2, saying why). A place that names
+// no port, or a port taken, is said at once; SIGTERM ends the wait at once, with status 0.
+TEST_F(EngineRuns, AnEngineThatNeverConnectsEndsTheRunAsOneThatCannotStart) {
+    EXPECT_EQ(Kalmiro("--headless --script /dev/null --engine-time-out 0.5 --white listen:0"), 2);
+    const std::string err = test::ReadFile("err.txt");
+    const std::string said = "kalmiro: White's engine may connect to 127.0.0.1:";
+    ASSERT_EQ(err.rfind(said, 0), 0u) << err;
+    const std::string port = err.substr(said.size(), err.find('\n') - said.size());
+    EXPECT_EQ(err.substr(err.find('\n') + 1),
+              "kalmiro: cannot start listen:0: no engine connected to 127.0.0.1:" + port + " within 0.5 s\n");
+
+    EXPECT_EQ(Kalmiro("--headless --script /dev/null --black listen:localhost:70000"), 2);
+    EXPECT_EQ(test::ReadFile("err.txt"),
+              "kalmiro: --black: listen:localhost:70000: the port \"70000\" is not a number from 0 to 65535\n");
+    std::string error;
+    const auto taken = net::Listener::Open({"127.0.0.1", "0"}, &error);
+    ASSERT_TRUE(taken) << error;
+    const std::string where = "listen:" + std::to_string(taken->Port());
+    EXPECT_EQ(Kalmiro("--headless --script /dev/null --white " + where), 2);
+    EXPECT_EQ(test::ReadFile("err.txt"), "kalmiro: cannot start " + where + ": Address already in use\n");
+
+    const pid_t pid = StartKalmiro({"--headless", "--engine-time-out", "60", "--black", "listen:0", "--white", "listen:0"});
+    ASSERT_GT(pid, 0);
+    bool listening = false;
+    for (int i = 0; i < 1000 && !listening; ++i) {
+        listening = test::ReadFile("err.txt").find("White's engine may connect") != std::string::npos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Both ports are said before the first engine is waited for.
+    EXPECT_TRUE(listening);
+    EXPECT_NE(test::ReadFile("err.txt").find("Black's engine may connect"), std::string::npos);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(pid, 20, &status)) << "still waiting for an engine to connect";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // An engine asleep over a question is not waited for once the run is to end: whatever it was
 // asked (a stone, the dead stones, the score), SIGTERM ends the run at once, and no further
 // question is asked.
@@ -794,6 +911,44 @@ TEST_F(WithGnuGo, TwoEnginesPlayToTheCountingAndTheRecordReplaysToTheSamePositio
     auto replay = test::Play("keys 3\nline \"engines.gib\"\nkeys A\nwait 1000\n");
     EXPECT_EQ(SceneName(replay->game.Scene), "MenuReturn");
     EXPECT_EQ(StonesOnScreen(replay->game, replay->platform.screen()), Stones(end->board));
+}
+
+// GNU Go as White connects over TCP (--gtp-connect) and plays a whole game against GNU Go as
+// Black started by its command, to the counting and the saved record. The winner the game
+// counts is the one GNU Go's own final_score names for the final position, as the engine that
+// connected gave it (the note the engine player writes at the counting); the engine's end of
+// the link is closed with the run.
+TEST_F(WithGnuGo, AnEngineThatConnectsOverTcpPlaysAWholeGameWhoseWinnerItsOwnScoreNames) {
+    const pid_t pid = StartKalmiro({"--headless", "--black", GnuGo(2, " --never-resign"), "--white", "listen:0",
+                                    "--save", "tcp.gib"});
+    ASSERT_GT(pid, 0);
+    const std::string said = "kalmiro: White's engine may connect to 127.0.0.1:";
+    std::string err;
+    for (int i = 0; i < 1000 && err.find('\n') == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        err = test::ReadFile("err.txt");
+    }
+    ASSERT_EQ(err.rfind(said, 0), 0u) << err;
+    const std::string port = err.substr(said.size(), err.find('\n') - said.size());
+    ChildProcess white;
+    ASSERT_EQ(white.Start(Words(GnuGo(3, " --never-resign --gtp-connect 127.0.0.1:" + port))), "");
+    int status = 0;
+    ASSERT_TRUE(EndsWithin(pid, 500, &status)) << test::ReadFile("err.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << test::ReadFile("err.txt");
+    std::string out;
+    EXPECT_EQ(white.ReadSome(out, 10), ChildProcess::Read::Ended) << "GNU Go still plays";
+
+    const auto saved = ReadGibo(test::ReadFile("tcp.gib"), nullptr);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->Name[kWhite], "GNUGo");
+    ASSERT_TRUE(saved->ResultCode == "BC" || saved->ResultCode == "WC") << saved->ResultCode;
+    EXPECT_GT(saved->Houses[kBlack] + saved->Houses[kWhite], 0);
+    // Nothing else was said: no engine trouble, no reload.
+    const auto lines = LogLines("err.txt");
+    ASSERT_EQ(lines.size(), 3u) << test::ReadFile("err.txt");
+    const std::string scores = "kalmiro: WHITE engine scores the game ";
+    ASSERT_EQ(lines[2].rfind(scores, 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(scores.size(), 2), saved->ResultCode.substr(0, 1) + "+") << lines[2];
 }
 
 // What an engine program is told and what it answers, in order, as a conversation.
