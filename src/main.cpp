@@ -16,6 +16,7 @@
 #include "dispatch/dispatch.h"
 #include "game/line_entry.h"
 #include "headless/session.h"
+#include "net/machines.h"
 #include "platform/utf8.h"
 #include "sgf/command.h"
 #include "speech/narration.h"
@@ -37,7 +38,10 @@ struct Options {
     double engineTimeOut = 60;
     std::array<bool, 2> engineGiven{};
     engine::PlayerOptions engines;
+    net::MachineOptions machines;
+    std::string hostSide = "black";
 };
+
 
 // The engines' settings from the command line: "" when they are sound, else what is wrong.
 std::string EngineSettings(Options& options) {
@@ -86,6 +90,18 @@ std::unique_ptr<engine::EnginePlayer> StartEngines(const engine::PlayerOptions& 
     auto engines = std::make_unique<engine::EnginePlayer>(game, platform, options);
     if (std::string error = engines->Start(); !error.empty()) throw EngineStartError(error);
     return engines;
+}
+
+// The other machine's player in this game's chair, when the options ask for a game between
+// two machines; null for a game at this keyboard. A port that cannot be had, or a host that
+// cannot be joined, is a mistake on the command line as an engine that cannot start is.
+std::unique_ptr<net::TwoMachines> StartMachines(const Options& options, Game& game, Platform& platform) {
+    if (options.machines.host.empty() && options.machines.join.empty()) return nullptr;
+    std::string error;
+    auto machines = net::TwoMachines::Start(options.machines, game, platform, std::cerr, &error);
+    if (!machines)
+        throw EngineStartError(options.machines.host.empty() ? error : "--host " + options.machines.host + ": " + error);
+    return machines;
 }
 
 // A game of two engines asked to be saved that ended unsaved (the reason is already said)
@@ -158,10 +174,13 @@ int RunHeadless(const Options& options) {
         // SIGINT, SIGTERM, SIGHUP and SIGQUIT end a headless game with engines as they end the
         // window: at once, status 0, the engines stopped with everything they started.
         const auto& commands = options.engines.commands;
-        if (!commands[kBlack].empty() || !commands[kWhite].empty()) EndRunOnSignals();
+        const bool linked = !options.machines.host.empty() || !options.machines.join.empty();
+        if (!commands[kBlack].empty() || !commands[kWhite].empty() || linked) EndRunOnSignals();
         std::unique_ptr<engine::EnginePlayer> engines;
+        std::unique_ptr<net::TwoMachines> machines;
         try {
             engines = StartEngines(options.engines, session.game, session.platform);
+            machines = StartMachines(options, session.game, session.platform);
         } catch (const StopRun& stop) {
             return stop.exitCode;  // asked to end while an engine was still starting
         }
@@ -285,6 +304,23 @@ int main(int argc, char** argv) {
         ->check(kNumber)
         ->check(CLI::Range(0.1, 86400.0))
         ->capture_default_str();
+    auto* hostOption = app.add_option("--host", options.machines.host,
+                                      "Play with a person at another machine, who joins this one's PORT (no ADDRESS: this "
+                                      "machine only; 0.0.0.0 for a home network); the game's code is shown")
+                           ->type_name("[ADDRESS:]PORT");
+    auto* joinOption = app.add_option("--join", options.machines.join,
+                                      "Join the game a person hosts at HOST:PORT (give its code with --secret)")
+                           ->type_name("HOST:PORT")
+                           ->excludes(hostOption);
+    app.add_option("--host-side", options.hostSide, "The side the host plays (default: black)")
+        ->type_name("black|white")
+        ->check(CLI::IsMember({"black", "white"}))
+        ->needs(hostOption);
+    app.add_option("--secret", options.machines.secret,
+                   "The code both machines give: a connection without it is closed at once (the host makes one when "
+                   "none is given)")
+        ->type_name("CODE");
+    for (auto* option : {hostOption, joinOption}) option->excludes(blackOption)->excludes(whiteOption);
     auto* toSgf = app.add_option("--to-sgf", options.toSgf,
                                  "Convert a GIBO record to SGF, to standard output when OUT is missing")
                       ->expected(1, 2)
@@ -305,6 +341,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     options.engineGiven = {blackOption->count() > 0, whiteOption->count() > 0};
+    options.machines.hostSide = options.hostSide == "white" ? kWhite : kBlack;
+    if (joinOption->count() > 0 && options.machines.secret.empty()) {
+        std::cerr << "kalmiro: --join: give the host's code with --secret CODE\nRun with --help for more information.\n";
+        return 2;
+    }
     if (std::string error = EngineSettings(options); !error.empty()) {
         std::cerr << "kalmiro: " << error << "\n";
         return 2;
@@ -323,8 +364,10 @@ int main(int argc, char** argv) {
         // The window speaks when asked, by --speak or F8: its narration listens all along.
         Speech speech(game, *platform);
         std::unique_ptr<engine::EnginePlayer> engines;
+        std::unique_ptr<net::TwoMachines> machines;
         try {
             engines = StartEngines(options.engines, game, *platform);
+            machines = StartMachines(options, game, *platform);
             RunGame(game, *platform);
         } catch (const StopRun& stop) {
             return UnlessUnsaved(engines.get(), stop.exitCode);

@@ -333,7 +333,8 @@ void RemotePlayer::Polled(bool /*asked*/) {
     if (!wire_ && !left_) TryDial();
     if (Holds()) {
         ShowRow(everJoined_ ? std::string("Link to ") + SideName(options_.side) + " broken: waiting"
-                            : std::string("Waiting for ") + SideName(options_.side) + " to join");
+                            : std::string("Waiting for ") + SideName(options_.side) + " to join" +
+                                  (options_.hosting ? ": code " + options_.code.substr(0, 8) : std::string()));
     } else {
         HideRow();
     }
