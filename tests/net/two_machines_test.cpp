@@ -9,6 +9,7 @@
 #include <sstream>
 #include <thread>
 
+#include "board/board.h"
 #include "headless/session.h"
 #include "net/remote.h"
 #include "platform/files.h"
@@ -35,8 +36,9 @@ constexpr const char* kCode = "4711";
 // script is a machine of its own, started when the one before has ended (a machine that died
 // and was started again).
 struct TwoMachines {
-    TwoMachines(const std::string& hostScript, std::vector<std::string> joinScripts, Side hostSide = kBlack)
-        : host(hostScript), joinScripts_(std::move(joinScripts)) {
+    TwoMachines(const std::string& hostScript, std::vector<std::string> joinScripts, Side hostSide = kBlack,
+                long cutAfter = -1)
+        : port(cutAfter), host(hostScript), joinScripts_(std::move(joinScripts)) {
         net::RemoteOptions h;
         h.hosting = true;
         h.side = Opponent(hostSide);
@@ -158,6 +160,33 @@ TEST_F(TwoMachinesTest, OneGameOnTwoScreensEndsAsAtOneKeyboard) {
     ExpectAsAtOneKeyboard(game);
 }
 
+// The host may play White: the set-up is still the host's, and the game the same.
+TEST_F(TwoMachinesTest, TheHostMayPlayWhite) {
+    std::string host = Script(kWhite, "host");
+    for (auto it = kSetUp.rbegin(); it != kSetUp.rend(); ++it) host = *it + "\n" + host;
+    std::string join = Script(kBlack, "join");
+    join = join.substr(join.find(kTurns[0].second));
+    // The menu's "4" is the host's, at the end.
+    join = join.substr(0, join.rfind("keys 4\n"));
+    host += "keys 4\n";
+    TwoMachines game(host, {join}, kWhite);
+    game.Play();
+    ASSERT_EQ(game.joiners[0]->joinError, "");
+    ExpectAsAtOneKeyboard(game);
+}
+
+// White's overtime runs out at White's machine: the loss is decided there, and the host, told
+// every second, decides it at the same reading.
+TEST_F(TwoMachinesTest, ALossOnTimeIsDecidedWhereTheClockRuns) {
+    const std::string host = Script(kBlack, "host", 0, 1) + "keys Y\nline \"host.gib\"\nkeys X\nkeys 4\n";
+    TwoMachines game(host, {"wait 21.5\nwait 60.5\nkeys Y\nline \"join.gib\"\nkeys X\n"});
+    game.Play();
+    EXPECT_EQ(game.host.exit, 0) << game.Logs();
+    const std::string record = Read("host.gib");
+    EXPECT_NE(record.find(",WT,"), std::string::npos) << record.substr(0, 80);
+    EXPECT_TRUE(Read("join.gib") == record) << game.Logs();
+}
+
 // The joining machine dies in White's turn after the take-backs and is started again: it is
 // played through the game to where it stood, and White plays on from there.
 TEST_F(TwoMachinesTest, AMachineStartedAgainJoinsTheGameWhereItStood) {
@@ -169,6 +198,79 @@ TEST_F(TwoMachinesTest, AMachineStartedAgainJoinsTheGameWhereItStood) {
     EXPECT_EQ(game.joiners[1]->joinError, "");
     EXPECT_NE(game.host.log.str().find("is broken"), std::string::npos) << game.Logs();
     ExpectAsAtOneKeyboard(game);
+}
+
+// The link cut mid-game, with what was on its way lost: both machines find it broken, the game
+// stands still, the joining machine links again by itself, each sends the acts the other
+// missed, and the game ends as at one keyboard, the row that said so given back.
+TEST_F(TwoMachinesTest, ALinkCutMidGameIsJoinedAgainAndNothingIsLost) {
+    for (long cut : {20L, 50L, 80L}) {
+        SCOPED_TRACE(cut);
+        TwoMachines game(Script(kBlack, "host"), {Script(kWhite, "join")}, kBlack, cut);
+        game.Play();
+        EXPECT_EQ(game.joiners[0]->exit, 0) << game.Logs();
+        const std::string host = game.host.log.str();
+        EXPECT_NE(host.find("is broken"), std::string::npos) << game.Logs();
+        EXPECT_NE(host.find("joined", host.find("is broken")), std::string::npos) << game.Logs();
+        ExpectAsAtOneKeyboard(game);
+    }
+}
+
+// The close button at the joining machine, answered "Y": the host is told that White left,
+// and the game ends there as White's resignation.
+TEST_F(TwoMachinesTest, APlayerWhoLeavesAtTheCloseButtonResigns) {
+    const std::string host = Script(kBlack, "host", 0, 1) + "keys Y\nline \"host.gib\"\nkeys X\nkeys 4\n";
+    TwoMachines game(host, {"close\nkeys Y\n"});
+    game.Play();
+    EXPECT_NE(game.host.log.str().find("White left the game"), std::string::npos) << game.Logs();
+    EXPECT_EQ(game.host.exit, 0);
+    const std::string record = Read("host.gib");
+    EXPECT_NE(record.find(",BB,"), std::string::npos) << record.substr(0, 80);
+}
+
+}  // namespace
+}  // namespace kalmiro::test
+
+namespace kalmiro::test {
+namespace {
+
+// While the game waits for the other machine, row 1 says why, over whatever stood there; once
+// the link stands again the row is as it was, to the pixel.
+TEST(RemotePlayerRow, SaysWhyTheGameWaitsAndGivesTheRowBack) {
+    HeadlessSession session("");
+    Game& game = session.game;
+    Platform& platform = session.platform;
+    WriteAt(platform, 1, 1, "Put:[Space]   Cancel:[C]   Game-Over:[ESC]");
+    const Image before = platform.CaptureImage(0, 0, Screen::kWidth - 1, 8);
+    MemoryPort port;
+    bool open = false;
+    net::RemoteOptions options;
+    options.side = kWhite;
+    options.code = "4711";
+    options.dial = [&](double) { return open ? port.Accept() : nullptr; };
+    net::RemotePlayer white(game, platform, options);
+    game.Seats[kWhite] = &white;
+    game.Scene = Scene::BlackTurn;
+
+    white.Polled(false);
+    EXPECT_EQ(TextRow(platform.screen(), 1).substr(0, 36), "Waiting for White to join: code 4711");
+    EXPECT_TRUE(white.Holds());
+
+    // The joining machine comes with the code: the row is given back.
+    std::unique_ptr<net::Wire> joiner = port.Connect();
+    joiner->Send(net::JoinLine("4711", 0));
+    open = true;
+    white.Polled(false);
+    white.Polled(false);
+    EXPECT_FALSE(white.Holds());
+    EXPECT_TRUE(platform.CaptureImage(0, 0, Screen::kWidth - 1, 8) == before);
+
+    // The link breaks: the game stands still and says so, both clocks held.
+    joiner->Close();
+    white.Polled(false);
+    EXPECT_EQ(TextRow(platform.screen(), 1).substr(0, 29), "Link to White broken: waiting");
+    EXPECT_TRUE(white.Holds());
+    EXPECT_EQ(white.ClockReading(kBlack), game.PlayerClock[kBlack].Seconds());
 }
 
 }  // namespace

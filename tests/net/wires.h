@@ -8,17 +8,21 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "net/remote.h"
 
 namespace kalmiro::test {
 
-// One direction of a link.
+// One direction of a link. A link may be cut after so many lines: both directions close, and
+// what was on its way is lost, as a pulled cable loses it.
 struct LineQueue {
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<std::string> lines;
     bool closed = false;
+    long cutAfter = -1;
+    long sent = 0;
 };
 
 class MemoryWire : public net::Wire {
@@ -27,11 +31,26 @@ public:
         : in_(std::move(in)), out_(std::move(out)), peer_(std::move(peer)) {}
     ~MemoryWire() override { Close(); }
     bool Send(std::string_view line) override {
-        std::lock_guard lock(out_->mutex);
-        if (out_->closed) return false;
-        out_->lines.emplace_back(line);
-        out_->arrived.notify_all();
+        {
+            std::lock_guard lock(out_->mutex);
+            if (out_->closed) return false;
+            if (out_->cutAfter < 0 || out_->sent++ < out_->cutAfter) {
+                out_->lines.emplace_back(line);
+                out_->arrived.notify_all();
+                return true;
+            }
+        }
+        Cut();
         return true;
+    }
+    // Both directions closed, and what had not been read lost.
+    void Cut() {
+        for (auto* queue : {in_.get(), out_.get()}) {
+            std::lock_guard lock(queue->mutex);
+            queue->lines.clear();
+            queue->closed = true;
+            queue->arrived.notify_all();
+        }
     }
     void Flush(double) override {}
     Status Receive(std::string& line, double seconds) override {
@@ -59,11 +78,14 @@ private:
     std::string peer_;
 };
 
-// The host's port: each Connect makes a new link, which the host's next dial takes.
+// The host's port: each Connect makes a new link, which the host's next dial takes. The first
+// link may be cut after the host has sent so many lines.
 class MemoryPort {
 public:
+    explicit MemoryPort(long cutAfter = -1) : cutAfter_(cutAfter) {}
     std::unique_ptr<net::Wire> Connect() {
         auto toHost = std::make_shared<LineQueue>(), toJoiner = std::make_shared<LineQueue>();
+        toJoiner->cutAfter = std::exchange(cutAfter_, -1);
         std::lock_guard lock(mutex_);
         waiting_.push_back(std::make_unique<MemoryWire>(toHost, toJoiner, "joiner"));
         return std::make_unique<MemoryWire>(toJoiner, toHost, "host");
@@ -77,6 +99,7 @@ public:
     }
 
 private:
+    long cutAfter_;
     std::mutex mutex_;
     std::deque<std::unique_ptr<net::Wire>> waiting_;
 };
