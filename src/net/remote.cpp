@@ -1,6 +1,9 @@
 #include "net/remote.h"
 
+#include <algorithm>
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 #include "board/board.h"
 #include "platform/process.h"
@@ -13,6 +16,7 @@ constexpr double kJoinAnswerSeconds = 5;
 constexpr double kCandidateSeconds = 3;
 constexpr double kRedialEvery = 1;
 constexpr int kLinesAPoll = 512;
+constexpr double kHeldPollSeconds = 0.02;
 // Row 1 and the pixel line under it, as the quit question takes them.
 constexpr int kRowBottom = 8;
 
@@ -406,8 +410,9 @@ Key RemotePlayer::Step() {
 Key RemotePlayer::NextKey(Side /*side*/, double /*now*/, double wait) {
     if (left_ && played_ >= catchUpTo_ && next_ >= pending_.size() && nextKey_ >= keys_.size()) return WindDownKey();
     if (Holds()) {
-        Pump(0);
-        platform_.Wait(0);
+        // Nothing to press until the link stands again: the poll waits a little, so a game
+        // that stands still costs no processor.
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, kHeldPollSeconds)));
         return "";
     }
     const std::size_t before = next_ + (pending_.empty() ? 0 : 0);

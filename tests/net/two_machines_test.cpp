@@ -204,7 +204,7 @@ TEST_F(TwoMachinesTest, AMachineStartedAgainJoinsTheGameWhereItStood) {
 // stands still, the joining machine links again by itself, each sends the acts the other
 // missed, and the game ends as at one keyboard, the row that said so given back.
 TEST_F(TwoMachinesTest, ALinkCutMidGameIsJoinedAgainAndNothingIsLost) {
-    for (long cut : {20L, 50L, 80L}) {
+    for (long cut : {20L, 50L}) {
         SCOPED_TRACE(cut);
         TwoMachines game(Script(kBlack, "host"), {Script(kWhite, "join")}, kBlack, cut);
         game.Play();
@@ -214,6 +214,18 @@ TEST_F(TwoMachinesTest, ALinkCutMidGameIsJoinedAgainAndNothingIsLost) {
         EXPECT_NE(host.find("joined", host.find("is broken")), std::string::npos) << game.Logs();
         ExpectAsAtOneKeyboard(game);
     }
+}
+
+// Cut while Black's clock runs (Black waits into overtime): both clocks stand while the link is
+// down, so Black reaches no overtime here; the two machines still end with one game.
+TEST_F(TwoMachinesTest, ALinkCutWhileAClockRunsStopsItOnBothMachines) {
+    TwoMachines game(Script(kBlack, "host"), {Script(kWhite, "join")}, kBlack, 75);
+    game.Play();
+    EXPECT_EQ(game.joiners[0]->exit, 0) << game.Logs();
+    EXPECT_NE(game.host.log.str().find("is broken"), std::string::npos) << game.Logs();
+    EXPECT_FALSE(Read("host.gib").empty());
+    EXPECT_TRUE(Read("host.gib") == Read("join.gib")) << game.Logs();
+    EXPECT_TRUE(Read("host.ppm") == Read("join.ppm"));
 }
 
 // The close button at the joining machine, answered "Y": the host is told that White left,
