@@ -136,13 +136,21 @@ struct LineEntered {
     std::string line;
 };
 
+// The link to the other machine, in a game between two: `side` is the other machine's.
+enum class LinkAct { Waiting, Joined, Broken, Left };
+struct LinkTold {
+    LinkAct act;
+    Side side;
+};
+
 }  // namespace told
 
 using Event = std::variant<told::SceneEntered, told::CursorMoved, told::StonePlaced, told::MoveRefused,
                            told::TakenBack, told::PlayEnded, told::QuestionAsked, told::QuestionAnswered,
                            told::Resigned, told::ClockSecond, told::OvertimeBegun, told::WarningTone,
                            told::LostOnTime, told::HouseClaimed, told::GameResult, told::FileTold,
-                           told::ReplayStep, told::CharacterTyped, told::LineEntered, told::KeyTaken, told::HandicapPlaced>;
+                           told::ReplayStep, told::CharacterTyped, told::LineEntered, told::KeyTaken, told::HandicapPlaced,
+                           told::LinkTold>;
 
 class Observer {
 public:

@@ -151,6 +151,7 @@ void RemotePlayer::Broken(const std::string& why) {
     wire_->Close();
     wire_.reset();
     Note("the link to " + std::string(SideName(options_.side)) + " is broken: " + why);
+    Tell(game_, told::LinkTold{told::LinkAct::Broken, options_.side});
 }
 
 void RemotePlayer::Accepted(std::unique_ptr<Wire> wire, int peerHas) {
@@ -158,6 +159,7 @@ void RemotePlayer::Accepted(std::unique_ptr<Wire> wire, int peerHas) {
     everJoined_ = true;
     lastHeard_ = lastSent_ = RealSeconds();
     Note(std::string(SideName(options_.side)) + " joined from " + wire_->Peer());
+    Tell(game_, told::LinkTold{told::LinkAct::Joined, options_.side});
     // The acts the other machine has not had; a machine that joins afresh has the game from
     // its first act.
     const int has = base_ + static_cast<int>(log_.size());
@@ -291,6 +293,7 @@ void RemotePlayer::Take(const Message& message) {
                 leaver_ = options_.side;
             }
             Note(std::string(SideName(options_.side)) + " left the game");
+            Tell(game_, told::LinkTold{told::LinkAct::Left, options_.side});
             if (wire_) {
                 wire_->Close();
                 wire_.reset();
@@ -336,6 +339,7 @@ void RemotePlayer::Polled(bool /*asked*/) {
     }
     if (!wire_ && !left_) TryDial();
     if (Holds()) {
+        if (!everJoined_ && shown_.empty()) Tell(game_, told::LinkTold{told::LinkAct::Waiting, options_.side});
         ShowRow(everJoined_ ? std::string("Link to ") + SideName(options_.side) + " broken: waiting"
                             : std::string("Waiting for ") + SideName(options_.side) + " to join" +
                                   (options_.hosting ? ": code " + options_.code.substr(0, 8) : std::string()));

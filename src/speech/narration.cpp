@@ -128,6 +128,16 @@ struct Sentence {
     }
     std::string operator()(const told::LineEntered&) const { return ""; }
     std::string operator()(const told::KeyTaken&) const { return ""; }
+    std::string operator()(const told::LinkTold& e) const {
+        const std::string side = kColour[e.side];
+        switch (e.act) {
+            case told::LinkAct::Waiting: return "Waiting for " + side + " to join";
+            case told::LinkAct::Joined: return side + " joined";
+            case told::LinkAct::Broken: return "The link to " + side + " is broken: the game waits";
+            case told::LinkAct::Left: return side + " left the game";
+        }
+        return "";
+    }
     std::string operator()(const told::HandicapPlaced& e) const {
         std::string text = Count(e.points.size(), "handicap stone") + ":";
         for (int p : e.points) text += " " + VertexName(p);

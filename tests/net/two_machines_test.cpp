@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "headless/session.h"
 #include "net/remote.h"
+#include "speech/narration.h"
 #include "platform/files.h"
 #include "support/files.h"
 #include "support/support.h"
@@ -263,6 +264,13 @@ TEST(RemotePlayerRow, SaysWhyTheGameWaitsAndGivesTheRowBack) {
     net::RemotePlayer white(game, platform, options);
     game.Seats[kWhite] = &white;
     game.Scene = Scene::BlackTurn;
+    // A player who listens hears what the row shows.
+    std::vector<std::string> said;
+    Narration narration(game, [&said](const std::string& text, bool) {
+        said.push_back(text);
+        return true;
+    });
+    game.Observers.Add(narration);
 
     white.Polled(false);
     EXPECT_EQ(TextRow(platform.screen(), 1).substr(0, 36), "Waiting for White to join: code 4711");
@@ -283,6 +291,9 @@ TEST(RemotePlayerRow, SaysWhyTheGameWaitsAndGivesTheRowBack) {
     EXPECT_EQ(TextRow(platform.screen(), 1).substr(0, 29), "Link to White broken: waiting");
     EXPECT_TRUE(white.Holds());
     EXPECT_EQ(white.ClockReading(kBlack), game.PlayerClock[kBlack].Seconds());
+    game.Observers.Remove(narration);
+    EXPECT_EQ(said, (std::vector<std::string>{"Waiting for White to join", "White joined",
+                                              "The link to White is broken: the game waits"}));
 }
 
 }  // namespace
