@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "end/results.h"
 #include "engine/gtp.h"
 
 namespace kalmiro::net {
@@ -126,6 +127,7 @@ std::string ActLine(int id, const Act& act) {
         case Act::Kind::Cursor: return line + "kalmiro-cursor " + ColourWord(act.side) + " " + VertexName(act.point);
         case Act::Kind::Play: return line + "play " + ColourWord(act.side) + " " + VertexName(act.point);
         case Act::Kind::Undo: return line + "undo";
+        case Act::Kind::Setting: return line + act.words;
         case Act::Kind::Clock:
             return line + "time_left " + ColourWord(act.side) + " " + std::to_string(act.remaining) + " " +
                    std::to_string(act.stones);
@@ -236,7 +238,28 @@ std::optional<Message> ParseMessage(std::string_view line, std::string* why) {
         act.stones = *stones;
         return message;
     }
+    if (command == "boardsize" || command == "clear_board" || command == "komi" || command == "time_settings" ||
+        command == "set_free_handicap") {
+        if (count > 12) return Refuse(why, "a setting with too many words");
+        act.kind = Act::Kind::Setting;
+        for (std::size_t i = 0; i < count; ++i) act.words += (i ? " " : "") + std::string(words[i]);
+        return message;
+    }
     return Refuse(why, "an unknown command");
+}
+
+std::vector<std::string> SettingWords(const Game& game) {
+    std::vector<std::string> words = {"boardsize 19", "clear_board", std::string("komi ") + kKomiText};
+    const long limit = Clock::Of(game.TimeLimit).value_or(kZeroClock).WholeSeconds();
+    words.push_back("time_settings " + std::to_string(limit) + " " + std::to_string(kOvertimeSeconds) + " 1");
+    if (game.GameMode == 2 && game.HandicapCount > 0) {
+        std::string stones = "set_free_handicap";
+        for (int i = 1; i <= game.HandicapCount && i < static_cast<int>(game.HandicapPoints.size()); ++i)
+            if (game.HandicapPoints[i] != 0 && game.Board[game.HandicapPoints[i]] == code::kBlack)
+                stones += " " + VertexName(game.HandicapPoints[i]);
+        words.push_back(stones);
+    }
+    return words;
 }
 
 Act ClockAct(Side side, long seconds, bool overtime, const std::string& limit) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/game.h"
 
@@ -24,8 +25,10 @@ struct Act {
         Cursor,  // `side`'s cursor stepped onto `point`
         Play,    // `side` placed a stone on `point`
         Undo,    // "C": the mover took back the other's last stone
-        Clock,   // `side`'s clock: `remaining` seconds to its limit, or of the overtime
-                 // minute while `stones` is 1 (GTP's time_left)
+        Clock,    // `side`'s clock: `remaining` seconds to its limit, or of the overtime
+                  // minute while `stones` is 1 (GTP's time_left)
+        Setting,  // the game as set up, in GTP's words (`words`): boardsize, clear_board, komi,
+                  // time_settings, set_free_handicap
     };
     Kind kind = Kind::Key;
     Scene scene = Scene::Start;
@@ -34,6 +37,7 @@ struct Act {
     int point = 0;
     long remaining = 0;
     int stones = 0;
+    std::string words;
 
     bool operator==(const Act&) const = default;
 };
@@ -68,6 +72,10 @@ std::string LeftLine();
 // A line as the peer sent it; none, with `why`, for one that is not of the protocol. Bounded:
 // a key of at most a character, a code of at most 64 bytes.
 std::optional<Message> ParseMessage(std::string_view line, std::string* why);
+
+// The game's set-up in GTP's words, one act each, as the host tells it at the first turn and the
+// other machine checks it against its own.
+std::vector<std::string> SettingWords(const Game& game);
 
 // A clock as time_left tells it, and back: seconds run of the limit ("hh:mm:ss"), or of the
 // overtime minute.

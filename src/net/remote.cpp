@@ -35,6 +35,14 @@ bool SetUpScene(Scene scene) {
            scene == Scene::TimeLimitEntry || scene == Scene::HandicapCountEntry;
 }
 
+Act MoveAct(Act::Kind kind, Side side, int point) {
+    Act act;
+    act.kind = kind;
+    act.side = side;
+    act.point = point;
+    return act;
+}
+
 bool CursorKey(Side side, const Key& key) {
     const CursorKeys& keys = kCursorKeys[side];
     return key == keys.up || key == keys.left || key == keys.right || key == keys.down;
@@ -262,6 +270,9 @@ void RemotePlayer::TakeAct(const Message& message) {
                                           : act.scene != Scene::EndOfGameDialogue && TurnSide(act.scene) != options_.side)
                     why = "a key of a question asked here";
                 break;
+            case Act::Kind::Setting:
+                if (options_.hosting) why = "a setting of the game from the machine that joined it";
+                break;
             case Act::Kind::Undo:
                 if (next_ >= pending_.size() && TurnOf(game_.Scene, options_.side) && game_.CancelBlocked == 1)
                     why = "nothing to take back";
@@ -399,6 +410,14 @@ Key RemotePlayer::Step() {
             keys.emplace_back(" ");
             return press(std::move(keys));
         }
+        case Act::Kind::Setting: {
+            if (!IsTurn(scene)) return "";
+            const std::vector<std::string> here = SettingWords(game_);
+            if (std::find(here.begin(), here.end(), act.words) == here.end())
+                Refuse(front.id, "this game is set up otherwise than " + act.words.substr(0, 60));
+            done();
+            return "";
+        }
         case Act::Kind::Undo:
             if (!IsTurn(scene)) return "";
             if (game_.CancelBlocked == 1) {
@@ -441,7 +460,17 @@ void RemotePlayer::Author(const Act& act) {
 void RemotePlayer::Told(const Event& event) {
     const Side here = Here();
     if (const auto* entered = std::get_if<told::SceneEntered>(&event)) {
-        if (entered->scene == Scene::MainMenu) markGame_ = true;
+        if (entered->scene == Scene::MainMenu) markGame_ = settingsDue_ = true;
+        // The game as set up, in GTP's words, before its first move.
+        if (IsTurn(entered->scene) && settingsDue_ && options_.hosting) {
+            settingsDue_ = false;
+            for (const std::string& words : SettingWords(game_)) {
+                Act setting;
+                setting.kind = Act::Kind::Setting;
+                setting.words = words;
+                Author(setting);
+            }
+        }
         if (IsTurn(entered->scene)) {
             const Side mover = TurnSide(entered->scene);
             told_[mover] = {true, game_.PlayerClock[mover].WholeSeconds(), game_.OvertimeFlag[mover] == 1};
@@ -466,11 +495,11 @@ void RemotePlayer::Told(const Event& event) {
         act.key = key->key;
         Author(act);
     } else if (const auto* moved = std::get_if<told::CursorMoved>(&event)) {
-        if (moved->side == here) Author({Act::Kind::Cursor, Scene::Start, {}, here, moved->point});
+        if (moved->side == here) Author(MoveAct(Act::Kind::Cursor, here, moved->point));
     } else if (const auto* placed = std::get_if<told::StonePlaced>(&event)) {
-        if (placed->colour == here) Author({Act::Kind::Play, Scene::Start, {}, here, placed->point});
+        if (placed->colour == here) Author(MoveAct(Act::Kind::Play, here, placed->point));
     } else if (const auto* back = std::get_if<told::TakenBack>(&event)) {
-        if (back->canceller == here) Author({Act::Kind::Undo, Scene::Start, {}, here, 0});
+        if (back->canceller == here) Author(MoveAct(Act::Kind::Undo, here, 0));
     } else if (const auto* second = std::get_if<told::ClockSecond>(&event)) {
         if (second->side == here) Author(ClockAct(here, second->seconds, second->overtime, game_.TimeLimit));
     } else if (const auto* answered = std::get_if<told::QuestionAnswered>(&event)) {

@@ -112,6 +112,7 @@ private:
     int base_ = 0;
     int gameStart_ = 1;      // the first act of the game now played (at the host)
     bool markGame_ = true;
+    bool settingsDue_ = true;  // the set-up's GTP words not yet told for this game
     struct Pending {
         int id;
         Act act;

@@ -151,6 +151,8 @@ void ExpectAsAtOneKeyboard(const TwoMachines& game, const std::string& joinSave 
     EXPECT_TRUE(Read(joinSave + ".gib") == one) << game.Logs();
     EXPECT_TRUE(Read("host.ppm") == Read("one.ppm"));
     EXPECT_TRUE(Read(joinSave + ".ppm") == Read("one.ppm"));
+    // Neither machine refused anything of the other's: the set-up's GTP words included.
+    EXPECT_EQ(game.Logs().find("refused"), std::string::npos) << game.Logs();
 }
 
 TEST_F(TwoMachinesTest, OneGameOnTwoScreensEndsAsAtOneKeyboard) {
@@ -186,6 +188,32 @@ TEST_F(TwoMachinesTest, ALossOnTimeIsDecidedWhereTheClockRuns) {
     const std::string record = Read("host.gib");
     EXPECT_NE(record.find(",WT,"), std::string::npos) << record.substr(0, 80);
     EXPECT_TRUE(Read("join.gib") == record) << game.Logs();
+}
+
+// A handicap game: the count is the host's, the stones stand on both boards, White moves first,
+// and the host's set_free_handicap agrees with the joining machine's own stones.
+TEST_F(TwoMachinesTest, AHandicapGameIsOneGameToo) {
+    const std::string setUp = "keys 2\nline \"KIM\"\nline \"LEE\"\nline \"0:10:00\"\nline \"4\"\n";
+    const std::vector<std::pair<Side, std::string>> turns = {
+        {kWhite, "keys KP6 SPACE"}, {kBlack, "keys Z SPACE"}, {kWhite, "keys KP2 KP2 SPACE"},
+        {kBlack, "keys C"},         {kWhite, "keys KP4 SPACE"}, {kBlack, "keys ESC Y"}};
+    auto script = [&](std::optional<Side> only, const std::string& save) {
+        std::string text = !only || *only == kBlack ? setUp : "";
+        for (const auto& [side, keys] : turns)
+            if (!only || *only == side) text += keys + "\n";
+        text += "shot " + save + ".ppm\nkeys Y\nline \"" + save + ".gib\"\nkeys X\n";
+        return text + (!only || *only == kBlack ? "keys 4\n" : "");
+    };
+    Play(script(std::nullopt, "one"));
+    TwoMachines game(script(kBlack, "host"), {script(kWhite, "join")});
+    game.Play();
+    const std::string one = Read("one.gib");
+    EXPECT_NE(one.find(",WB,"), std::string::npos) << one.substr(0, 80);
+    EXPECT_TRUE(Read("host.gib") == one) << game.Logs();
+    EXPECT_TRUE(Read("join.gib") == one) << game.Logs();
+    EXPECT_TRUE(Read("host.ppm") == Read("one.ppm"));
+    EXPECT_TRUE(Read("join.ppm") == Read("one.ppm"));
+    EXPECT_EQ(game.Logs().find("refused"), std::string::npos) << game.Logs();
 }
 
 // The joining machine dies in White's turn after the take-backs and is started again: it is

@@ -32,7 +32,7 @@ RULES = [
     ("sgf", ["headless", "engine", "shell", "dispatch", "net"]),
     ("dispatch", ["headless", "engine", "sgf", "net"]),
     # A player at another machine is a seat: it presses keys, it knows no procedure.
-    ("net", ["headless", "dispatch", "play", "shell", "end", "record", "speech"]),
+    ("net", ["headless", "dispatch", "play", "shell", "record", "speech"]),
     # The game in words watches what the game tells, below whatever speaks it.
     ("speech", ["headless", "engine", "sgf", "dispatch", "play", "shell", "record", "net"]),
 ]
