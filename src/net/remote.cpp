@@ -15,6 +15,8 @@ namespace {
 constexpr double kJoinAnswerSeconds = 5;
 constexpr double kCandidateSeconds = 3;
 constexpr double kRedialEvery = 1;
+// The host answers a join at once: a game that waits on it longer would stand unanswered.
+constexpr double kRejoinAnswerSeconds = 2;
 constexpr int kLinesAPoll = 512;
 constexpr double kHeldPollSeconds = 0.02;
 // Row 1 and the pixel line under it, as the quit question takes them.
@@ -217,14 +219,14 @@ void RemotePlayer::TryDial() {
         Accepted(std::move(wire), message->have);
         return;
     }
-    if (now - lastDial_ < kRedialEvery) return;
+    if (wire_ || now - lastDial_ < kRedialEvery) return;
     lastDial_ = now;
     std::unique_ptr<Wire> wire = options_.dial(0.2);
     if (!wire) return;
     const int has = base_ + static_cast<int>(log_.size());
     wire->Send(JoinLine(options_.code, has));
     std::string line;
-    if (wire->Receive(line, kJoinAnswerSeconds) != Wire::Status::Line) return;
+    if (wire->Receive(line, kRejoinAnswerSeconds) != Wire::Status::Line) return;
     const auto message = ParseMessage(line, nullptr);
     if (!message || message->kind != Message::Kind::Answer) {
         Note("the host did not take the link again" + (message ? ": " + message->text : std::string()));
@@ -343,12 +345,18 @@ void RemotePlayer::Pump(double seconds) {
 void RemotePlayer::Polled(bool /*asked*/) {
     Pump(0);
     const double now = RealSeconds();
+    // A game busy past a second without a poll (the winner banner, a long capture) heard and
+    // said nothing meanwhile, and neither did the other machine busy with the same: its
+    // silence counts from now.
+    if (now - lastPolled_ > options_.aliveEvery) lastHeard_ = std::max(lastHeard_, now);
+    lastPolled_ = now;
     if (wire_) {
         if (now - lastSent_ >= options_.aliveEvery) Send(AliveLine());
         if (wire_ && now - lastHeard_ > options_.silence) Broken("nothing heard for " + std::to_string(static_cast<int>(options_.silence)) + " s");
         if (wire_) wire_->Flush(0);
     }
-    if (!wire_ && !left_) TryDial();
+    // The host takes every connection that comes, to close at once those it has no seat for.
+    if ((options_.hosting || !wire_) && !left_) TryDial();
     if (Holds()) {
         if (!everJoined_ && shown_.empty()) Tell(game_, told::LinkTold{told::LinkAct::Waiting, options_.side});
         ShowRow(everJoined_ ? std::string("Link to ") + SideName(options_.side) + " broken: waiting"

@@ -105,7 +105,7 @@ private:
     std::unique_ptr<Wire> candidate_;  // a connection not yet joined (at the host)
     double candidateSince_ = 0;
     bool everJoined_ = false;
-    double lastHeard_ = 0, lastSent_ = 0, lastDial_ = -100;
+    double lastHeard_ = 0, lastSent_ = 0, lastDial_ = -100, lastPolled_ = 0;
 
     // The acts of this game in order, both machines' (ids from base_ + 1).
     std::vector<std::string> log_;
