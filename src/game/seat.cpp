@@ -112,18 +112,44 @@ Key InOwnKeys(Side side, const Key& key) {
 
 }  // namespace
 
-Key PollKey(Game& game, Platform& platform) {
+namespace {
+
+// The seats' part of a poll: each seat told, and the key of the seat that answers, or holds the
+// game; none answering, whether the keyboard's steps are lent to its player. A page has no
+// seats: this never runs there, and never waits.
+struct Seated {
+    bool answered = false;
+    Key key;
+    bool lendsKeys = false;
+};
+Seated AskSeats(Game& game, Platform& platform) {
     Seat* seat = AnsweringSeat(game);
     EachSeat(game, [&](Seat& each) { each.Polled(&each == seat); });
     // A seat may have changed its mind while told (a link broken, a game played through).
     seat = AnsweringSeat(game);
-    const Answering answering = WhoAnswers(game);
-    Key key;
     // While the game stands still, the seat that holds it is asked: it waits for what it waits
     // for and presses nothing, and the keys here stay typed ahead.
     if (Seat* holder = Holding(game)) seat = holder;
+    const Answering answering = WhoAnswers(game);
+    Seated seated;
     if (seat) {
-        key = platform.PollFrom([&](double now, double wait) { return seat->NextKey(answering.side, now, wait); });
+        seated.answered = true;
+        seated.key = platform.PollFrom([&](double now, double wait) { return seat->NextKey(answering.side, now, wait); });
+    } else if (answering.who == Answerer::Player) {
+        const Seat* other = game.Seats[Opponent(answering.side)];
+        seated.lendsKeys = other && other->LendsKeys();
+    }
+    return seated;
+}
+
+}  // namespace
+
+Key PollKey(Game& game, Platform& platform) {
+    Seated seated;
+    if (game.Seats[kBlack] || game.Seats[kWhite]) seated = AskSeats(game, platform);
+    Key key;
+    if (seated.answered) {
+        key = std::move(seated.key);
     } else {
         // A click's keys go one a poll into the buffer, as the player would press them.
         if (!platform.KeysTypedAhead())
@@ -131,12 +157,10 @@ Key PollKey(Game& game, Platform& platform) {
         key = platform.PollKey();
         while (const auto click = platform.TakeClick())
             if (Key clicked = ClickKey(game, click->x, click->y); !clicked.empty()) platform.PressKey(std::move(clicked));
-        if (answering.who == Answerer::Player && game.Seats[Opponent(answering.side)] &&
-            game.Seats[Opponent(answering.side)]->LendsKeys())
-            key = InOwnKeys(answering.side, key);
+        if (seated.lendsKeys) key = InOwnKeys(WhoAnswers(game).side, key);
     }
     if (!key.empty() && game.TakesKeys && game.TakesKeys->Takes(key)) return "";
-    if (!key.empty()) Tell(game, told::KeyTaken{key, seat != nullptr});
+    if (!key.empty()) Tell(game, told::KeyTaken{key, seated.answered});
     return key;
 }
 

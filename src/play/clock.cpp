@@ -20,6 +20,7 @@ void TellSecond(const Game& game, Side side, const Clock& reading) {
 // their own at another machine, a clock that stands while the link is broken); the stopwatch
 // then goes on from that reading.
 double ReadMoverClock(const Game& game, Platform& platform, Side side) {
+    if (!game.Seats[kBlack] && !game.Seats[kWhite]) return platform.ReadClock();
     if (const auto reading = SeatsClockReading(game, side)) {
         platform.SetClock(*reading);
         return *reading;
