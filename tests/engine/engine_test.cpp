@@ -203,7 +203,12 @@ TEST_F(FakeEngines, AnEngineThatRefusesTheMovesIsGivenThePosition) {
 class LinkedEngine {
 public:
     explicit LinkedEngine(int port) : thread_([this, port] { Run(port); }) {}
-    ~LinkedEngine() { thread_.join(); }
+    ~LinkedEngine() { Finish(); }
+    // Waits for the engine to end (its "quit", or its last link closed): what it was asked is
+    // whole only then.
+    void Finish() {
+        if (thread_.joinable()) thread_.join();
+    }
     std::array<std::vector<std::string>, 2> asked;
 
 private:
@@ -263,6 +268,8 @@ TEST_F(FakeEngines, AnEngineConnectedOverTcpPlaysAndIsWaitedForAgainWhenItsLinkD
         EXPECT_EQ(run.log.str().substr(0, run.log.str().find('\n') + 1),
                   "kalmiro: White's engine may connect to " + where + "\n");
     }
+    // The game's goodbye is the engine's to read: its "quit" may still be on the way.
+    white.Finish();
     // The engine asked on the new link knew every stone before its move.
     const auto& again = white.asked[1];
     std::vector<std::string> commands;
