@@ -10,7 +10,8 @@
 #                             AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/);
 #                             a minute of fuzzing the record reader, half a minute the SGF
 #                             reader and a quarter of a minute each the engines' answers, the
-#                             driver's scripts, the keyboard and the tunes, with clang's libFuzzer
+#                             driver's scripts, the keyboard, the tunes and what the other
+#                             machine says to a host, with clang's libFuzzer
 #   scripts/test.sh --quick   the loop between two changes: the unit tests, a few dozen
 #                             random games and the recorded games of the corpus; no window,
 #                             no sanitizers, no fuzzing
@@ -54,7 +55,7 @@ export KALMIRO_FUZZ_REQUIRED=1 KALMIRO_WERROR=ON
 bash scripts/fuzz.sh "${KALMIRO_FUZZ_SECONDS:-60}" "$((jobs < 2 ? jobs : 2))"
 bash scripts/fuzz.sh "${KALMIRO_SGF_FUZZ_SECONDS:-30}" "$((jobs < 2 ? jobs : 2))" sgf
 # Every other input from outside: Tygem's records, the engines' answers, the driver's scripts,
-# the keyboard with its typed lines, the tunes.
-for target in tygem engine script keys notes; do
+# the keyboard with its typed lines, the tunes, what the other machine says to a host.
+for target in tygem engine script keys notes peer; do
     bash scripts/fuzz.sh "${KALMIRO_OTHER_FUZZ_SECONDS:-15}" "$((jobs < 2 ? jobs : 2))" "$target"
 done

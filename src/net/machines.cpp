@@ -7,7 +7,6 @@ namespace kalmiro::net {
 
 namespace {
 
-// A TCP link as the seat's lines.
 class LinkWire : public Wire {
 public:
     explicit LinkWire(std::unique_ptr<LineLink> link) : link_(std::move(link)) {}
@@ -29,13 +28,13 @@ private:
     std::unique_ptr<LineLink> link_;
 };
 
-std::unique_ptr<Wire> Wired(std::unique_ptr<LineLink> link) {
-    return link ? std::make_unique<LinkWire>(std::move(link)) : nullptr;
-}
-
 const char* SideWord(Side side) { return side == kBlack ? "Black" : "White"; }
 
 }  // namespace
+
+std::unique_ptr<Wire> Wired(std::unique_ptr<LineLink> link) {
+    return link ? std::make_unique<LinkWire>(std::move(link)) : nullptr;
+}
 
 std::string MakeCode() {
     std::random_device random;

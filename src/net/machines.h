@@ -41,6 +41,9 @@ private:
     std::string code_;
 };
 
+// A line link as the seat's lines; null for none.
+std::unique_ptr<Wire> Wired(std::unique_ptr<LineLink> link);
+
 // A short code for a game, from the system's randomness: four digits.
 std::string MakeCode();
 
