@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The game's figures of speed, measured: the rules' worst boards per call and the readers of
 # SGF and GIBO files on the largest files they take (Google Benchmark), the headless start, a
-# 300-move game saved, loaded and replayed, and, under a virtual X server, the window's start,
-# and its CPU, wake-ups and frames while it waits, beside a bare SDL2 loop.
+# 300-move game saved, loaded and replayed, a game between two machines over the loopback (a
+# stone's time from one screen to the other, the bytes each way), and, under a virtual X
+# server, the window's start, and its CPU, wake-ups and frames while it waits, beside a bare
+# SDL2 loop.
 # KALMIRO_BENCH_SECONDS sets the seconds measured in each state (12). Builds in build-bench/.
 # Usage: scripts/bench.sh
 set -euo pipefail
@@ -42,6 +44,12 @@ read -r seconds kilobytes <time.txt
 removals=$(tr -d '\r' <long.gib | awk 'NR > 1 && $1 == 99.9 {exit} NR > 1 && $1 == int($1) {n++} END {print n + 0}')
 echo "300-move game with $removals stones taken, saved, loaded and replayed: ${seconds} s, peak memory" \
     "$((kilobytes / 1024)) MB"
+
+echo "== Two machines, headless, over TCP on the loopback (bench/link_bench.cpp)"
+python3 "$root/bench/long_game.py" --moves 200 --side black >long-black.txt
+python3 "$root/bench/long_game.py" --moves 200 --side white >long-white.txt
+"$root/build-bench/bench/link_bench" long-black.txt long-white.txt 10
+"$root/build-bench/bench/link_bench" --test-game 20
 
 echo "== The window (SDL, under Xvfb 1920x1080 with a window manager, SDL_AUDIODRIVER=dummy)"
 probe=$root/build-bench/bench/sdl_probe.so

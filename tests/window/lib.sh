@@ -74,11 +74,12 @@ window_test_setup() {
     fi
 }
 
-# start OPTIONS...: the program in a fresh window; sets pid and id.
+# start OPTIONS...: the program in a fresh window; sets pid and id. The window is the one of
+# this process, so another program's window on the same server is never taken for it.
 start() {
     "$kalmiro" "$@" >>output.txt 2>&1 &
     pid=$!
-    id=$(timeout 10 xdotool search --sync --name '^KALMIRO( - sound off)?$' 2>/dev/null | head -n 1)
+    id=$(timeout 10 xdotool search --sync --all --pid "$pid" --name '^KALMIRO( - sound off)?$' 2>/dev/null | head -n 1)
     [[ -n $id ]] || fail "no window for: $*"
     sleep 0.5
 }
@@ -199,28 +200,44 @@ quits_in_a_turn() {
     pid=
 }
 
-# play SCRIPT: sends a headless driver script's keys to the window with xdotool; "wait S"
-# sleeps, "shot" and "state" lines are skipped.
+# key_name TOKEN: a driver script's key as xdotool names it. A keypad key goes by its name
+# without Num Lock (KP_Up, not KP_8), as a keypad sends it: for KP_8 xdotool would first press
+# Num Lock, which the game takes as a toggle of its own lock.
+key_name() {
+    local keypad=(KP_Insert KP_End KP_Down KP_Next KP_Left KP_Begin KP_Right KP_Home KP_Up KP_Prior)
+    case $1 in
+        SPACE) echo space ;; ESC) echo Escape ;; ENTER) echo Return ;; BACKSPACE) echo BackSpace ;;
+        KP[0-9]) echo "${keypad[${1#KP}]}" ;; [A-Z]) echo "${1,,}" ;; *) echo "$1" ;;
+    esac
+}
+
+# play_line VERB REST: one line of a headless driver script sent to the window with xdotool;
+# "wait S" sleeps. Fails (status 1) for a verb it does not play ("shot", "state"), which the
+# caller may take.
+play_line() {
+    local verb=$1 rest=$2 token
+    case $verb in
+        keys)
+            for token in $rest; do
+                xdotool key --window "$id" "$(key_name "$token")"
+                sleep 0.1
+            done ;;
+        line|type)
+            rest=${rest#\"}
+            rest=${rest%\"}
+            type_text "$rest" 100
+            [[ $verb == line ]] && xdotool key --window "$id" Return
+            sleep 0.1 ;;
+        wait) sleep "$rest" ;;
+        *) return 1 ;;
+    esac
+}
+
+# play SCRIPT: sends a headless driver script's keys to the window; "shot" and "state" lines
+# are skipped.
 play() {
-    local verb rest token
+    local verb rest
     while read -r verb rest; do
-        case $verb in
-            keys)
-                for token in $rest; do
-                    case $token in
-                        SPACE) token=space ;; ESC) token=Escape ;; ENTER) token=Return ;;
-                        BACKSPACE) token=BackSpace ;; [A-Z]) token=${token,,} ;;
-                    esac
-                    xdotool key --window "$id" "$token"
-                    sleep 0.1
-                done ;;
-            line|type)
-                rest=${rest#\"}
-                rest=${rest%\"}
-                type_text "$rest" 100
-                [[ $verb == line ]] && xdotool key --window "$id" Return
-                sleep 0.1 ;;
-            wait) sleep "$rest" ;;
-        esac
+        play_line "$verb" "$rest" || true
     done < <(sed -e 's/#.*//' "$1")
 }
