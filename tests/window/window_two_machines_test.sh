@@ -92,4 +92,9 @@ host_pid=
 on join
 ended
 join_pid=
+# The winner banner plays for seconds of real tones with no poll on either machine: that is no
+# silence of the link.
+for each in host join; do
+    ! grep -q "nothing heard" "$work/$each/output.txt" || fail "the $each heard nothing for a while: $(cat "$work/$each/output.txt")"
+done
 echo "a game on two windows: $shots pictures of each match the game at one keyboard, both records too"
