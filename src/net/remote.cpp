@@ -162,14 +162,20 @@ void RemotePlayer::Accepted(std::unique_ptr<Wire> wire, int peerHas) {
     for (int id = std::max(from, base_ + 1); id <= has; ++id) Send(log_[id - base_ - 1]);
 }
 
+void RemotePlayer::TurnAway(std::unique_ptr<Wire> wire) {
+    Note("a connection from " + wire->Peer() + " was closed: the game has its player");
+    wire->Send(RefusalLine(0, "the game has its player"));
+    wire->Flush(0.2);
+    wire->Close();
+}
+
 void RemotePlayer::TryDial() {
     const double now = RealSeconds();
     if (options_.hosting) {
         // One player: a second connection is closed at once.
         while (auto wire = options_.dial(0)) {
             if (wire_ || candidate_) {
-                Note("a connection from " + wire->Peer() + " was closed: the game has its player");
-                wire->Close();
+                TurnAway(std::move(wire));
                 continue;
             }
             candidate_ = std::move(wire);
@@ -331,6 +337,10 @@ void RemotePlayer::Polled(bool /*asked*/) {
         if (wire_) wire_->Flush(0);
     }
     if (!wire_ && !left_) TryDial();
+    // While the game has its player, whoever else comes to the port is told so and closed:
+    // left waiting unanswered, they would be taken as the player once this link broke.
+    if (wire_ && options_.hosting)
+        while (auto wire = options_.dial(0)) TurnAway(std::move(wire));
     if (Holds()) {
         ShowRow(everJoined_ ? std::string("Link to ") + SideName(options_.side) + " broken: waiting"
                             : std::string("Waiting for ") + SideName(options_.side) + " to join" +

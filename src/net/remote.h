@@ -89,6 +89,7 @@ private:
     void Author(const Act& act);
     bool Send(const std::string& line);
     void TryDial();
+    void TurnAway(std::unique_ptr<Wire> wire);
     void Accepted(std::unique_ptr<Wire> wire, int peerHas);
     void Broken(const std::string& why);
     void Note(const std::string& line);

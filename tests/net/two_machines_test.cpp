@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -60,6 +61,7 @@ struct TwoMachines {
         joiner.session.game.Seats[joiner.remote->RemoteSide()] = joiner.remote.get();
         joiner.hosting = {true, joiner.remote.get()};
         joiner.session.game.Linked = &joiner.hosting;
+        if (beforeRun) beforeRun(joiner);
         joiner.exit = joiner.session.Run();
         // The machine is gone: so is its end of the link.
         joiner.remote.reset();
@@ -81,6 +83,7 @@ struct TwoMachines {
     }
     MemoryPort port;
     Machine host;
+    std::function<void(Machine&)> beforeRun;  // each joining machine's, before its game starts
     std::vector<std::unique_ptr<Machine>> joiners;
 
 private:
@@ -166,6 +169,42 @@ TEST_F(TwoMachinesTest, AMachineStartedAgainJoinsTheGameWhereItStood) {
     ASSERT_EQ(game.joiners.size(), 2u);
     EXPECT_EQ(game.joiners[1]->joinError, "");
     EXPECT_NE(game.host.log.str().find("is broken"), std::string::npos) << game.Logs();
+    ExpectAsAtOneKeyboard(game);
+}
+
+// Another machine that comes to the host's port in White's turn, while the game has its
+// player: the host tells it so and closes it, and the game goes on to its end.
+struct SecondJoiner : Observer {
+    explicit SecondJoiner(MemoryPort& port) : port(port) {}
+    void Told(const Event& event) override {
+        const auto* entered = std::get_if<told::SceneEntered>(&event);
+        if (!entered || entered->scene != Scene::WhiteTurn || ++whiteTurns != 3) return;
+        // The joining machine's game stands here, and with it White's side of the game: the
+        // host waits in White's turn. Well within the silence that would break the link.
+        auto wire = port.Connect();
+        wire->Send(net::JoinLine(kCode, 0));
+        std::string line;
+        heard = wire->Receive(line, 3) == net::Wire::Status::Line ? line : "(nothing)";
+        closed = wire->Receive(line, 1) == net::Wire::Status::Closed;
+    }
+    MemoryPort& port;
+    int whiteTurns = 0;
+    std::string heard;
+    bool closed = false;
+};
+
+TEST_F(TwoMachinesTest, ASecondMachineIsToldTheGameHasItsPlayerAndClosed) {
+    TwoMachines game(Script(kBlack, "host"), {Script(kWhite, "join")});
+    SecondJoiner second(game.port);
+    game.beforeRun = [&](Machine& joiner) { joiner.session.game.Observers.Add(second); };
+    game.Play();
+    const auto told = net::ParseMessage(second.heard, nullptr);
+    ASSERT_TRUE(told) << second.heard;
+    EXPECT_EQ(told->kind, net::Message::Kind::Refusal) << second.heard;
+    EXPECT_EQ(told->text, "the game has its player");
+    EXPECT_TRUE(second.closed);
+    EXPECT_NE(game.host.log.str().find("was closed: the game has its player"), std::string::npos) << game.Logs();
+    EXPECT_EQ(game.host.log.str().find("is broken"), std::string::npos) << game.Logs();
     ExpectAsAtOneKeyboard(game);
 }
 
