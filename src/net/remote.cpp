@@ -12,6 +12,9 @@ namespace {
 constexpr double kJoinAnswerSeconds = 5;
 constexpr double kCandidateSeconds = 3;
 constexpr double kRedialEvery = 1;
+// How long a dial waits for the host to take the connection: a round trip, which across the
+// world on a bad link can be most of a second.
+constexpr double kDialSeconds = 2;
 constexpr int kLinesAPoll = 512;
 // Row 1 and the pixel line under it, as the quit question takes them.
 constexpr int kRowBottom = 8;
@@ -63,7 +66,7 @@ std::string RemotePlayer::JoinFirst(double seconds) {
     const double until = RealSeconds() + seconds;
     std::string why = "nobody answered";
     while (RealSeconds() < until && !RunEnding()) {
-        std::unique_ptr<Wire> wire = options_.dial(std::min(2.0, until - RealSeconds()));
+        std::unique_ptr<Wire> wire = options_.dial(std::min(kDialSeconds, until - RealSeconds()));
         if (!wire) continue;
         wire->Send(JoinLine(options_.code, 0));
         wire->Flush(1);
@@ -211,7 +214,7 @@ void RemotePlayer::TryDial() {
     }
     if (now - lastDial_ < kRedialEvery) return;
     lastDial_ = now;
-    std::unique_ptr<Wire> wire = options_.dial(0.2);
+    std::unique_ptr<Wire> wire = options_.dial(kDialSeconds);
     if (!wire) return;
     const int has = base_ + static_cast<int>(log_.size());
     wire->Send(JoinLine(options_.code, has));

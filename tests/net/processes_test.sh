@@ -9,9 +9,9 @@
 #                                        game has its player, closed; the joiner killed in
 #                                        White's turn and started again
 #   processes_test.sh KALMIRO hosts      on two test hosts (hosts.sh, root): the game over a slow,
-#                                        lossy link; the joiner killed and started again over it.
-#                                        Skipped (77) where the hosts cannot be made, a failure
-#                                        with KALMIRO_NO_SKIP=1.
+#                                        lossy link; the joiner killed and started again over it;
+#                                        the link cut mid-game and mended. Skipped (77) where the
+#                                        hosts cannot be made, a failure with KALMIRO_NO_SKIP=1.
 set -u
 kalmiro=$(realpath "$1")
 where=${2:-loopback}
@@ -136,8 +136,45 @@ if [[ $where == loopback ]]; then
     exit 0
 fi
 
+# The link cut mid-game, once White's retake has been refused (the ko's ban: a state dump of the
+# joining machine there), and held cut past the silence that breaks it: both machines say the
+# link is broken, and stand. Mended, the joining machine joins again by itself and the game ends
+# as at one keyboard.
+cut_and_mended() {
+    local tag=$1 started cut
+    game_script B host >"$work/$tag-host.txt"
+    game_script W join | awk '{ print } !done && $0 == "keys KP4 SPACE" { print "state ko.json"; done = 1 }' \
+        >"$work/$tag-join.txt"
+    grep -q "^state ko.json" "$work/$tag-join.txt" || fail "no refused retake in White's keys"
+    started=$(date +%s%N)
+    host "$tag-host" "$host_at" "${on_a[@]}"
+    join "$tag-join" "$host_at" 4711 "${on_b[@]}"
+    await 600 "$tag-join reached the refused retake" test -e "$work/$tag-join/ko.json"
+    grep -q '"KoPoint": [1-9]' "$work/$tag-join/ko.json" || fail "no ko at the retake: $(grep KoPoint "$work/$tag-join/ko.json")"
+    "$hosts" cut "$name" || fail "cut failed"
+    cut=$(date +%s%N)
+    await 200 "$tag-host saw the link broken" said "$work/$tag-host/err" "the link to White is broken: nothing heard for 5 s"
+    await 200 "$tag-join saw the link broken" said "$work/$tag-join/err" "the link to Black is broken: nothing heard for 5 s"
+    echo "  $tag: both machines saw the link broken $(ms_since "$cut") ms after the cut"
+    # Held cut ~8 s: the joining machine's dials through the cut find nobody.
+    sleep "$(awk -v ms="$(ms_since "$cut")" 'BEGIN { s = (8000 - ms) / 1000; printf "%.1f\n", (s > 0 ? s : 0) }')"
+    kill -0 "${pid[$tag-host]}" && kill -0 "${pid[$tag-join]}" || fail "a machine did not wait through the cut"
+    "$hosts" mend "$name" || fail "mend failed"
+    local mended
+    mended=$(date +%s%N)
+    joined_again() { (($(grep -c "White joined from" "$work/$tag-host/err") >= 2)); }
+    await 300 "$tag-join joined again after the mend" joined_again
+    echo "  $tag: cut $(((mended - cut) / 1000000)) ms, joined again $(ms_since "$mended") ms after the mend"
+    finish "$tag-join"
+    finish "$tag-host"
+    echo "  $tag: the game, cut and mended, in $(ms_since "$started") ms"
+    as_at_one_keyboard "$tag-host" host
+    as_at_one_keyboard "$tag-join" join
+}
+
 # A slow and lossy link, as across the world on a bad day.
 up --delay 300 --jitter 50 --loss 5
 whole_game slow
 killed_and_started_again slowkill
+cut_and_mended slowcut
 echo "two processes over --delay 300 --jitter 50 --loss 5: all checks passed"
