@@ -172,11 +172,11 @@ void RemotePlayer::TurnAway(std::unique_ptr<Wire> wire) {
     wire->Close();
 }
 
-void RemotePlayer::TryDial() {
+void RemotePlayer::TryDial(double seconds) {
     const double now = RealSeconds();
     if (options_.hosting) {
         // One player: a second connection is closed at once.
-        while (auto wire = options_.dial(0)) {
+        while (auto wire = options_.dial(candidate_ ? 0 : seconds)) {
             if (wire_ || candidate_) {
                 TurnAway(std::move(wire));
                 continue;
@@ -186,7 +186,7 @@ void RemotePlayer::TryDial() {
         }
         if (!candidate_) return;
         std::string line;
-        const Wire::Status status = candidate_->Receive(line, 0);
+        const Wire::Status status = candidate_->Receive(line, seconds);
         if (status == Wire::Status::Nothing) {
             if (now - candidateSince_ > kCandidateSeconds) {
                 Note("a connection from " + candidate_->Peer() + " said nothing: closed");
@@ -212,7 +212,10 @@ void RemotePlayer::TryDial() {
         Accepted(std::move(wire), message->have);
         return;
     }
-    if (now - lastDial_ < kRedialEvery) return;
+    if (now - lastDial_ < kRedialEvery) {
+        WaitRealSeconds(std::min(seconds, kRedialEvery - (now - lastDial_)));
+        return;
+    }
     lastDial_ = now;
     std::unique_ptr<Wire> wire = options_.dial(kDialSeconds);
     if (!wire) return;
@@ -419,7 +422,8 @@ Key RemotePlayer::Step() {
 Key RemotePlayer::NextKey(Side /*side*/, double /*now*/, double wait) {
     if (left_ && played_ >= catchUpTo_ && next_ >= pending_.size() && nextKey_ >= keys_.size()) return WindDownKey();
     if (Holds()) {
-        Pump(0);
+        // Nothing to play until the other machine is back: wait for it, not round and round.
+        TryDial(wait);
         platform_.Wait(0);
         return "";
     }

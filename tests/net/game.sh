@@ -71,6 +71,21 @@ finish() {
     ((status == want)) || fail "$name ended with $status, not $want: $(cat "$work/$name/err")"
 }
 
+# idle NAME...: each NAME, standing still (a game held for the other machine), uses at most a
+# fifth of a core over two seconds: it waits for the other machine, it does not go round and
+# round asking.
+idle() {
+    local name before=() i=0 hz
+    hz=$(getconf CLK_TCK)
+    ticks() { awk '{ print $14 + $15 }' "/proc/${pid[$1]}/stat"; }
+    for name; do before+=("$(ticks "$name")"); done
+    sleep 2
+    for name; do
+        local used=$(($(ticks "$name") - before[i++]))
+        ((used * 5 <= 2 * hz)) || fail "$name used $((used * 100 / hz)) % of a core's time over 2 s, held"
+    done
+}
+
 # host NAME ADDRESS RUNNER...: NAME hosts Black's side of the game on ADDRESS, a free port;
 # its script in $work/NAME.txt. Sets port.
 host() {

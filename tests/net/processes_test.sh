@@ -90,6 +90,7 @@ killed_and_started_again() {
     kill -KILL "${pid[$tag-lost]}"
     finish "$tag-lost" 137
     await 300 "$tag-host saw White's machine gone" said "$work/$tag-host/err" "the link to White is broken"
+    idle "$tag-host"
     join "$tag-join" "$host_at" 4711 "${on_b[@]}"
     finish "$tag-join"
     finish "$tag-host"
@@ -156,6 +157,7 @@ cut_and_mended() {
     await 200 "$tag-host saw the link broken" said "$work/$tag-host/err" "the link to White is broken: nothing heard for 5 s"
     await 200 "$tag-join saw the link broken" said "$work/$tag-join/err" "the link to Black is broken: nothing heard for 5 s"
     echo "  $tag: both machines saw the link broken $(ms_since "$cut") ms after the cut"
+    idle "$tag-host" "$tag-join"
     # Held cut ~8 s: the joining machine's dials through the cut find nobody.
     sleep "$(awk -v ms="$(ms_since "$cut")" 'BEGIN { s = (8000 - ms) / 1000; printf "%.1f\n", (s > 0 ? s : 0) }')"
     kill -0 "${pid[$tag-host]}" && kill -0 "${pid[$tag-join]}" || fail "a machine did not wait through the cut"
