@@ -203,7 +203,11 @@ TEST_F(FakeEngines, AnEngineThatRefusesTheMovesIsGivenThePosition) {
 class LinkedEngine {
 public:
     explicit LinkedEngine(int port) : thread_([this, port] { Run(port); }) {}
-    ~LinkedEngine() { thread_.join(); }
+    ~LinkedEngine() { Join(); }
+    // Until its last link has ended: what it was asked is read after this.
+    void Join() {
+        if (thread_.joinable()) thread_.join();
+    }
     std::array<std::vector<std::string>, 2> asked;
 
 private:
@@ -264,6 +268,7 @@ TEST_F(FakeEngines, AnEngineConnectedOverTcpPlaysAndIsWaitedForAgainWhenItsLinkD
                   "kalmiro: White's engine may connect to " + where + "\n");
     }
     // The engine asked on the new link knew every stone before its move.
+    white.Join();
     const auto& again = white.asked[1];
     std::vector<std::string> commands;
     for (const std::string& line : again) commands.push_back(line.substr(line.find(' ') + 1));
