@@ -1,5 +1,7 @@
+# shellcheck shell=bash disable=SC2154
 # The game of tests/net/game.txt played by two real kalmiro processes, for the tests of two
-# machines; sourced. Needs $kalmiro (the program), $work (a folder of this run) and fail().
+# machines; sourced. Needs $kalmiro (the program), $work (a folder of this run) and fail(), all
+# the sourcing test's (which shellcheck does not see here).
 # A process runs in a folder of its own under $work, through a runner: "" on this machine, or
 # `hosts.sh run NAME a` in a test host.
 
@@ -47,7 +49,8 @@ await() {
 said() { grep -q -- "$2" "$1" 2>/dev/null; }
 
 # start NAME RUNNER... -- ARGS...: kalmiro --headless ARGS in $work/NAME, in the background,
-# its standard error in $work/NAME/err; sets pid[NAME].
+# its standard error in $work/NAME/err; sets pid[NAME], the process that waits for it and ends
+# as it ends (a process killed by a signal is no job of this shell, which would say so).
 declare -A pid
 start() {
     local name=$1 runner=()
@@ -55,8 +58,13 @@ start() {
     while [[ $1 != -- ]]; do runner+=("$1") && shift; done
     shift
     mkdir -p "$work/$name"
-    (cd "$work/$name" && exec "${runner[@]}" "$kalmiro" --headless "$@" 2>err) &
+    (cd "$work/$name" && { "${runner[@]}" "$kalmiro" --headless "$@" 2>err & echo $! >pid && wait $!; }) 2>/dev/null &
     pid[$name]=$!
+}
+# kalmiro_of NAME: the kalmiro process itself (the runner ends in it).
+kalmiro_of() {
+    await 50 "$1 started" test -s "$work/$1/pid"
+    cat "$work/$1/pid"
 }
 # finish NAME [STATUS]: waits (at most two minutes) for NAME to end with STATUS (0).
 finish() {
@@ -65,8 +73,8 @@ finish() {
         kill -0 "${pid[$name]}" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "${pid[$name]}" 2>/dev/null && { kill -KILL "${pid[$name]}"; fail "$name did not end within two minutes: $(tail -5 "$work/$name/err")"; }
-    { wait "${pid[$name]}"; } 2>/dev/null
+    kill -0 "${pid[$name]}" 2>/dev/null && { kill -KILL "$(kalmiro_of "$name")"; fail "$name did not end within two minutes: $(tail -5 "$work/$name/err")"; }
+    wait "${pid[$name]}"
     status=$?
     ((status == want)) || fail "$name ended with $status, not $want: $(cat "$work/$name/err")"
 }
@@ -77,7 +85,7 @@ finish() {
 idle() {
     local name before=() i=0 hz
     hz=$(getconf CLK_TCK)
-    ticks() { awk '{ print $14 + $15 }' "/proc/${pid[$1]}/stat"; }
+    ticks() { awk '{ print $14 + $15 }' "/proc/$(kalmiro_of "$1")/stat"; }
     for name; do before+=("$(ticks "$name")"); done
     sleep 2
     for name; do

@@ -32,7 +32,9 @@ name=kproc$$
 source "$here/game.sh"
 cleanup() {
     local each
-    for each in "${pid[@]}"; do kill -KILL "$each" 2>/dev/null; done
+    for each in "${!pid[@]}"; do
+        [[ -s $work/$each/pid ]] && kill -KILL "$(cat "$work/$each/pid")" 2>/dev/null
+    done
     [[ $where == hosts ]] && "$hosts" down "$name" >/dev/null 2>&1
     rm -rf "$work"
 }
@@ -87,7 +89,7 @@ killed_and_started_again() {
     join "$tag-lost" "$host_at" 4711 "${on_b[@]}"
     await 600 "$tag-lost reached White's turn $cut" test -e "$work/$tag-lost/lost.json"
     grep -q '"Scene": "WhiteTurn"' "$work/$tag-lost/lost.json" || fail "$tag-lost stood elsewhere: $(head -c 300 "$work/$tag-lost/lost.json")"
-    kill -KILL "${pid[$tag-lost]}"
+    kill -KILL "$(kalmiro_of "$tag-lost")"
     finish "$tag-lost" 137
     await 300 "$tag-host saw White's machine gone" said "$work/$tag-host/err" "the link to White is broken"
     idle "$tag-host"
@@ -118,7 +120,10 @@ if [[ $where == loopback ]]; then
     join lo2-join "$host_at" 4711
     await 300 "the host reached Black's turn 6" test -e "$work/lo2-host/held.json"
     join lo2-second "$host_at" 4711
-    connections() { (($(ss -Htn state established "( sport = :$port )" | wc -l) >= 2)); }
+    # Connections to the port that stand (state 01 of /proc/net/tcp), the host's end of each.
+    connections() {
+        (($(awk -v port="$(printf ':%04X' "$port")" '$2 ~ port "$" && $4 == "01"' /proc/net/tcp | wc -l) >= 2))
+    }
     await 50 "the second joiner connected" connections
     timeout 10 cat "$work/lo2-host/hold.pipe" >/dev/null || fail "the host did not go on"
     finish lo2-second 2
@@ -160,7 +165,7 @@ cut_and_mended() {
     idle "$tag-host" "$tag-join"
     # Held cut ~8 s: the joining machine's dials through the cut find nobody.
     sleep "$(awk -v ms="$(ms_since "$cut")" 'BEGIN { s = (8000 - ms) / 1000; printf "%.1f\n", (s > 0 ? s : 0) }')"
-    kill -0 "${pid[$tag-host]}" && kill -0 "${pid[$tag-join]}" || fail "a machine did not wait through the cut"
+    { kill -0 "${pid[$tag-host]}" && kill -0 "${pid[$tag-join]}"; } || fail "a machine did not wait through the cut"
     "$hosts" mend "$name" || fail "mend failed"
     local mended
     mended=$(date +%s%N)
