@@ -335,6 +335,9 @@ void RemotePlayer::Pump(double seconds) {
 }
 
 void RemotePlayer::Polled(bool /*asked*/) {
+    // Asked to end (a signal): at once, as a game with an engine ends. The other machine finds
+    // the link closed and waits for this one to come back.
+    if (RunEnding()) throw StopRun{0};
     Pump(0);
     const double now = RealSeconds();
     if (wire_) {

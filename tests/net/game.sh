@@ -66,14 +66,15 @@ kalmiro_of() {
     await 50 "$1 started" test -s "$work/$1/pid"
     cat "$work/$1/pid"
 }
-# finish NAME [STATUS]: waits (at most two minutes) for NAME to end with STATUS (0).
+# finish NAME [STATUS [TENTHS]]: waits (at most TENTHS tenths of a second, two minutes) for
+# NAME to end with STATUS (0).
 finish() {
-    local name=$1 want=${2:-0} i status
-    for ((i = 0; i < 1200; i++)); do
+    local name=$1 want=${2:-0} tenths=${3:-1200} i status
+    for ((i = 0; i < tenths; i++)); do
         kill -0 "${pid[$name]}" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "${pid[$name]}" 2>/dev/null && { kill -KILL "$(kalmiro_of "$name")"; fail "$name did not end within two minutes: $(tail -5 "$work/$name/err")"; }
+    kill -0 "${pid[$name]}" 2>/dev/null && { kill -KILL "$(kalmiro_of "$name")"; fail "$name did not end within $((tenths / 10)) s: $(tail -5 "$work/$name/err")"; }
     wait "${pid[$name]}"
     status=$?
     ((status == want)) || fail "$name ended with $status, not $want: $(cat "$work/$name/err")"

@@ -7,7 +7,8 @@
 #   processes_test.sh KALMIRO loopback   on 127.0.0.1: the game; a stranger with a wrong code,
 #                                        closed, then the real joiner; a second joiner while the
 #                                        game has its player, closed; the joiner killed in
-#                                        White's turn and started again
+#                                        White's turn and started again; SIGTERM ending each
+#                                        machine as it waits
 #   processes_test.sh KALMIRO hosts      on two test hosts (hosts.sh, root): the game over a slow,
 #                                        lossy link; the joiner killed and started again over it;
 #                                        the link cut mid-game and mended. Skipped (77) where the
@@ -138,6 +139,23 @@ if [[ $where == loopback ]]; then
     as_at_one_keyboard lo2-join join
 
     killed_and_started_again lo3
+
+    # SIGTERM ends a machine at once with status 0, as it ends a game with an engine: the joining
+    # machine while it waits for Black's move (the host stands still in Black's turn, a state
+    # dump into a pipe), then the host while it waits for White's machine to come back.
+    { game_script B host 0 2 && printf 'state held.json\nstate hold.pipe\n' && game_script B host 2; } >"$work/lo4-host.txt"
+    game_script W join >"$work/lo4-join.txt"
+    mkdir -p "$work/lo4-host" && mkfifo "$work/lo4-host/hold.pipe"
+    host lo4-host "$host_at"
+    join lo4-join "$host_at" 4711
+    await 300 "the host reached Black's second turn" test -e "$work/lo4-host/held.json"
+    kill -TERM "$(kalmiro_of lo4-join)"
+    finish lo4-join 0 30
+    timeout 10 cat "$work/lo4-host/hold.pipe" >/dev/null || fail "the host did not go on"
+    await 50 "the host saw White's machine gone" said "$work/lo4-host/err" "the link to White is broken"
+    kill -TERM "$(kalmiro_of lo4-host)"
+    finish lo4-host 0 30
+    echo "  lo4: SIGTERM ended the joiner waiting for a move and the host waiting for the joiner"
     echo "two processes on the loopback: all checks passed"
     exit 0
 fi
