@@ -1,9 +1,7 @@
 #include "net/remote.h"
 
 #include <algorithm>
-#include <chrono>
 #include <ostream>
-#include <thread>
 
 #include "board/board.h"
 #include "platform/process.h"
@@ -17,8 +15,10 @@ constexpr double kCandidateSeconds = 3;
 constexpr double kRedialEvery = 1;
 // The host answers a join at once: a game that waits on it longer would stand unanswered.
 constexpr double kRejoinAnswerSeconds = 2;
+// How long a dial waits for the host to take the connection: a round trip, which across the
+// world on a bad link can be most of a second.
+constexpr double kDialSeconds = 2;
 constexpr int kLinesAPoll = 512;
-constexpr double kHeldPollSeconds = 0.02;
 // Row 1 and the pixel line under it, as the quit question takes them.
 constexpr int kRowBottom = 8;
 
@@ -77,7 +77,7 @@ std::string RemotePlayer::JoinFirst(double seconds) {
     const double until = RealSeconds() + seconds;
     std::string why = "nobody answered";
     while (RealSeconds() < until && !RunEnding()) {
-        std::unique_ptr<Wire> wire = options_.dial(std::min(2.0, until - RealSeconds()));
+        std::unique_ptr<Wire> wire = options_.dial(std::min(kDialSeconds, until - RealSeconds()));
         if (!wire) continue;
         wire->Send(JoinLine(options_.code, 0));
         wire->Flush(1);
@@ -178,14 +178,20 @@ void RemotePlayer::Accepted(std::unique_ptr<Wire> wire, int peerHas) {
     for (int id = std::max(from, base_ + 1); id <= has; ++id) Send(log_[id - base_ - 1]);
 }
 
-void RemotePlayer::TryDial() {
+void RemotePlayer::TurnAway(std::unique_ptr<Wire> wire) {
+    Note("a connection from " + wire->Peer() + " was closed: the game has its player");
+    wire->Send(RefusalLine(0, "the game has its player"));
+    wire->Flush(0.2);
+    wire->Close();
+}
+
+void RemotePlayer::TryDial(double seconds) {
     const double now = RealSeconds();
     if (options_.hosting) {
         // One player: a second connection is closed at once.
-        while (auto wire = options_.dial(0)) {
+        while (auto wire = options_.dial(candidate_ ? 0 : seconds)) {
             if (wire_ || candidate_) {
-                Note("a connection from " + wire->Peer() + " was closed: the game has its player");
-                wire->Close();
+                TurnAway(std::move(wire));
                 continue;
             }
             candidate_ = std::move(wire);
@@ -193,7 +199,7 @@ void RemotePlayer::TryDial() {
         }
         if (!candidate_) return;
         std::string line;
-        const Wire::Status status = candidate_->Receive(line, 0);
+        const Wire::Status status = candidate_->Receive(line, seconds);
         if (status == Wire::Status::Nothing) {
             if (now - candidateSince_ > kCandidateSeconds) {
                 Note("a connection from " + candidate_->Peer() + " said nothing: closed");
@@ -219,9 +225,13 @@ void RemotePlayer::TryDial() {
         Accepted(std::move(wire), message->have);
         return;
     }
-    if (wire_ || now - lastDial_ < kRedialEvery) return;
+    if (wire_) return;
+    if (now - lastDial_ < kRedialEvery) {
+        WaitRealSeconds(std::min(seconds, kRedialEvery - (now - lastDial_)));
+        return;
+    }
     lastDial_ = now;
-    std::unique_ptr<Wire> wire = options_.dial(0.2);
+    std::unique_ptr<Wire> wire = options_.dial(kDialSeconds);
     if (!wire) return;
     const int has = base_ + static_cast<int>(log_.size());
     wire->Send(JoinLine(options_.code, has));
@@ -343,6 +353,9 @@ void RemotePlayer::Pump(double seconds) {
 }
 
 void RemotePlayer::Polled(bool /*asked*/) {
+    // Asked to end (a signal): at once, as a game with an engine ends. The other machine finds
+    // the link closed and waits for this one to come back.
+    if (RunEnding()) throw StopRun{0};
     Pump(0);
     const double now = RealSeconds();
     // A game busy past a second without a poll (the winner banner, a long capture) heard and
@@ -355,8 +368,11 @@ void RemotePlayer::Polled(bool /*asked*/) {
         if (wire_ && now - lastHeard_ > options_.silence) Broken("nothing heard for " + std::to_string(static_cast<int>(options_.silence)) + " s");
         if (wire_) wire_->Flush(0);
     }
-    // The host takes every connection that comes, to close at once those it has no seat for.
-    if ((options_.hosting || !wire_) && !left_) TryDial();
+    if (!wire_ && !left_) TryDial();
+    // While the game has its player, whoever else comes to the port is told so and closed:
+    // left waiting unanswered, they would be taken as the player once this link broke.
+    if (wire_ && options_.hosting)
+        while (auto wire = options_.dial(0)) TurnAway(std::move(wire));
     if (Holds()) {
         if (!everJoined_ && shown_.empty()) Tell(game_, told::LinkTold{told::LinkAct::Waiting, options_.side});
         ShowRow(everJoined_ ? std::string("Link to ") + SideName(options_.side) + " broken: waiting"
@@ -441,9 +457,9 @@ Key RemotePlayer::Step() {
 Key RemotePlayer::NextKey(Side /*side*/, double /*now*/, double wait) {
     if (left_ && played_ >= catchUpTo_ && next_ >= pending_.size() && nextKey_ >= keys_.size()) return WindDownKey();
     if (Holds()) {
-        // Nothing to press until the link stands again: the poll waits a little, so a game
-        // that stands still costs no processor.
-        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(wait, kHeldPollSeconds)));
+        // Nothing to play until the other machine is back: wait for it, not round and round.
+        TryDial(wait);
+        platform_.Wait(0);
         return "";
     }
     const std::size_t before = next_ + (pending_.empty() ? 0 : 0);

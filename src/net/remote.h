@@ -88,7 +88,9 @@ private:
     void TakeAct(const Message& message);
     void Author(const Act& act);
     bool Send(const std::string& line);
-    void TryDial();
+    // Takes a link that comes, waiting up to `seconds` for it.
+    void TryDial(double seconds = 0);
+    void TurnAway(std::unique_ptr<Wire> wire);
     void Accepted(std::unique_ptr<Wire> wire, int peerHas);
     void Broken(const std::string& why);
     void Note(const std::string& line);

@@ -106,6 +106,14 @@ bool RunEnding() { return gRunEnding != 0; }
 
 int RunEndingDescriptor() { return gEndingPipe[0]; }
 
+void WaitRealSeconds(double seconds) {
+    const double deadline = RealSeconds() + seconds;
+    for (double left = seconds; left > 0 && !RunEnding(); left = deadline - RealSeconds()) {
+        pollfd ending{RunEndingDescriptor(), POLLIN, 0};  // none before EndRunOnSignals: poll skips it
+        poll(&ending, 1, static_cast<int>(std::ceil(left * 1000)));
+    }
+}
+
 void ChildProcess::StopAll() {
     std::set<ChildProcess*> running;
     {

@@ -27,6 +27,8 @@ bool RunEnding();
 // Readable from the moment the run is to end (-1 before EndRunOnSignals): a wait that also
 // watches it returns at once.
 int RunEndingDescriptor();
+// Waits `seconds` of real time, or less when the run is to end.
+void WaitRealSeconds(double seconds);
 
 // A file in the machine's temporary folder for another program to read; removed with it.
 class TemporaryFile {

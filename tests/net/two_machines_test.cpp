@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -64,6 +65,7 @@ struct TwoMachines {
         joiner.session.game.Seats[joiner.remote->RemoteSide()] = joiner.remote.get();
         joiner.hosting = {true, joiner.remote.get()};
         joiner.session.game.Linked = &joiner.hosting;
+        if (beforeRun) beforeRun(joiner);
         joiner.exit = joiner.session.Run();
         // The machine is gone: so is its end of the link.
         joiner.remote.reset();
@@ -85,6 +87,7 @@ struct TwoMachines {
     }
     MemoryPort port;
     Machine host;
+    std::function<void(Machine&)> beforeRun;  // each joining machine's, before its game starts
     std::vector<std::unique_ptr<Machine>> joiners;
 
 private:
@@ -174,7 +177,7 @@ TEST_F(TwoMachinesTest, AHandicapGameIsOneGameToo) {
 // played through the game to where it stood, and White plays on from there.
 TEST_F(TwoMachinesTest, AMachineStartedAgainJoinsTheGameWhereItStood) {
     constexpr std::size_t kCut = 15;  // White's turn after Black's take-back
-    ASSERT_EQ(kTurns[kCut].first, kWhite);
+    ASSERT_EQ(TheGame().turns.at(kCut).first, kWhite);
     TwoMachines game(Script(kBlack, "host"), {Script(kWhite, "lost", 0, kCut), Script(kWhite, "join", kCut)});
     game.Play();
     ASSERT_EQ(game.joiners.size(), 2u);
@@ -276,6 +279,42 @@ TEST(RemotePlayerRow, SaysWhyTheGameWaitsAndGivesTheRowBack) {
     game.Observers.Remove(narration);
     EXPECT_EQ(said, (std::vector<std::string>{"Waiting for White to join", "White joined",
                                               "The link to White is broken: the game waits"}));
+}
+
+// Another machine that comes to the host's port in White's turn, while the game has its
+// player: the host tells it so and closes it, and the game goes on to its end.
+struct SecondJoiner : Observer {
+    explicit SecondJoiner(MemoryPort& port) : port(port) {}
+    void Told(const Event& event) override {
+        const auto* entered = std::get_if<told::SceneEntered>(&event);
+        if (!entered || entered->scene != Scene::WhiteTurn || ++whiteTurns != 3) return;
+        // The joining machine's game stands here, and with it White's side of the game: the
+        // host waits in White's turn. Well within the silence that would break the link.
+        auto wire = port.Connect();
+        wire->Send(net::JoinLine(kCode, 0));
+        std::string line;
+        heard = wire->Receive(line, 3) == net::Wire::Status::Line ? line : "(nothing)";
+        closed = wire->Receive(line, 1) == net::Wire::Status::Closed;
+    }
+    MemoryPort& port;
+    int whiteTurns = 0;
+    std::string heard;
+    bool closed = false;
+};
+
+TEST_F(TwoMachinesTest, ASecondMachineIsToldTheGameHasItsPlayerAndClosed) {
+    TwoMachines game(Script(kBlack, "host"), {Script(kWhite, "join")});
+    SecondJoiner second(game.port);
+    game.beforeRun = [&](Machine& joiner) { joiner.session.game.Observers.Add(second); };
+    game.Play();
+    const auto told = net::ParseMessage(second.heard, nullptr);
+    ASSERT_TRUE(told) << second.heard;
+    EXPECT_EQ(told->kind, net::Message::Kind::Refusal) << second.heard;
+    EXPECT_EQ(told->text, "the game has its player");
+    EXPECT_TRUE(second.closed);
+    EXPECT_NE(game.host.log.str().find("was closed: the game has its player"), std::string::npos) << game.Logs();
+    EXPECT_EQ(game.host.log.str().find("is broken"), std::string::npos) << game.Logs();
+    ExpectAsAtOneKeyboard(game);
 }
 
 }  // namespace
