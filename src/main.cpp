@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -17,6 +19,7 @@
 #include "game/line_entry.h"
 #include "headless/session.h"
 #include "platform/utf8.h"
+#include "record/progress.h"
 #include "sgf/command.h"
 #include "speech/narration.h"
 #ifdef KALMIRO_WITH_SDL
@@ -34,6 +37,8 @@ struct Options {
     std::vector<std::string> toSgf, fromSgf;  // the input file, then the output if given
     std::string black, white;                  // the engines' command lines, "" for a person
     std::string save;
+    std::string keep;     // the headless run's game in progress, "" for none
+    bool resume = false;  // play on from the game in progress kept
     double engineTimeOut = 60;
     std::array<bool, 2> engineGiven{};
     engine::PlayerOptions engines;
@@ -119,6 +124,40 @@ struct Speech {
     Narration narration;
 };
 
+// The game in progress kept in `file` for as long as this lives.
+struct Keeping {
+    Keeping(Game& game, Platform& platform, const std::string& file) : game(game), keeper(game, platform, file) {
+        game.Observers.Add(keeper);
+    }
+    ~Keeping() { game.Observers.Remove(keeper); }
+    Game& game;
+    GameKeeper keeper;
+};
+
+// Where the window keeps its game in progress: $XDG_STATE_HOME/kalmiro, ~/.local/state/kalmiro
+// where it is not set; "" with no home at all.
+std::string WindowKeptFile() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::filesystem::path folder;
+    if (state && *state == '/') folder = state;
+    else if (const char* home = std::getenv("HOME"); home && *home) folder = std::filesystem::path(home) / ".local" / "state";
+    else return "";
+    return (folder / "kalmiro" / "game-in-progress.json").string();
+}
+
+// The kept game's text when it is one to resume, else nothing with `why` ("no game in
+// progress" where none stands).
+std::optional<std::string> KeptSnapshot(const std::string& file, std::string* why) {
+    std::error_code error;
+    if (file.empty() || !std::filesystem::exists(file, error)) {
+        *why = "no game in progress";
+        return std::nullopt;
+    }
+    auto text = ReadWholeFile(file, why);
+    if (!text || !ReadKeptGame(*text, why)) return std::nullopt;
+    return text;
+}
+
 int RunHeadless(const Options& options) {
     // A game of two engines needs no keys of a person.
     const bool noScript = options.script.empty() && !options.black.empty() && !options.white.empty();
@@ -157,7 +196,20 @@ int RunHeadless(const Options& options) {
         } catch (const StopRun& stop) {
             return stop.exitCode;  // asked to end while an engine was still starting
         }
-        int result = UnlessUnsaved(engines.get(), session.Run());
+        std::optional<Keeping> keeping;
+        if (!options.keep.empty()) keeping.emplace(session.game, session.platform, options.keep);
+        int result = 0;
+        if (options.resume) {
+            std::string why = "--resume with --headless resumes the game --keep FILE holds";
+            const auto text = options.keep.empty() ? std::nullopt : KeptSnapshot(options.keep, &why);
+            if (!text) {
+                std::cerr << "kalmiro: cannot resume: " << why << "\n";
+                return 2;
+            }
+            result = session.RunResumed(*text, &why);
+        } else {
+            result = UnlessUnsaved(engines.get(), session.Run());
+        }
         auto check = [&](const std::string& error) {
             if (error.empty()) return;
             std::cerr << "kalmiro: " << error << "\n";
@@ -273,6 +325,16 @@ int main(int argc, char** argv) {
         ->check(kNumber)
         ->check(CLI::Range(0.1, 86400.0))
         ->capture_default_str();
+    app.add_option("--keep", options.keep,
+                   "With --headless: keep the game in progress in FILE as play goes (the window keeps it "
+                   "in $XDG_STATE_HOME/kalmiro/game-in-progress.json)")
+        ->type_name("FILE")
+        ->needs(headless);
+    app.add_flag("--resume", options.resume,
+                 "Play on from the unfinished game the window kept, where it was cut off (with --headless: the one "
+                 "--keep FILE holds); exits 2 when there is none")
+        ->excludes(blackOption)
+        ->excludes(whiteOption);
     auto* toSgf = app.add_option("--to-sgf", options.toSgf,
                                  "Convert a GIBO record to SGF, to standard output when OUT is missing")
                       ->expected(1, 2)
@@ -301,6 +363,23 @@ int main(int argc, char** argv) {
     if (!options.toSgf.empty()) return sgf::ToSgfCommand(options.toSgf, std::cout, std::cerr);
     if (!options.fromSgf.empty()) return sgf::FromSgfCommand(options.fromSgf, std::cout, std::cerr);
 #ifdef KALMIRO_WITH_SDL
+    // The game in progress is kept in the user's state folder, and one cut off is offered.
+    const std::string keptFile = WindowKeptFile();
+    std::optional<std::string> resumed;
+    if (std::string why; options.resume) {
+        resumed = KeptSnapshot(keptFile, &why);
+        if (!resumed) {
+            std::cerr << "kalmiro: no unfinished game to resume (" << why << ")\n";
+            return 2;
+        }
+    } else if (const auto kept = KeptSnapshot(keptFile, &why)) {
+        std::cerr << "kalmiro: an unfinished game, " << Describe(*ReadKeptGame(*kept, nullptr))
+                  << ": run kalmiro --resume\n";
+    }
+    if (!keptFile.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(keptFile).parent_path(), error);
+    }
     // The signals end the window as its close does, the engines with it.
     EndRunOnSignals();
     try {
@@ -310,10 +389,20 @@ int main(int argc, char** argv) {
         Game game;
         // The window speaks when asked, by --speak or F8: its narration listens all along.
         Speech speech(game, *platform);
+        std::optional<Keeping> keeping;
+        if (!keptFile.empty()) keeping.emplace(game, *platform, keptFile);
         std::unique_ptr<engine::EnginePlayer> engines;
         try {
             engines = StartEngines(options.engines, game, *platform);
-            RunGame(game, *platform);
+            std::string why;
+            if (resumed) {
+                platform->OpenGraphicsScreen();
+                const auto turn = ResumeGame(game, *platform, *resumed, &why);
+                if (!turn) throw std::runtime_error("cannot resume the unfinished game: " + why);
+                RunFrom(*turn, game, *platform);
+            } else {
+                RunGame(game, *platform);
+            }
         } catch (const StopRun& stop) {
             return UnlessUnsaved(engines.get(), stop.exitCode);
         }
