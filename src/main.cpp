@@ -124,16 +124,6 @@ struct Speech {
     Narration narration;
 };
 
-// The game in progress kept in `file` for as long as this lives.
-struct Keeping {
-    Keeping(Game& game, Platform& platform, const std::string& file) : game(game), keeper(game, platform, file) {
-        game.Observers.Add(keeper);
-    }
-    ~Keeping() { game.Observers.Remove(keeper); }
-    Game& game;
-    GameKeeper keeper;
-};
-
 // Where the window keeps its game in progress: $XDG_STATE_HOME/kalmiro, ~/.local/state/kalmiro
 // where it is not set; "" with no home at all.
 std::string WindowKeptFile() {
@@ -196,7 +186,7 @@ int RunHeadless(const Options& options) {
         } catch (const StopRun& stop) {
             return stop.exitCode;  // asked to end while an engine was still starting
         }
-        std::optional<Keeping> keeping;
+        std::optional<GameKeeper> keeping;
         if (!options.keep.empty()) keeping.emplace(session.game, session.platform, options.keep);
         int result = 0;
         if (options.resume) {
@@ -389,7 +379,7 @@ int main(int argc, char** argv) {
         Game game;
         // The window speaks when asked, by --speak or F8: its narration listens all along.
         Speech speech(game, *platform);
-        std::optional<Keeping> keeping;
+        std::optional<GameKeeper> keeping;
         if (!keptFile.empty()) keeping.emplace(game, *platform, keptFile);
         std::unique_ptr<engine::EnginePlayer> engines;
         try {

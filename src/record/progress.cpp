@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
+#include <utility>
 
 #include "game/screen.h"
 #include "play/play.h"
@@ -13,8 +14,6 @@
 namespace kalmiro {
 
 namespace {
-
-using nlohmann::json;
 
 constexpr int kVersion = 1;
 constexpr const char* kKind = "KALMIRO game in progress";
@@ -29,26 +28,229 @@ struct Refused : std::runtime_error {
 // Entries hold tenths: kept as written, not as the float's binary digits.
 double Tenths(float entry) { return std::round(static_cast<double>(entry) * 10.0) / 10.0; }
 
-template <class T>
-T Field(const json& j, const char* key) {
-    const auto found = j.find(key);
-    if (found == j.end()) throw Refused(std::string("damaged: no ") + key);
-    try {
-        return found->get<T>();
-    } catch (const json::exception&) {
-        throw Refused(std::string("damaged: ") + key);
+// ---- The snapshot's JSON --------------------------------------------------------------------
+// One object of numbers, texts, true/false and lists of numbers: all a snapshot holds. Written
+// and read here, small enough for the page (a general JSON library would weigh more than the
+// rest of the game there); anything else in a text is refused as damaged.
+
+struct Value {
+    enum class Kind { Number, Text, Flag, Numbers } kind = Kind::Number;
+    double number = 0;
+    std::string text;
+    std::vector<double> numbers;
+};
+using Object = std::vector<std::pair<std::string, Value>>;
+
+class JsonReader {
+public:
+    explicit JsonReader(std::string_view text) : text_(text) {}
+
+    Object ReadObject() {
+        Object object;
+        Expect('{');
+        if (!Take('}')) {
+            do {
+                std::string key = ReadText();
+                Expect(':');
+                object.emplace_back(std::move(key), ReadValue());
+            } while (Take(','));
+            Expect('}');
+        }
+        Blanks();
+        if (at_ != text_.size()) Damaged();
+        return object;
     }
+
+private:
+    [[noreturn]] static void Damaged() { throw Refused("damaged: not a snapshot"); }
+    void Blanks() {
+        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
+            ++at_;
+    }
+    bool Take(char c) {
+        Blanks();
+        if (at_ >= text_.size() || text_[at_] != c) return false;
+        ++at_;
+        return true;
+    }
+    void Expect(char c) {
+        if (!Take(c)) Damaged();
+    }
+    bool TakeWord(std::string_view word) {
+        Blanks();
+        if (text_.substr(at_, word.size()) != word) return false;
+        at_ += word.size();
+        return true;
+    }
+    Value ReadValue() {
+        Value value;
+        Blanks();
+        if (at_ >= text_.size()) Damaged();
+        if (text_[at_] == '"') {
+            value.kind = Value::Kind::Text;
+            value.text = ReadText();
+        } else if (TakeWord("true")) {
+            value.kind = Value::Kind::Flag;
+            value.number = 1;
+        } else if (TakeWord("false")) {
+            value.kind = Value::Kind::Flag;
+        } else if (Take('[')) {
+            value.kind = Value::Kind::Numbers;
+            if (!Take(']')) {
+                do value.numbers.push_back(ReadNumber());
+                while (Take(','));
+                Expect(']');
+            }
+        } else {
+            value.number = ReadNumber();
+        }
+        return value;
+    }
+    double ReadNumber() {
+        Blanks();
+        std::size_t end = at_;
+        while (end < text_.size() && std::string_view("+-.0123456789eE").find(text_[end]) != std::string_view::npos) ++end;
+        const std::string digits(text_.substr(at_, end - at_));
+        char* stop = nullptr;
+        const double number = digits.empty() ? 0 : std::strtod(digits.c_str(), &stop);
+        if (digits.empty() || stop != digits.c_str() + digits.size() || !std::isfinite(number)) Damaged();
+        at_ = end;
+        return number;
+    }
+    // A text of printable characters and the escapes the writer makes.
+    std::string ReadText() {
+        Expect('"');
+        std::string text;
+        for (;;) {
+            if (at_ >= text_.size()) Damaged();
+            const char c = text_[at_++];
+            if (c == '"') return text;
+            if (static_cast<unsigned char>(c) < 0x20) Damaged();
+            if (c != '\\') {
+                text += c;
+                continue;
+            }
+            if (at_ >= text_.size()) Damaged();
+            const char e = text_[at_++];
+            if (e == '"' || e == '\\' || e == '/') text += e;
+            else if (e == 'u' && at_ + 4 <= text_.size()) {
+                const std::string hex(text_.substr(at_, 4));
+                char* stop = nullptr;
+                const long code = std::strtol(hex.c_str(), &stop, 16);
+                if (stop != hex.c_str() + 4 || code >= 0x80) Damaged();
+                text += static_cast<char>(code);
+                at_ += 4;
+            } else {
+                Damaged();
+            }
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+class JsonWriter {
+public:
+    void Add(const std::string& key, double number) { Key(key) += Number(number); }
+    void Add(const std::string& key, int number) { Add(key, static_cast<double>(number)); }
+    void Add(const std::string& key, bool flag) { Key(key) += flag ? "true" : "false"; }
+    void Add(const std::string& key, const std::string& text) {
+        Key(key) += '"';
+        for (const char c : text) {
+            if (c == '"' || c == '\\') (out_ += '\\') += c;
+            else if (static_cast<unsigned char>(c) < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
+                out_ += escaped;
+            } else {
+                out_ += c;
+            }
+        }
+        out_ += '"';
+    }
+    template <class Numbers>
+    void AddNumbers(const std::string& key, const Numbers& numbers) {
+        Key(key) += '[';
+        bool first = true;
+        for (const auto n : numbers) {
+            if (!first) out_ += ',';
+            first = false;
+            out_ += Number(static_cast<double>(n));
+        }
+        out_ += ']';
+    }
+    std::string Done() const { return out_ + "}\n"; }
+
+private:
+    std::string& Key(const std::string& key) {
+        out_ += out_.empty() ? "{\"" : ",\"";
+        return (out_ += key) += "\":";
+    }
+    static std::string Number(double number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.10g", number);
+        return text;
+    }
+    std::string out_;
+};
+
+const Value& Find(const Object& object, const std::string& key, Value::Kind kind) {
+    for (const auto& [name, value] : object)
+        if (name == key) {
+            if (value.kind != kind) throw Refused("damaged: " + key);
+            return value;
+        }
+    throw Refused("damaged: no " + key);
 }
 
 template <class T>
-T InRange(const json& j, const char* key, T low, T high) {
+T Field(const Object& j, const std::string& key);
+template <>
+double Field<double>(const Object& j, const std::string& key) {
+    return Find(j, key, Value::Kind::Number).number;
+}
+template <>
+int Field<int>(const Object& j, const std::string& key) {
+    const double number = Field<double>(j, key);
+    if (number != std::floor(number) || std::abs(number) > 1e9) throw Refused("damaged: " + key);
+    return static_cast<int>(number);
+}
+template <>
+bool Field<bool>(const Object& j, const std::string& key) {
+    return Find(j, key, Value::Kind::Flag).number != 0;
+}
+template <>
+std::string Field<std::string>(const Object& j, const std::string& key) {
+    return Find(j, key, Value::Kind::Text).text;
+}
+template <>
+std::vector<double> Field<std::vector<double>>(const Object& j, const std::string& key) {
+    return Find(j, key, Value::Kind::Numbers).numbers;
+}
+template <>
+std::vector<int> Field<std::vector<int>>(const Object& j, const std::string& key) {
+    std::vector<int> whole;
+    for (const double number : Field<std::vector<double>>(j, key)) {
+        if (number != std::floor(number) || std::abs(number) > 1e9) throw Refused("damaged: " + key);
+        whole.push_back(static_cast<int>(number));
+    }
+    return whole;
+}
+
+bool Has(const Object& j, const std::string& key) {
+    return std::any_of(j.begin(), j.end(), [&key](const auto& field) { return field.first == key; });
+}
+
+template <class T>
+T InRange(const Object& j, const std::string& key, T low, T high) {
     const T value = Field<T>(j, key);
-    if (!(value >= low && value <= high)) throw Refused(std::string("damaged: ") + key + " out of range");
+    if (!(value >= low && value <= high)) throw Refused("damaged: " + key + " out of range");
     return value;
 }
 
-double ClockField(const json& j, const std::string& key) {
-    return InRange<double>(j, key.c_str(), 0.0, static_cast<double>(Clock::kLongest));
+double ClockField(const Object& j, const std::string& key) {
+    return InRange<double>(j, key, 0.0, static_cast<double>(Clock::kLongest));
 }
 
 // The record's entry as the game writes it, from its tenths.
@@ -119,12 +321,11 @@ void CheckRecordGivesBoard(const Snapshot& s) {
 }
 
 Snapshot ReadSnapshot(std::string_view text) {
-    json j = json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) throw Refused("damaged: not a snapshot");
-    if (j.value("kind", std::string()) != kKind) throw Refused("damaged: not a snapshot");
+    const Object j = JsonReader(text).ReadObject();
+    if (!Has(j, "kind") || Field<std::string>(j, "kind") != kKind) throw Refused("damaged: not a snapshot");
     if (const int version = Field<int>(j, "version"); version != kVersion)
         throw Refused("of another version (" + std::to_string(version) + ")");
-    if (j.value("finished", false)) throw Refused("no game in progress");
+    if (Has(j, "finished") && Field<bool>(j, "finished")) throw Refused("no game in progress");
 
     Snapshot s;
     const std::string turn = Field<std::string>(j, "Scene");
@@ -132,14 +333,14 @@ Snapshot ReadSnapshot(std::string_view text) {
     s.mover = turn == kTurnNames[kBlack] ? kBlack : kWhite;
     for (Side side : {kBlack, kWhite}) {
         const std::string who = kSideNames[side];
-        s.name[side] = Field<std::string>(j, (who + "Name").c_str());
+        s.name[side] = Field<std::string>(j, who + "Name");
         if (s.name[side].size() > kNameLength || s.name[side].find(',') != std::string::npos)
             throw Refused("damaged: " + who + "Name");
         s.clock[side] = ClockField(j, who + "Clock");
         s.clockAtLastMove[side] = ClockField(j, who + "ClockAtLastMove");
-        s.overtime[side] = InRange(j, (who + "Overtime").c_str(), 0, 1);
-        s.overtimeAtTurnStart[side] = InRange(j, (who + "OvertimeAtTurnStart").c_str(), 0, 1);
-        s.captured[side] = InRange(j, (who + "Captured").c_str(), 0, kPoints * 1000);
+        s.overtime[side] = InRange(j, who + "Overtime", 0, 1);
+        s.overtimeAtTurnStart[side] = InRange(j, who + "OvertimeAtTurnStart", 0, 1);
+        s.captured[side] = InRange(j, who + "Captured", 0, kPoints * 1000);
         if (s.overtime[side] == 1 && s.clock[side] >= kOvertimeSeconds) throw Refused("damaged: " + who + "Clock");
     }
     s.timeLimit = Field<std::string>(j, "TimeLimit");
@@ -147,9 +348,12 @@ Snapshot ReadSnapshot(std::string_view text) {
         throw Refused("damaged: TimeLimit");
     s.gameMode = InRange(j, "GameMode", 1, 2);
     s.handicapCount = s.gameMode == 1 ? InRange(j, "HandicapCount", 0, 0) : InRange(j, "HandicapCount", 2, 9);
-    s.handicapPoints = Field<std::array<int, 10>>(j, "HandicapPoints");
-    for (const int p : s.handicapPoints)
-        if (p < 0 || p > kPoints) throw Refused("damaged: HandicapPoints");
+    const auto handicapPoints = Field<std::vector<int>>(j, "HandicapPoints");
+    if (handicapPoints.size() != s.handicapPoints.size()) throw Refused("damaged: HandicapPoints");
+    for (std::size_t i = 0; i < handicapPoints.size(); ++i) {
+        if (handicapPoints[i] < 0 || handicapPoints[i] > kPoints) throw Refused("damaged: HandicapPoints");
+        s.handicapPoints[i] = handicapPoints[i];
+    }
     for (const double entry : Field<std::vector<double>>(j, "MoveRecord")) s.record.push_back(EntryOf(entry));
     if (Field<int>(j, "MoveCount") != static_cast<int>(s.record.size())) throw Refused("damaged: MoveCount");
     const auto board = Field<std::vector<int>>(j, "Board");
@@ -255,52 +459,82 @@ std::optional<Snapshot> Checked(std::string_view text, std::string* why) {
         return ReadSnapshot(text);
     } catch (const Refused& refused) {
         if (why) *why = refused.what();
-    } catch (const json::exception&) {
-        if (why) *why = "damaged";
     }
     return std::nullopt;
 }
 
-json SnapshotOf(const Game& game, Side mover) {
-    json record = json::array();
+// The snapshot's values as the game holds them, with `mover` to play.
+Snapshot SnapshotOf(const Game& game, Side mover) {
+    Snapshot s;
+    s.mover = mover;
+    s.name = game.Name;
+    s.timeLimit = game.TimeLimit;
+    s.gameMode = game.GameMode;
+    s.handicapCount = game.HandicapCount;
+    s.handicapPoints = game.HandicapPoints;
     for (int i = 1; i <= game.MoveCount && i < static_cast<int>(game.MoveRecord.size()); ++i)
-        record.push_back(Tenths(game.MoveRecord[i]));
-    json j = {
-        {"kind", kKind},
-        {"version", kVersion},
-        {"Scene", kTurnNames[mover]},
-        {"GameMode", game.GameMode},
-        {"TimeLimit", game.TimeLimit},
-        {"HandicapCount", game.HandicapCount},
-        {"HandicapPoints", game.HandicapPoints},
-        {"MoveCount", game.MoveCount},
-        {"MoveRecord", record},
-        {"Board", game.Board},
-        {"KoPoint", game.KoPoint},
-        {"LiftedKoPoint", game.LiftedKoPoint},
-        {"LastMovePoint", game.LastMovePoint},
-        {"LastRemovedPoint", game.LastRemovedPoint},
-        {"CancelBlocked", game.CancelBlocked},
-        {"CursorX", game.CursorX},
-        {"CursorY", game.CursorY},
-    };
+        s.record.push_back(game.MoveRecord[i]);
+    s.board = game.Board;
+    s.koPoint = game.KoPoint;
+    s.liftedKoPoint = game.LiftedKoPoint;
+    s.lastMovePoint = game.LastMovePoint;
+    s.lastRemovedPoint = game.LastRemovedPoint;
+    s.captured = game.Captured;
+    for (Side side : {kBlack, kWhite}) {
+        s.clock[side] = game.PlayerClock[side].Seconds();
+        s.clockAtLastMove[side] = game.ClockAtLastMove[side].Seconds();
+    }
+    s.overtime = game.OvertimeFlag;
+    s.overtimeAtTurnStart = game.OvertimeAtTurnStart;
+    s.cancelBlocked = game.CancelBlocked;
+    s.cursor = {game.CursorX, game.CursorY};
+    return s;
+}
+
+std::string TextOf(const Snapshot& s) {
+    JsonWriter j;
+    j.Add("kind", std::string(kKind));
+    j.Add("version", kVersion);
+    j.Add("Scene", std::string(kTurnNames[s.mover]));
+    j.Add("GameMode", s.gameMode);
+    j.Add("TimeLimit", s.timeLimit);
+    j.Add("HandicapCount", s.handicapCount);
+    j.AddNumbers("HandicapPoints", s.handicapPoints);
+    j.Add("MoveCount", static_cast<double>(s.record.size()));
+    std::vector<double> record;
+    for (const float entry : s.record) record.push_back(Tenths(entry));
+    j.AddNumbers("MoveRecord", record);
+    j.AddNumbers("Board", s.board);
+    j.Add("KoPoint", s.koPoint);
+    j.Add("LiftedKoPoint", s.liftedKoPoint);
+    j.Add("LastMovePoint", s.lastMovePoint);
+    j.Add("LastRemovedPoint", s.lastRemovedPoint);
+    j.Add("CancelBlocked", s.cancelBlocked);
+    j.Add("CursorX", s.cursor.x);
+    j.Add("CursorY", s.cursor.y);
     for (Side side : {kBlack, kWhite}) {
         const std::string who = kSideNames[side];
-        j[who + "Name"] = game.Name[side];
-        j[who + "Captured"] = game.Captured[side];
-        j[who + "Clock"] = game.PlayerClock[side].Seconds();
-        j[who + "ClockAtLastMove"] = game.ClockAtLastMove[side].Seconds();
-        j[who + "Overtime"] = game.OvertimeFlag[side];
-        j[who + "OvertimeAtTurnStart"] = game.OvertimeAtTurnStart[side];
+        j.Add(who + "Name", s.name[side]);
+        j.Add(who + "Captured", s.captured[side]);
+        j.Add(who + "Clock", s.clock[side]);
+        j.Add(who + "ClockAtLastMove", s.clockAtLastMove[side]);
+        j.Add(who + "Overtime", s.overtime[side]);
+        j.Add(who + "OvertimeAtTurnStart", s.overtimeAtTurnStart[side]);
     }
-    return j;
+    return j.Done();
 }
 
 }  // namespace
 
-std::string SnapshotText(const Game& game, Side mover) { return SnapshotOf(game, mover).dump() + "\n"; }
+std::string SnapshotText(const Game& game, Side mover) { return TextOf(SnapshotOf(game, mover)); }
 
-std::string FinishedText() { return json{{"kind", kKind}, {"version", kVersion}, {"finished", true}}.dump() + "\n"; }
+std::string FinishedText() {
+    JsonWriter j;
+    j.Add("kind", std::string(kKind));
+    j.Add("version", kVersion);
+    j.Add("finished", true);
+    return j.Done();
+}
 
 std::optional<KeptGame> ReadKeptGame(std::string_view snapshot, std::string* why) {
     const auto s = Checked(snapshot, why);
@@ -324,8 +558,12 @@ std::optional<Procedure> ResumeGame(Game& game, Platform& platform, std::string_
     return TurnOf(s->mover);
 }
 
-GameKeeper::GameKeeper(const Game& game, Platform& platform, std::string file)
-    : game_(game), platform_(platform), file_(std::move(file)) {}
+GameKeeper::GameKeeper(Game& game, Platform& platform, std::string file)
+    : game_(game), platform_(platform), file_(std::move(file)) {
+    game_.Observers.Add(*this);
+}
+
+GameKeeper::~GameKeeper() { game_.Observers.Remove(*this); }
 
 void GameKeeper::Write(const std::string& text) { failure_ = platform_.ReplaceFile(file_, text); }
 
@@ -339,10 +577,10 @@ void GameKeeper::Told(const Event& event) {
         // a stone's captures, and the last snapshot is the whole one.
         if (turn && before != Scene::QuitQuestion) {
             const Side mover = entered->scene == Scene::BlackTurn ? kBlack : kWhite;
-            json j = SnapshotOf(game_, mover);
+            Snapshot s = SnapshotOf(game_, mover);
             // As the turn keeps it on entering.
-            j[std::string(kSideNames[mover]) + "OvertimeAtTurnStart"] = game_.OvertimeFlag[mover];
-            Write(j.dump() + "\n");
+            s.overtimeAtTurnStart[mover] = game_.OvertimeFlag[mover];
+            Write(TextOf(s));
             kept_ = true;
         } else if (entered->scene == Scene::MainMenu && kept_) {
             Write(FinishedText());
@@ -352,9 +590,9 @@ void GameKeeper::Told(const Event& event) {
     }
     if (const auto* second = std::get_if<told::ClockSecond>(&event)) {
         // Told just before the clock takes the reading.
-        json j = SnapshotOf(game_, second->side);
-        j[std::string(kSideNames[second->side]) + "Clock"] = static_cast<double>(second->seconds);
-        Write(j.dump() + "\n");
+        Snapshot s = SnapshotOf(game_, second->side);
+        s.clock[second->side] = static_cast<double>(second->seconds);
+        Write(TextOf(s));
         kept_ = true;
         return;
     }

@@ -47,10 +47,13 @@ std::string Describe(const KeptGame& kept);
 std::optional<Procedure> ResumeGame(Game& game, Platform& platform, std::string_view snapshot, std::string* why);
 
 // Keeps the game in progress in `file`, through the platform's files (a page keeps it in its
-// store). Add it to the game's observers for as long as it keeps.
+// store), for as long as it lives: one of the game's observers.
 class GameKeeper : public Observer {
 public:
-    GameKeeper(const Game& game, Platform& platform, std::string file);
+    GameKeeper(Game& game, Platform& platform, std::string file);
+    ~GameKeeper() override;
+    GameKeeper(const GameKeeper&) = delete;
+    GameKeeper& operator=(const GameKeeper&) = delete;
     void Told(const Event& event) override;
     // Why the last write failed, "" when it did not: the game goes on either way.
     const std::string& Failure() const { return failure_; }
@@ -58,7 +61,7 @@ public:
 private:
     void Write(const std::string& text);
 
-    const Game& game_;
+    Game& game_;
     Platform& platform_;
     std::string file_;
     std::string failure_;

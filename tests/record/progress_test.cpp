@@ -84,9 +84,7 @@ TEST_P(ResumedGame, ShowsTheScreenAsItStoodAndPlaysOnToTheSameEnd) {
     // The game up to the cut, kept as it goes.
     HeadlessSession cut(c.beforeCut);
     GameKeeper keeper(cut.game, cut.platform, "kept.json");
-    cut.game.Observers.Add(keeper);
     cut.Run();
-    cut.game.Observers.Remove(keeper);
     ASSERT_EQ(keeper.Failure(), "");
     const std::string snapshot = ReadFile("kept.json");
     const std::string rest = c.afterCut(cut.game);
@@ -124,9 +122,7 @@ protected:
     std::string Kept(const std::string& script) {
         HeadlessSession session(script);
         GameKeeper keeper(session.game, session.platform, "kept.json");
-        session.game.Observers.Add(keeper);
         session.Run();
-        session.game.Observers.Remove(keeper);
         return ReadFile("kept.json");
     }
 };
@@ -202,9 +198,7 @@ class RefusedSnapshot : public InTempFolder, public ::testing::WithParamInterfac
 TEST_P(RefusedSnapshot, LeavesTheGameAndTheScreenAlone) {
     HeadlessSession cut(EvenGame() + MovesScript(kKoFight));
     GameKeeper keeper(cut.game, cut.platform, "kept.json");
-    cut.game.Observers.Add(keeper);
     cut.Run();
-    cut.game.Observers.Remove(keeper);
     nlohmann::json j = nlohmann::json::parse(ReadFile("kept.json"));
     GetParam().change(j);
 
