@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
 #include "game/screen.h"
@@ -19,11 +17,6 @@ constexpr int kVersion = 1;
 constexpr const char* kKind = "KALMIRO game in progress";
 const char* const kTurnNames[2] = {"BlackTurn", "WhiteTurn"};
 const char* const kSideNames[2] = {"Black", "White"};
-
-// A snapshot refused: why, in a few words.
-struct Refused : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 // Entries hold tenths: kept as written, not as the float's binary digits.
 double Tenths(float entry) { return std::round(static_cast<double>(entry) * 10.0) / 10.0; }
@@ -41,11 +34,12 @@ struct Value {
 };
 using Object = std::vector<std::pair<std::string, Value>>;
 
+// Reads the one object; nothing once anything in the text is not what the writer writes.
 class JsonReader {
 public:
     explicit JsonReader(std::string_view text) : text_(text) {}
 
-    Object ReadObject() {
+    std::optional<Object> ReadObject() {
         Object object;
         Expect('{');
         if (!Take('}')) {
@@ -53,31 +47,29 @@ public:
                 std::string key = ReadText();
                 Expect(':');
                 object.emplace_back(std::move(key), ReadValue());
-            } while (Take(','));
+            } while (ok_ && Take(','));
             Expect('}');
         }
         Blanks();
-        if (at_ != text_.size()) Damaged();
+        if (!ok_ || at_ != text_.size()) return std::nullopt;
         return object;
     }
 
 private:
-    [[noreturn]] static void Damaged() { throw Refused("damaged: not a snapshot"); }
     void Blanks() {
         while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\n' || text_[at_] == '\r' || text_[at_] == '\t'))
             ++at_;
     }
     bool Take(char c) {
         Blanks();
-        if (at_ >= text_.size() || text_[at_] != c) return false;
+        if (!ok_ || at_ >= text_.size() || text_[at_] != c) return false;
         ++at_;
         return true;
     }
     void Expect(char c) {
-        if (!Take(c)) Damaged();
+        if (!Take(c)) ok_ = false;
     }
     bool TakeWord(std::string_view word) {
-        Blanks();
         if (text_.substr(at_, word.size()) != word) return false;
         at_ += word.size();
         return true;
@@ -85,8 +77,9 @@ private:
     Value ReadValue() {
         Value value;
         Blanks();
-        if (at_ >= text_.size()) Damaged();
-        if (text_[at_] == '"') {
+        if (!ok_ || at_ >= text_.size()) {
+            ok_ = false;
+        } else if (text_[at_] == '"') {
             value.kind = Value::Kind::Text;
             value.text = ReadText();
         } else if (TakeWord("true")) {
@@ -98,7 +91,7 @@ private:
             value.kind = Value::Kind::Numbers;
             if (!Take(']')) {
                 do value.numbers.push_back(ReadNumber());
-                while (Take(','));
+                while (ok_ && Take(','));
                 Expect(']');
             }
         } else {
@@ -106,48 +99,61 @@ private:
         }
         return value;
     }
+    // A number as the writer writes it: a sign, digits, a point and digits.
     double ReadNumber() {
         Blanks();
-        std::size_t end = at_;
-        while (end < text_.size() && std::string_view("+-.0123456789eE").find(text_[end]) != std::string_view::npos) ++end;
-        const std::string digits(text_.substr(at_, end - at_));
-        char* stop = nullptr;
-        const double number = digits.empty() ? 0 : std::strtod(digits.c_str(), &stop);
-        if (digits.empty() || stop != digits.c_str() + digits.size() || !std::isfinite(number)) Damaged();
-        at_ = end;
-        return number;
+        const bool negative = at_ < text_.size() && text_[at_] == '-';
+        if (negative) ++at_;
+        double number = 0, scale = 0;
+        const std::size_t from = at_;
+        for (; at_ < text_.size(); ++at_) {
+            const char c = text_[at_];
+            if (c == '.' && scale == 0) {
+                scale = 1;
+            } else if (c >= '0' && c <= '9') {
+                if (scale != 0) scale /= 10;
+                number = scale == 0 ? number * 10 + (c - '0') : number + (c - '0') * scale;
+            } else {
+                break;
+            }
+        }
+        if (at_ == from || text_[at_ - 1] == '.' || number > 1e12) ok_ = false;
+        return negative ? -number : number;
     }
     // A text of printable characters and the escapes the writer makes.
     std::string ReadText() {
-        Expect('"');
         std::string text;
-        for (;;) {
-            if (at_ >= text_.size()) Damaged();
+        Expect('"');
+        while (ok_) {
+            if (at_ >= text_.size()) break;
             const char c = text_[at_++];
             if (c == '"') return text;
-            if (static_cast<unsigned char>(c) < 0x20) Damaged();
+            if (static_cast<unsigned char>(c) < 0x20) break;
             if (c != '\\') {
                 text += c;
                 continue;
             }
-            if (at_ >= text_.size()) Damaged();
+            if (at_ >= text_.size()) break;
             const char e = text_[at_++];
-            if (e == '"' || e == '\\' || e == '/') text += e;
-            else if (e == 'u' && at_ + 4 <= text_.size()) {
-                const std::string hex(text_.substr(at_, 4));
-                char* stop = nullptr;
-                const long code = std::strtol(hex.c_str(), &stop, 16);
-                if (stop != hex.c_str() + 4 || code >= 0x80) Damaged();
-                text += static_cast<char>(code);
-                at_ += 4;
-            } else {
-                Damaged();
+            if (e == '"' || e == '\\' || e == '/') {
+                text += e;
+                continue;
             }
+            // \u00XX, as the writer escapes a control character.
+            if (e != 'u' || text_.substr(at_, 2) != "00" || at_ + 4 > text_.size()) break;
+            const auto digit = [](char h) { return h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1; };
+            const int high = digit(text_[at_ + 2]), low = digit(text_[at_ + 3]);
+            if (high < 0 || high > 7 || low < 0) break;
+            text += static_cast<char>(high * 16 + low);
+            at_ += 4;
         }
+        ok_ = false;
+        return text;
     }
 
     std::string_view text_;
     std::size_t at_ = 0;
+    bool ok_ = true;
 };
 
 class JsonWriter {
@@ -195,72 +201,79 @@ private:
     std::string out_;
 };
 
-const Value& Find(const Object& object, const std::string& key, Value::Kind kind) {
-    for (const auto& [name, value] : object)
-        if (name == key) {
-            if (value.kind != kind) throw Refused("damaged: " + key);
-            return value;
-        }
-    throw Refused("damaged: no " + key);
-}
+// The object's fields as the snapshot wants them; the first that is not refuses the snapshot,
+// and what is read after it is of no account.
+class Fields {
+public:
+    explicit Fields(Object object) : object_(std::move(object)) {}
 
-template <class T>
-T Field(const Object& j, const std::string& key);
-template <>
-double Field<double>(const Object& j, const std::string& key) {
-    return Find(j, key, Value::Kind::Number).number;
-}
-template <>
-int Field<int>(const Object& j, const std::string& key) {
-    const double number = Field<double>(j, key);
-    if (number != std::floor(number) || std::abs(number) > 1e9) throw Refused("damaged: " + key);
-    return static_cast<int>(number);
-}
-template <>
-bool Field<bool>(const Object& j, const std::string& key) {
-    return Find(j, key, Value::Kind::Flag).number != 0;
-}
-template <>
-std::string Field<std::string>(const Object& j, const std::string& key) {
-    return Find(j, key, Value::Kind::Text).text;
-}
-template <>
-std::vector<double> Field<std::vector<double>>(const Object& j, const std::string& key) {
-    return Find(j, key, Value::Kind::Numbers).numbers;
-}
-template <>
-std::vector<int> Field<std::vector<int>>(const Object& j, const std::string& key) {
-    std::vector<int> whole;
-    for (const double number : Field<std::vector<double>>(j, key)) {
-        if (number != std::floor(number) || std::abs(number) > 1e9) throw Refused("damaged: " + key);
-        whole.push_back(static_cast<int>(number));
+    bool Has(const std::string& key) const { return Find(key) != nullptr; }
+    double Number(const std::string& key, double low, double high) {
+        const Value* value = Wanted(key, Value::Kind::Number);
+        if (value && !(value->number >= low && value->number <= high)) Refuse("damaged: " + key + " out of range");
+        return value ? value->number : 0;
     }
-    return whole;
-}
+    int Whole(const std::string& key, int low, int high) {
+        const double number = Number(key, low, high);
+        if (number != std::floor(number)) Refuse("damaged: " + key);
+        return Refused() ? 0 : static_cast<int>(number);
+    }
+    bool Flag(const std::string& key) {
+        const Value* value = Wanted(key, Value::Kind::Flag);
+        return value && value->number != 0;
+    }
+    std::string Text(const std::string& key) {
+        const Value* value = Wanted(key, Value::Kind::Text);
+        return value ? value->text : "";
+    }
+    std::vector<double> Numbers(const std::string& key) {
+        const Value* value = Wanted(key, Value::Kind::Numbers);
+        return value ? value->numbers : std::vector<double>{};
+    }
+    // Whole numbers, `count` of them, each from low to high.
+    std::vector<int> Wholes(const std::string& key, std::size_t count, int low, int high) {
+        std::vector<int> wholes;
+        const std::vector<double> numbers = Numbers(key);
+        if (!Refused() && numbers.size() != count) Refuse("damaged: " + key);
+        for (const double number : numbers) {
+            if (number != std::floor(number) || number < low || number > high) Refuse("damaged: " + key);
+            wholes.push_back(Refused() ? 0 : static_cast<int>(number));
+        }
+        wholes.resize(count);
+        return wholes;
+    }
+    double ClockSeconds(const std::string& key) { return Number(key, 0, static_cast<double>(Clock::kLongest)); }
 
-bool Has(const Object& j, const std::string& key) {
-    return std::any_of(j.begin(), j.end(), [&key](const auto& field) { return field.first == key; });
-}
+    void Refuse(std::string why) {
+        if (why_.empty()) why_ = std::move(why);
+    }
+    bool Refused() const { return !why_.empty(); }
+    const std::string& Why() const { return why_; }
 
-template <class T>
-T InRange(const Object& j, const std::string& key, T low, T high) {
-    const T value = Field<T>(j, key);
-    if (!(value >= low && value <= high)) throw Refused("damaged: " + key + " out of range");
-    return value;
-}
+private:
+    const Value* Find(const std::string& key) const {
+        for (const auto& [name, value] : object_)
+            if (name == key) return &value;
+        return nullptr;
+    }
+    const Value* Wanted(const std::string& key, Value::Kind kind) {
+        const Value* value = Find(key);
+        if (!value) Refuse("damaged: no " + key);
+        else if (value->kind != kind) Refuse("damaged: " + key);
+        return Refused() ? nullptr : value;
+    }
 
-double ClockField(const Object& j, const std::string& key) {
-    return InRange<double>(j, key, 0.0, static_cast<double>(Clock::kLongest));
-}
+    Object object_;
+    std::string why_;
+};
 
-// The record's entry as the game writes it, from its tenths.
+// The record's entry as the game writes it, from its tenths; 0 for none.
 float EntryOf(double value) {
     const double tenths = std::round(value * 10.0);
-    if (std::abs(value * 10.0 - tenths) > 1e-3 || tenths < 10 || tenths > kPoints * 10.0 + 2)
-        throw Refused("damaged: a record entry");
+    if (std::abs(value * 10.0 - tenths) > 1e-3 || tenths < 10 || tenths > kPoints * 10.0 + 2) return 0;
     const int point = static_cast<int>(tenths) / 10, fraction = static_cast<int>(tenths) % 10;
     if (fraction == 0) return static_cast<float>(point);
-    if (fraction > 2) throw Refused("damaged: a record entry");
+    if (fraction > 2) return 0;
     return PlacementEntry(point, fraction == 1 ? kBlack : kWhite);
 }
 
@@ -278,106 +291,140 @@ struct Snapshot {
     ByPlayer<double> clock{}, clockAtLastMove{};
     ByPlayer<int> overtime{}, overtimeAtTurnStart{};
     int cancelBlocked = 1;
-    Cell cursor;
+    int cursorX = 0, cursorY = 0;
 };
 
+// The snapshot's whole numbers under their names, with the values they may take.
+struct WholeField {
+    const char* name;
+    int Snapshot::*value;
+    int low, high;
+};
+constexpr WholeField kWholeFields[] = {
+    {"GameMode", &Snapshot::gameMode, 1, 2},
+    {"HandicapCount", &Snapshot::handicapCount, 0, 9},
+    {"KoPoint", &Snapshot::koPoint, 0, kPoints},
+    {"LiftedKoPoint", &Snapshot::liftedKoPoint, 0, kPoints},
+    {"LastMovePoint", &Snapshot::lastMovePoint, 0, kPoints},
+    {"LastRemovedPoint", &Snapshot::lastRemovedPoint, 0, kPoints},
+    {"CancelBlocked", &Snapshot::cancelBlocked, 0, 1},
+    {"CursorX", &Snapshot::cursorX, 0, Screen::kWidth},
+    {"CursorY", &Snapshot::cursorY, 0, Screen::kHeight},
+};
+// Each player's, under the side's name and theirs: "BlackCaptured", "WhiteOvertime".
+struct SideWholeField {
+    const char* name;
+    ByPlayer<int> Snapshot::*value;
+    int low, high;
+};
+constexpr SideWholeField kSideWholeFields[] = {
+    {"Captured", &Snapshot::captured, 0, kPoints * 1000},
+    {"Overtime", &Snapshot::overtime, 0, 1},
+    {"OvertimeAtTurnStart", &Snapshot::overtimeAtTurnStart, 0, 1},
+};
+struct SideClockField {
+    const char* name;
+    ByPlayer<double> Snapshot::*value;
+};
+constexpr SideClockField kSideClockFields[] = {{"Clock", &Snapshot::clock}, {"ClockAtLastMove", &Snapshot::clockAtLastMove}};
+
 // The record played again from the start gives the snapshot's board, ban, captures and mover:
-// otherwise the snapshot is not one the game could have kept.
-void CheckRecordGivesBoard(const Snapshot& s) {
+// otherwise the snapshot is not one the game could have kept, and this says why ("" when it is).
+std::string RecordRefusal(const Snapshot& s) {
     Position position;
     ByStoneColour<int> captured{};
     const int handicap = s.handicapCount;
-    if (static_cast<int>(s.record.size()) < handicap) throw Refused("the record lacks the handicap stones");
+    if (static_cast<int>(s.record.size()) < handicap) return "the record lacks the handicap stones";
     for (int i = 0; i < handicap; ++i) {
         const float entry = s.record[i];
         const int p = PointOfEntry(entry);
         if (!IsHandicapStone(entry) || IsRemoval(entry) || position.Occupied(p))
-            throw Refused("the record's handicap stones are wrong");
+            return "the record's handicap stones are wrong";
         position.Put(p, kBlack);
     }
     Side expected = handicap > 0 ? kWhite : kBlack;
     for (std::size_t i = handicap; i < s.record.size();) {
         const float entry = s.record[i++];
         const int p = PointOfEntry(entry);
-        if (IsRemoval(entry)) throw Refused("the record removes a stone no move took");
+        if (IsRemoval(entry)) return "the record removes a stone no move took";
         const Side colour = PlacedColour(entry);
-        if (colour != expected) throw Refused("the record's moves do not alternate");
-        if (!position.Free(p)) throw Refused("the record places a stone where it may not stand");
+        if (colour != expected) return "the record's moves do not alternate";
+        if (!position.Free(p)) return "the record places a stone where it may not stand";
         const MoveResult move = position.Play(p, colour);
         for (const int taken : move.taken) {
             if (i >= s.record.size() || s.record[i] != static_cast<float>(taken))
-                throw Refused("the record's removals are not the stones its moves took");
+                return "the record's removals are not the stones its moves took";
             ++i;
         }
         captured[Opponent(colour)] += static_cast<int>(move.taken.size());
         expected = Opponent(colour);
     }
-    if (expected != s.mover) throw Refused("the record gives the other player the turn");
+    if (expected != s.mover) return "the record gives the other player the turn";
     auto settled = [](int code) { return code == code::kEmptied ? code::kEmpty : code; };
     for (int p = 1; p <= kPoints; ++p)
-        if (settled(position.Board[p]) != settled(s.board[p])) throw Refused("the record does not give the board");
-    if (position.KoPoint != s.koPoint) throw Refused("the record does not give the ko ban");
-    if (captured != s.captured) throw Refused("the record does not give the captures");
+        if (settled(position.Board[p]) != settled(s.board[p])) return "the record does not give the board";
+    if (position.KoPoint != s.koPoint) return "the record does not give the ko ban";
+    if (captured != s.captured) return "the record does not give the captures";
+    return "";
 }
 
-Snapshot ReadSnapshot(std::string_view text) {
-    const Object j = JsonReader(text).ReadObject();
-    if (!Has(j, "kind") || Field<std::string>(j, "kind") != kKind) throw Refused("damaged: not a snapshot");
-    if (const int version = Field<int>(j, "version"); version != kVersion)
-        throw Refused("of another version (" + std::to_string(version) + ")");
-    if (Has(j, "finished") && Field<bool>(j, "finished")) throw Refused("no game in progress");
+// The snapshot in `text`, checked whole; nothing, with `why`, when it is refused.
+std::optional<Snapshot> Checked(std::string_view text, std::string* why) {
+    auto refuse = [why](std::string reason) -> std::optional<Snapshot> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
+    auto object = JsonReader(text).ReadObject();
+    if (!object) return refuse("damaged: not a snapshot");
+    Fields j(std::move(*object));
+    if (!j.Has("kind") || j.Text("kind") != kKind) return refuse("damaged: not a snapshot");
+    if (const double version = j.Number("version", -1e9, 1e9); !j.Refused() && version != kVersion) {
+        char said[32];
+        std::snprintf(said, sizeof said, "%g", version);
+        return refuse(std::string("of another version (") + said + ")");
+    }
+    if (j.Has("finished") && j.Flag("finished")) return refuse("no game in progress");
 
     Snapshot s;
-    const std::string turn = Field<std::string>(j, "Scene");
-    if (turn != kTurnNames[kBlack] && turn != kTurnNames[kWhite]) throw Refused("damaged: Scene");
+    const std::string turn = j.Text("Scene");
+    if (!j.Refused() && turn != kTurnNames[kBlack] && turn != kTurnNames[kWhite]) j.Refuse("damaged: Scene");
     s.mover = turn == kTurnNames[kBlack] ? kBlack : kWhite;
+    for (const WholeField& f : kWholeFields) s.*f.value = j.Whole(f.name, f.low, f.high);
     for (Side side : {kBlack, kWhite}) {
         const std::string who = kSideNames[side];
-        s.name[side] = Field<std::string>(j, who + "Name");
+        for (const SideWholeField& f : kSideWholeFields) (s.*f.value)[side] = j.Whole(who + f.name, f.low, f.high);
+        for (const SideClockField& f : kSideClockFields) (s.*f.value)[side] = j.ClockSeconds(who + f.name);
+        s.name[side] = j.Text(who + "Name");
         if (s.name[side].size() > kNameLength || s.name[side].find(',') != std::string::npos)
-            throw Refused("damaged: " + who + "Name");
-        s.clock[side] = ClockField(j, who + "Clock");
-        s.clockAtLastMove[side] = ClockField(j, who + "ClockAtLastMove");
-        s.overtime[side] = InRange(j, who + "Overtime", 0, 1);
-        s.overtimeAtTurnStart[side] = InRange(j, who + "OvertimeAtTurnStart", 0, 1);
-        s.captured[side] = InRange(j, who + "Captured", 0, kPoints * 1000);
-        if (s.overtime[side] == 1 && s.clock[side] >= kOvertimeSeconds) throw Refused("damaged: " + who + "Clock");
+            j.Refuse("damaged: " + who + "Name");
+        if (s.overtime[side] == 1 && s.clock[side] >= kOvertimeSeconds) j.Refuse("damaged: " + who + "Clock");
     }
-    s.timeLimit = Field<std::string>(j, "TimeLimit");
-    if (const auto limit = Clock::Of(s.timeLimit); !limit || limit->Text() != s.timeLimit)
-        throw Refused("damaged: TimeLimit");
-    s.gameMode = InRange(j, "GameMode", 1, 2);
-    s.handicapCount = s.gameMode == 1 ? InRange(j, "HandicapCount", 0, 0) : InRange(j, "HandicapCount", 2, 9);
-    const auto handicapPoints = Field<std::vector<int>>(j, "HandicapPoints");
-    if (handicapPoints.size() != s.handicapPoints.size()) throw Refused("damaged: HandicapPoints");
-    for (std::size_t i = 0; i < handicapPoints.size(); ++i) {
-        if (handicapPoints[i] < 0 || handicapPoints[i] > kPoints) throw Refused("damaged: HandicapPoints");
-        s.handicapPoints[i] = handicapPoints[i];
+    s.timeLimit = j.Text("TimeLimit");
+    if (const auto limit = Clock::Of(s.timeLimit); !limit || limit->Text() != s.timeLimit) j.Refuse("damaged: TimeLimit");
+    if ((s.gameMode == 1) != (s.handicapCount == 0) || s.handicapCount == 1) j.Refuse("damaged: HandicapCount");
+    const auto handicapPoints = j.Wholes("HandicapPoints", s.handicapPoints.size(), 0, kPoints);
+    std::copy(handicapPoints.begin(), handicapPoints.end(), s.handicapPoints.begin());
+    for (const double value : j.Numbers("MoveRecord")) {
+        const float entry = EntryOf(value);
+        if (entry == 0) j.Refuse("damaged: MoveRecord");
+        s.record.push_back(entry);
     }
-    for (const double entry : Field<std::vector<double>>(j, "MoveRecord")) s.record.push_back(EntryOf(entry));
-    if (Field<int>(j, "MoveCount") != static_cast<int>(s.record.size())) throw Refused("damaged: MoveCount");
-    const auto board = Field<std::vector<int>>(j, "Board");
-    if (board.size() != s.board.size()) throw Refused("damaged: Board");
+    if (j.Whole("MoveCount", 0, 1 << 20) != static_cast<int>(s.record.size())) j.Refuse("damaged: MoveCount");
+    const auto board = j.Wholes("Board", s.board.size(), 0, code::kKo);
+    const auto bans = std::count(board.begin() + 1, board.end(), code::kKo);
     for (int p = 1; p <= kPoints; ++p) {
         const int c = board[p];
-        if (c != code::kEmpty && c != code::kEmptied && c != code::kBlack && c != code::kWhite && c != code::kKo)
-            throw Refused("damaged: Board");
+        if ((c != code::kEmpty && c != code::kEmptied && c != code::kBlack && c != code::kWhite && c != code::kKo) ||
+            (c == code::kKo) != (p == s.koPoint) || bans > 1)
+            j.Refuse("damaged: Board");
         s.board[p] = static_cast<std::int16_t>(c);
     }
-    s.koPoint = InRange(j, "KoPoint", 0, kPoints);
-    if ((s.koPoint != 0) != (std::count(s.board.begin() + 1, s.board.end(), code::kKo) == 1) ||
-        (s.koPoint != 0 && s.board[s.koPoint] != code::kKo) ||
-        std::count(s.board.begin() + 1, s.board.end(), code::kKo) > 1)
-        throw Refused("damaged: KoPoint");
-    s.liftedKoPoint = InRange(j, "LiftedKoPoint", 0, kPoints);
-    s.lastMovePoint = InRange(j, "LastMovePoint", 0, kPoints);
-    s.lastRemovedPoint = InRange(j, "LastRemovedPoint", 0, kPoints);
-    s.cancelBlocked = InRange(j, "CancelBlocked", 0, 1);
-    if (s.cancelBlocked == 0 && s.lastMovePoint == 0) throw Refused("damaged: CancelBlocked");
-    s.cursor = {Field<int>(j, "CursorX"), Field<int>(j, "CursorY")};
-    const int under = BoardIndex(s.cursor);
-    if (under < 1 || under > kPoints || CellOrigin(under) != s.cursor) throw Refused("damaged: the cursor");
-    CheckRecordGivesBoard(s);
+    if (s.cancelBlocked == 0 && s.lastMovePoint == 0) j.Refuse("damaged: CancelBlocked");
+    const Cell cursor{s.cursorX, s.cursorY};
+    const int under = BoardIndex(cursor);
+    if (under < 1 || under > kPoints || CellOrigin(under) != cursor) j.Refuse("damaged: the cursor");
+    if (j.Refused()) return refuse(j.Why());
+    if (std::string why = RecordRefusal(s); !why.empty()) return refuse(why);
     return s;
 }
 
@@ -443,8 +490,8 @@ void TakeInto(Game& game, const Snapshot& s) {
     game.OvertimeFlag = s.overtime;
     game.OvertimeAtTurnStart = s.overtimeAtTurnStart;
     game.CancelBlocked = s.cancelBlocked;
-    game.CursorX = s.cursor.x;
-    game.CursorY = s.cursor.y;
+    game.CursorX = s.cursorX;
+    game.CursorY = s.cursorY;
     game.ResultCode.clear();
     game.ResultMessage.clear();
     game.Houses = {0, 0};
@@ -454,14 +501,6 @@ void TakeInto(Game& game, const Snapshot& s) {
     game.TurnResumed = true;
 }
 
-std::optional<Snapshot> Checked(std::string_view text, std::string* why) {
-    try {
-        return ReadSnapshot(text);
-    } catch (const Refused& refused) {
-        if (why) *why = refused.what();
-    }
-    return std::nullopt;
-}
 
 // The snapshot's values as the game holds them, with `mover` to play.
 Snapshot SnapshotOf(const Game& game, Side mover) {
@@ -487,7 +526,8 @@ Snapshot SnapshotOf(const Game& game, Side mover) {
     s.overtime = game.OvertimeFlag;
     s.overtimeAtTurnStart = game.OvertimeAtTurnStart;
     s.cancelBlocked = game.CancelBlocked;
-    s.cursor = {game.CursorX, game.CursorY};
+    s.cursorX = game.CursorX;
+    s.cursorY = game.CursorY;
     return s;
 }
 
@@ -496,31 +536,20 @@ std::string TextOf(const Snapshot& s) {
     j.Add("kind", std::string(kKind));
     j.Add("version", kVersion);
     j.Add("Scene", std::string(kTurnNames[s.mover]));
-    j.Add("GameMode", s.gameMode);
+    for (const WholeField& f : kWholeFields) j.Add(f.name, s.*f.value);
+    for (Side side : {kBlack, kWhite}) {
+        const std::string who = kSideNames[side];
+        for (const SideWholeField& f : kSideWholeFields) j.Add(who + f.name, (s.*f.value)[side]);
+        for (const SideClockField& f : kSideClockFields) j.Add(who + f.name, (s.*f.value)[side]);
+        j.Add(who + "Name", s.name[side]);
+    }
     j.Add("TimeLimit", s.timeLimit);
-    j.Add("HandicapCount", s.handicapCount);
     j.AddNumbers("HandicapPoints", s.handicapPoints);
-    j.Add("MoveCount", static_cast<double>(s.record.size()));
+    j.Add("MoveCount", static_cast<int>(s.record.size()));
     std::vector<double> record;
     for (const float entry : s.record) record.push_back(Tenths(entry));
     j.AddNumbers("MoveRecord", record);
     j.AddNumbers("Board", s.board);
-    j.Add("KoPoint", s.koPoint);
-    j.Add("LiftedKoPoint", s.liftedKoPoint);
-    j.Add("LastMovePoint", s.lastMovePoint);
-    j.Add("LastRemovedPoint", s.lastRemovedPoint);
-    j.Add("CancelBlocked", s.cancelBlocked);
-    j.Add("CursorX", s.cursor.x);
-    j.Add("CursorY", s.cursor.y);
-    for (Side side : {kBlack, kWhite}) {
-        const std::string who = kSideNames[side];
-        j.Add(who + "Name", s.name[side]);
-        j.Add(who + "Captured", s.captured[side]);
-        j.Add(who + "Clock", s.clock[side]);
-        j.Add(who + "ClockAtLastMove", s.clockAtLastMove[side]);
-        j.Add(who + "Overtime", s.overtime[side]);
-        j.Add(who + "OvertimeAtTurnStart", s.overtimeAtTurnStart[side]);
-    }
     return j.Done();
 }
 

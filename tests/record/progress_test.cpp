@@ -140,6 +140,13 @@ TEST_F(KeptFile, StaysForAGameCutOffAndIsFinishedByItsEnd) {
     ASSERT_TRUE(taken) << why;
     EXPECT_EQ(taken->moves, 9);
 
+    // A name holds what the set-up takes: quotes, backslashes, letters of any script.
+    auto named = Play(EvenGame() + MovesScript(First(2)));
+    named->game.Name = {"a\"\\b", "L\xc3\xa9"};
+    const auto quoted = ReadKeptGame(SnapshotText(named->game, kBlack), &why);
+    ASSERT_TRUE(quoted) << why;
+    EXPECT_EQ(Describe(*quoted), "a\"\\b - L\xc3\xa9, 2 moves");
+
     struct Ending {
         const char* name;
         std::string keys;
