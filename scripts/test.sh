@@ -53,7 +53,7 @@ export KALMIRO_FUZZ_REQUIRED=1 KALMIRO_WERROR=ON
 bash scripts/fuzz.sh "${KALMIRO_FUZZ_SECONDS:-60}" "$((jobs < 2 ? jobs : 2))"
 bash scripts/fuzz.sh "${KALMIRO_SGF_FUZZ_SECONDS:-30}" "$((jobs < 2 ? jobs : 2))" sgf
 # Every other input from outside: Tygem's records, the engines' answers, the driver's scripts,
-# the keyboard with its typed lines, the tunes.
-for target in tygem engine script keys notes; do
+# the keyboard with its typed lines, the tunes, a kept game in progress.
+for target in tygem engine script keys notes progress; do
     bash scripts/fuzz.sh "${KALMIRO_OTHER_FUZZ_SECONDS:-15}" "$((jobs < 2 ? jobs : 2))" "$target"
 done
