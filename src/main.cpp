@@ -124,6 +124,7 @@ struct Speech {
     Narration narration;
 };
 
+#ifdef KALMIRO_WITH_SDL
 // Where the window keeps its game in progress: $XDG_STATE_HOME/kalmiro, ~/.local/state/kalmiro
 // where it is not set; "" with no home at all.
 std::string WindowKeptFile() {
@@ -134,6 +135,7 @@ std::string WindowKeptFile() {
     else return "";
     return (folder / "kalmiro" / "game-in-progress.json").string();
 }
+#endif
 
 // The kept game's text when it is one to resume, else nothing with `why` ("no game in
 // progress" where none stands).
