@@ -55,7 +55,8 @@ export KALMIRO_FUZZ_REQUIRED=1 KALMIRO_WERROR=ON
 bash scripts/fuzz.sh "${KALMIRO_FUZZ_SECONDS:-60}" "$((jobs < 2 ? jobs : 2))"
 bash scripts/fuzz.sh "${KALMIRO_SGF_FUZZ_SECONDS:-30}" "$((jobs < 2 ? jobs : 2))" sgf
 # Every other input from outside: Tygem's records, the engines' answers, the driver's scripts,
-# the keyboard with its typed lines, the tunes, what the other machine says to a host.
-for target in tygem engine script keys notes peer; do
+# the keyboard with its typed lines, the tunes, what the other machine says to a host, a kept
+# game in progress.
+for target in tygem engine script keys notes peer progress; do
     bash scripts/fuzz.sh "${KALMIRO_OTHER_FUZZ_SECONDS:-15}" "$((jobs < 2 ? jobs : 2))" "$target"
 done

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "headless/session.h"
 #include "net/machines.h"
 #include "platform/utf8.h"
+#include "record/progress.h"
 #include "sgf/command.h"
 #include "speech/narration.h"
 #ifdef KALMIRO_WITH_SDL
@@ -35,6 +38,8 @@ struct Options {
     std::vector<std::string> toSgf, fromSgf;  // the input file, then the output if given
     std::string black, white;                  // the engines' command lines, "" for a person
     std::string save;
+    std::string keep;     // the headless run's game in progress, "" for none
+    bool resume = false;  // play on from the game in progress kept
     double engineTimeOut = 60;
     std::array<bool, 2> engineGiven{};
     engine::PlayerOptions engines;
@@ -92,6 +97,12 @@ std::unique_ptr<engine::EnginePlayer> StartEngines(const engine::PlayerOptions& 
     return engines;
 }
 
+// Where each machine of a game between two keeps the record so far: beside the saves, in the
+// folder it was started in, under its part's name.
+std::string LinkedRecordFile(const Options& options) {
+    return options.machines.host.empty() ? "kalmiro-joined.gib" : "kalmiro-hosted.gib";
+}
+
 // The other machine's player in this game's chair, when the options ask for a game between
 // two machines; null for a game at this keyboard. A port that cannot be had, or a host that
 // cannot be joined, is a mistake on the command line as an engine that cannot start is.
@@ -101,6 +112,8 @@ std::unique_ptr<net::TwoMachines> StartMachines(const Options& options, Game& ga
     auto machines = net::TwoMachines::Start(options.machines, game, platform, std::cerr, &error);
     if (!machines)
         throw EngineStartError(options.machines.host.empty() ? error : "--host " + options.machines.host + ": " + error);
+    std::cerr << "kalmiro: this machine keeps the game so far in " << LinkedRecordFile(options)
+              << " as play goes (menu 3 replays it)\n";
     return machines;
 }
 
@@ -143,6 +156,32 @@ struct Speech {
     Narration narration;
 };
 
+#ifdef KALMIRO_WITH_SDL
+// Where the window keeps its game in progress: $XDG_STATE_HOME/kalmiro, ~/.local/state/kalmiro
+// where it is not set; "" with no home at all.
+std::string WindowKeptFile() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    std::filesystem::path folder;
+    if (state && *state == '/') folder = state;
+    else if (const char* home = std::getenv("HOME"); home && *home) folder = std::filesystem::path(home) / ".local" / "state";
+    else return "";
+    return (folder / "kalmiro" / "game-in-progress.json").string();
+}
+#endif
+
+// The kept game's text when it is one to resume, else nothing with `why` ("no game in
+// progress" where none stands).
+std::optional<std::string> KeptSnapshot(const std::string& file, std::string* why) {
+    std::error_code error;
+    if (file.empty() || !std::filesystem::exists(file, error)) {
+        *why = "no game in progress";
+        return std::nullopt;
+    }
+    auto text = ReadWholeFile(file, why);
+    if (!text || !ReadKeptGame(*text, why)) return std::nullopt;
+    return text;
+}
+
 int RunHeadless(const Options& options) {
     // A game of two engines needs no keys of a person.
     const bool noScript = options.script.empty() && !options.black.empty() && !options.white.empty();
@@ -184,7 +223,21 @@ int RunHeadless(const Options& options) {
         } catch (const StopRun& stop) {
             return stop.exitCode;  // asked to end while an engine was still starting
         }
-        int result = UnlessUnsaved(engines.get(), session.Run());
+        std::optional<GameKeeper> keeping;
+        if (machines) keeping.emplace(session.game, session.platform, LinkedRecordFile(options), GameKeeper::Keeps::Record);
+        else if (!options.keep.empty()) keeping.emplace(session.game, session.platform, options.keep);
+        int result = 0;
+        if (options.resume) {
+            std::string why = "--resume with --headless resumes the game --keep FILE holds";
+            const auto text = options.keep.empty() ? std::nullopt : KeptSnapshot(options.keep, &why);
+            if (!text) {
+                std::cerr << "kalmiro: cannot resume: " << why << "\n";
+                return 2;
+            }
+            result = session.RunResumed(*text, &why);
+        } else {
+            result = UnlessUnsaved(engines.get(), session.Run());
+        }
         auto check = [&](const std::string& error) {
             if (error.empty()) return;
             std::cerr << "kalmiro: " << error << "\n";
@@ -321,6 +374,18 @@ int main(int argc, char** argv) {
                    "none is given)")
         ->type_name("CODE");
     for (auto* option : {hostOption, joinOption}) option->excludes(blackOption)->excludes(whiteOption);
+    app.add_option("--keep", options.keep,
+                   "With --headless: keep the game in progress in FILE as play goes (the window keeps it "
+                   "in $XDG_STATE_HOME/kalmiro/game-in-progress.json)")
+        ->type_name("FILE")
+        ->needs(headless);
+    app.add_flag("--resume", options.resume,
+                 "Play on from the unfinished game the window kept, where it was cut off (with --headless: the one "
+                 "--keep FILE holds); exits 2 when there is none")
+        ->excludes(blackOption)
+        ->excludes(whiteOption)
+        ->excludes(hostOption)
+        ->excludes(joinOption);
     auto* toSgf = app.add_option("--to-sgf", options.toSgf,
                                  "Convert a GIBO record to SGF, to standard output when OUT is missing")
                       ->expected(1, 2)
@@ -354,6 +419,23 @@ int main(int argc, char** argv) {
     if (!options.toSgf.empty()) return sgf::ToSgfCommand(options.toSgf, std::cout, std::cerr);
     if (!options.fromSgf.empty()) return sgf::FromSgfCommand(options.fromSgf, std::cout, std::cerr);
 #ifdef KALMIRO_WITH_SDL
+    // The game in progress is kept in the user's state folder, and one cut off is offered.
+    const std::string keptFile = WindowKeptFile();
+    std::optional<std::string> resumed;
+    if (std::string why; options.resume) {
+        resumed = KeptSnapshot(keptFile, &why);
+        if (!resumed) {
+            std::cerr << "kalmiro: no unfinished game to resume (" << why << ")\n";
+            return 2;
+        }
+    } else if (const auto kept = KeptSnapshot(keptFile, &why)) {
+        std::cerr << "kalmiro: an unfinished game, " << Describe(*ReadKeptGame(*kept, nullptr))
+                  << ": run kalmiro --resume\n";
+    }
+    if (!keptFile.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(keptFile).parent_path(), error);
+    }
     // The signals end the window as its close does, the engines with it.
     EndRunOnSignals();
     try {
@@ -363,12 +445,25 @@ int main(int argc, char** argv) {
         Game game;
         // The window speaks when asked, by --speak or F8: its narration listens all along.
         Speech speech(game, *platform);
+        std::optional<GameKeeper> keeping;
         std::unique_ptr<engine::EnginePlayer> engines;
         std::unique_ptr<net::TwoMachines> machines;
         try {
             engines = StartEngines(options.engines, game, *platform);
             machines = StartMachines(options, game, *platform);
-            RunGame(game, *platform);
+            // A game between two machines is kept as its record, each machine's its own: the
+            // snapshot to resume is a game at one keyboard's.
+            if (machines) keeping.emplace(game, *platform, LinkedRecordFile(options), GameKeeper::Keeps::Record);
+            else if (!keptFile.empty()) keeping.emplace(game, *platform, keptFile);
+            std::string why;
+            if (resumed) {
+                platform->OpenGraphicsScreen();
+                const auto turn = ResumeGame(game, *platform, *resumed, &why);
+                if (!turn) throw std::runtime_error("cannot resume the unfinished game: " + why);
+                RunFrom(*turn, game, *platform);
+            } else {
+                RunGame(game, *platform);
+            }
         } catch (const StopRun& stop) {
             return UnlessUnsaved(engines.get(), stop.exitCode);
         }

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "board/board.h"
@@ -17,6 +19,7 @@
 #include "platform/web/web_platform.h"
 #include "record/entry.h"
 #include "record/gibo.h"
+#include "record/progress.h"
 #include "sgf/convert.h"
 #include "sgf/tygem.h"
 #include "speech/narration.h"
@@ -34,6 +37,9 @@ void kalmiro_web_refresh(const char* name);  // Asyncify: until what other tabs 
 int kalmiro_web_may_replace(const char* name, const char* data, int size);
 // library.js: a sentence of the game in words, for the page's live region (spoken.js).
 void kalmiro_web_say(const char* text);
+// library.js: the offer beside the screen of the game kept in file `name`, said as
+// `description`; "" withdraws it.
+void kalmiro_web_offer(const char* name, const char* description);
 }
 
 namespace {
@@ -200,6 +206,59 @@ private:
     Narration narration_;
 };
 
+// The game in progress, kept in the page's store as play goes: a file of the page's own, never
+// listed among the games (store.js).
+constexpr const char* kKeptGame = ".kalmiro-game-in-progress.json";
+
+// Thrown at the menu when the player takes the offer of the kept game.
+struct ResumeWanted {};
+
+// A game cut off on an earlier visit (a reload, the Back button, a closed tab), offered beside
+// the screen while the first menu stands: gone once anything else begins.
+class KeptOffer : public Observer {
+public:
+    void Make() {
+        std::string why;
+        auto text = ReadWholeFile(kKeptGame, &why);
+        const auto kept = text ? ReadKeptGame(*text, &why) : std::nullopt;
+        if (!kept) return;
+        snapshot_ = std::move(*text);
+        kalmiro_web_offer(kKeptGame, Describe(*kept).c_str());
+    }
+    // The snapshot offered, once the player took it at the menu; the offer is then gone.
+    std::optional<std::string> Taken(Platform& platform) {
+        if (!snapshot_ || !TakeResumeAsked(platform)) return std::nullopt;
+        auto taken = std::move(snapshot_);
+        Withdraw();
+        return taken;
+    }
+    void Told(const Event& event) override {
+        if (const auto* entered = std::get_if<told::SceneEntered>(&event); entered && entered->scene != Scene::MainMenu)
+            Withdraw();
+    }
+
+private:
+    void Withdraw() {
+        if (!shown_) return;
+        shown_ = false;
+        snapshot_.reset();
+        kalmiro_web_offer(kKeptGame, "");
+    }
+
+    std::optional<std::string> snapshot_;
+    bool shown_ = true;
+};
+
+KeptOffer theOffer;
+Platform* thePlatform = nullptr;
+std::optional<std::string> theResumed;
+
+// What the page is told at each wait for a key; at the menu, the offer taken ends the run for it.
+void Viewed(const Screen& screen) {
+    thePage.Tell(screen);
+    if (thePlatform && (theResumed = theOffer.Taken(*thePlatform))) throw ResumeWanted{};
+}
+
 }  // namespace
 
 extern "C" {
@@ -221,20 +280,34 @@ EMSCRIPTEN_KEEPALIVE int kalmiro_steer(int side, int from, int to) {
 int main() {
     // The page mounted its storage here before the program started.
     if (::chdir(kFilesFolder) != 0) std::perror(kFilesFolder);
-    const std::unique_ptr<Platform> platform =
-        StartWebPlatform(Import, [](const Screen& screen) { thePage.Tell(screen); });
+    const std::unique_ptr<Platform> platform = StartWebPlatform(Import, Viewed);
+    thePlatform = platform.get();
+    theOffer.Make();
     // A page has no system to exit to: menu "4" ends the game until the player starts it again.
     for (;;) {
+        bool resuming = false;
         {
             Game game;
             const PageSpeech speech(game);
+            const GameKeeper keeper(game, *platform, kKeptGame);
+            game.Observers.Add(theOffer);
             thePage.Watch(&game);
             try {
-                RunGame(game, *platform);
+                if (const auto snapshot = std::exchange(theResumed, std::nullopt)) {
+                    platform->OpenGraphicsScreen();
+                    std::string why;
+                    const auto turn = ResumeGame(game, *platform, *snapshot, &why);
+                    RunFrom(turn.value_or(Procedure::MainMenu), game, *platform);
+                } else {
+                    RunGame(game, *platform);
+                }
+            } catch (const ResumeWanted&) {
+                resuming = true;
             } catch (const StopRun&) {
             }
+            game.Observers.Remove(theOffer);
             thePage.Watch(nullptr);
         }
-        AwaitRestart(*platform);
+        if (!resuming) AwaitRestart(*platform);
     }
 }

@@ -97,6 +97,9 @@ struct Game : Position {
     std::string TimeLimit = kZeroClock.Text();
     ByPlayer<int> OvertimeFlag{};
     ByPlayer<int> OvertimeAtTurnStart{};
+    // The turn about to run was resumed from a kept game (record/progress.h): it has begun
+    // already, and keeps the overtime it began with.
+    bool TurnResumed = false;
     ByPlayer<Clock> ClockAtLastMove{kZeroClock, kZeroClock};
 
     // Captures: WhiteCaptured, BlackCaptured.

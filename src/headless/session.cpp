@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/files.h"
+#include "record/progress.h"
 #include "platform/utf8.h"
 
 namespace kalmiro {
@@ -61,6 +62,18 @@ HeadlessSession::HeadlessSession(const Script& script)
 int HeadlessSession::Run() {
     try {
         RunGame(game, platform);
+        exited = true;
+        return 0;
+    } catch (const StopRun& stop) {
+        return stop.exitCode;
+    }
+}
+
+int HeadlessSession::RunResumed(std::string_view snapshot, std::string* why) {
+    try {
+        const auto turn = ResumeGame(game, platform, snapshot, why);
+        if (!turn) return 2;
+        RunFrom(*turn, game, platform);
         exited = true;
         return 0;
     } catch (const StopRun& stop) {

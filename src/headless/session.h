@@ -27,6 +27,9 @@ public:
     // Plays until the script is used up and the game next waits for a key, or the program
     // ends. Returns the exit code.
     int Run();
+    // Plays on from a kept game (record/progress.h) instead of starting at the menu; a snapshot
+    // refused is not played: 2, with `why` saying what is wrong with it.
+    int RunResumed(std::string_view snapshot, std::string* why);
 
     Game game;
     HeadlessPlatform platform;

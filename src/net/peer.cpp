@@ -121,7 +121,7 @@ std::string_view WordOfScene(Scene scene) {
 }
 
 std::string ActLine(int id, const Act& act) {
-    std::string line = std::to_string(id) + " ";
+    std::string line = id > 0 ? std::to_string(id) + " " : std::string();
     switch (act.kind) {
         case Act::Kind::Key: return line + "kalmiro-key " + std::string(WordOfScene(act.scene)) + " " + KeyWord(act.key);
         case Act::Kind::Cursor: return line + "kalmiro-cursor " + ColourWord(act.side) + " " + VertexName(act.point);
@@ -195,8 +195,12 @@ std::optional<Message> ParseMessage(std::string_view line, std::string* why) {
         message.have = *have;
         return message;
     }
-    // Everything else is an act, and acts are numbered.
-    if (message.id == 0) return Refuse(why, "an act without its number");
+    // Everything else is an act, and acts are numbered, but for the set-up's GTP words: what
+    // they tell is checked, never played, so they stand outside the acts' one sequence (the
+    // host tells them at the first move, when the other machine may be playing it already).
+    const bool setting = command == "boardsize" || command == "clear_board" || command == "komi" ||
+                         command == "time_settings" || command == "set_free_handicap";
+    if (message.id == 0 && !setting) return Refuse(why, "an act without its number");
     message.kind = Message::Kind::Act;
     Act& act = message.act;
     if (command == "kalmiro-key") {
@@ -238,8 +242,7 @@ std::optional<Message> ParseMessage(std::string_view line, std::string* why) {
         act.stones = *stones;
         return message;
     }
-    if (command == "boardsize" || command == "clear_board" || command == "komi" || command == "time_settings" ||
-        command == "set_free_handicap") {
+    if (setting) {
         if (count > 12) return Refuse(why, "a setting with too many words");
         act.kind = Act::Kind::Setting;
         for (std::size_t i = 0; i < count; ++i) act.words += (i ? " " : "") + std::string(words[i]);

@@ -254,6 +254,16 @@ void RemotePlayer::Refuse(int id, const std::string& why) {
 }
 
 void RemotePlayer::TakeAct(const Message& message) {
+    if (message.id == 0) {
+        // A setting, checked in its place among the acts still to play, at the first move.
+        if (message.act.kind != Act::Kind::Setting || options_.hosting) {
+            Refuse(0, "a setting of the game from the machine that joined it");
+            return;
+        }
+        pending_.push_back({0, message.act});
+        Send(AnswerLine(0));
+        return;
+    }
     const int expected = base_ + static_cast<int>(log_.size()) + 1;
     if (message.id < expected) {
         // Sent again after a link was joined again: already here.
@@ -397,7 +407,7 @@ Key RemotePlayer::Step() {
     const Act& act = front.act;
     const Scene scene = game_.Scene;
     auto done = [&] {
-        played_ = front.id;
+        if (front.id > 0) played_ = front.id;
         ++next_;
         if (next_ == pending_.size()) {
             pending_.clear();
@@ -488,12 +498,9 @@ void RemotePlayer::Told(const Event& event) {
         // The game as set up, in GTP's words, before its first move.
         if (IsTurn(entered->scene) && settingsDue_ && options_.hosting) {
             settingsDue_ = false;
-            for (const std::string& words : SettingWords(game_)) {
-                Act setting;
-                setting.kind = Act::Kind::Setting;
-                setting.words = words;
-                Author(setting);
-            }
+            // Unnumbered: the other machine may already be playing the first move.
+            if (played_ >= catchUpTo_)
+                for (const std::string& words : SettingWords(game_)) Send(words);
         }
         if (IsTurn(entered->scene)) {
             const Side mover = TurnSide(entered->scene);

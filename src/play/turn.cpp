@@ -47,7 +47,8 @@ Procedure Turn(Game& game, Platform& platform, Side side) {
     platform.PlayNotes("L32BP32Bp32b");
     WriteAt(platform, kMarkerRow, kPlaces[side].markerColumn, "PUT ");
     platform.SetClock(game.PlayerClock[side].Seconds());
-    game.OvertimeAtTurnStart[side] = game.OvertimeFlag[side];
+    if (!game.TurnResumed) game.OvertimeAtTurnStart[side] = game.OvertimeFlag[side];
+    game.TurnResumed = false;
     if (game.MoveCount <= game.HandicapCount) {
         // Nobody has moved yet: nothing to take back.
         game.CancelBlocked = 1;

@@ -162,6 +162,21 @@ for engine in "gnugo 'unclosed" "" "kalmiro-no-such-engine --mode gtp"; do
   code=$?
   [ $code -eq 2 ] && grep -q '^kalmiro: ' err.txt || fail "engine '$engine' should exit 2 with a message, got $code: $(cat err.txt)"
 done
+# A game kept with --keep is played on with --resume from where it stood; none kept, or one
+# finished, is said and exits 2.
+printf 'keys 1\nline "Kim"\nline "Lee"\nline "00:30:00"\nkeys SPACE 8 SPACE\nwait 2\n' > kept.txt
+"$kalmiro" --headless --script kept.txt --keep kept.json --screenshot cut.png || fail "a run with --keep failed"
+"$kalmiro" --headless --script empty.txt --keep kept.json --resume --screenshot resumed.png ||
+  fail "a run with --resume failed"
+cmp -s cut.png resumed.png || fail "the resumed game does not show the screen of the game cut off"
+printf 'keys ESC Y\nwait 10\nkeys N\n' > resign.txt
+"$kalmiro" --headless --script resign.txt --keep kept.json --resume || fail "a resumed game did not play on"
+for kept in kept.json no-such.json ""; do
+  "$kalmiro" --headless --script empty.txt ${kept:+--keep "$kept"} --resume 2> err.txt
+  code=$?
+  [ $code -eq 2 ] && grep -q '^kalmiro: cannot resume: ' err.txt ||
+    fail "--resume of '$kept' should exit 2 with a message, got $code: $(cat err.txt)"
+done
 "$kalmiro" --version | grep -q '^kalmiro [0-9]' || fail "--version should print the version"
 
 [ $failures -eq 0 ] && echo "driver command line: all checks hold"

@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "headless/session.h"
 #include "net/remote.h"
+#include "record/progress.h"
 #include "speech/narration.h"
 #include "platform/files.h"
 #include "support/files.h"
@@ -89,6 +90,8 @@ struct TwoMachines {
     Machine host;
     std::function<void(Machine&)> beforeRun;  // each joining machine's, before its game starts
     std::vector<std::unique_ptr<Machine>> joiners;
+    // The host keeps the game so far as its record, as the program does.
+    GameKeeper hostRecord{host.session.game, host.session.platform, "kalmiro-hosted.gib", GameKeeper::Keeps::Record};
 
 private:
     std::vector<std::string> joinScripts_;
@@ -108,6 +111,8 @@ void ExpectAsAtOneKeyboard(const TwoMachines& game, const std::string& joinSave 
     EXPECT_TRUE(Read(joinSave + ".gib") == one) << game.Logs();
     EXPECT_TRUE(Read("host.ppm") == Read("one.ppm"));
     EXPECT_TRUE(Read(joinSave + ".ppm") == Read("one.ppm"));
+    // The record the host kept as play went is the one it saved.
+    EXPECT_TRUE(Read("kalmiro-hosted.gib") == one);
     // Neither machine refused anything of the other's: the set-up's GTP words included.
     EXPECT_EQ(game.Logs().find("refused"), std::string::npos) << game.Logs();
 }
@@ -184,6 +189,33 @@ TEST_F(TwoMachinesTest, AMachineStartedAgainJoinsTheGameWhereItStood) {
     EXPECT_EQ(game.joiners[1]->joinError, "");
     EXPECT_NE(game.host.log.str().find("is broken"), std::string::npos) << game.Logs();
     ExpectAsAtOneKeyboard(game);
+}
+
+// The record the host keeps as play goes, taken as it stands mid-game (a game both machines
+// left there is not lost): it loads through menu 3 and replays the game so far.
+TEST_F(TwoMachinesTest, TheRecordKeptAsPlayGoesReplaysTheGameSoFar) {
+    struct MidGame : Observer {
+        void Told(const Event& event) override {
+            const auto* entered = std::get_if<told::SceneEntered>(&event);
+            // White's turn after Black's ko capture: the keeper, told before, has written it.
+            if (entered && entered->scene == Scene::WhiteTurn && ++whiteTurns == 5)
+                std::filesystem::copy_file("kalmiro-hosted.gib", "mid-game.gib");
+        }
+        int whiteTurns = 0;
+    } midGame;
+    TwoMachines game(Script(kBlack, "host"), {Script(kWhite, "join")});
+    game.host.session.game.Observers.Add(midGame);
+    game.Play();
+    game.host.session.game.Observers.Remove(midGame);
+    const std::string kept = Read("mid-game.gib");
+    ASSERT_FALSE(kept.empty());
+    // Half of it replayed: the record loaded, its first five entries shown.
+    std::string replay = "keys 3\nline \"mid-game.gib\"\n";
+    for (int i = 0; i < 5; ++i) replay += "keys SPACE\n";
+    auto replayed = Play(replay);
+    EXPECT_EQ(replayed->game.FailureReason, "") << kept.substr(0, 120);
+    EXPECT_GT(replayed->game.ReplayIndex, 5);
+    EXPECT_EQ(SceneName(replayed->game.Scene), "LoadAndReplay");
 }
 
 // The link cut mid-game, with what was on its way lost: both machines find it broken, the game

@@ -1093,13 +1093,14 @@ async function savedNames(browser, url) {
 }
 
 // Headless chromium, as the tests run it.
-function launch() {
+// `args`: the browser's own switches beside these.
+function launch(args = []) {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     // As root chromium runs only without its sandbox.
     args: [...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : []), '--disable-dev-shm-usage',
-      '--autoplay-policy=user-gesture-required'],
+      '--autoplay-policy=user-gesture-required', ...args],
   });
 }
 
@@ -1358,11 +1359,11 @@ async function main() {
 // The page's own tests of its shapes and taps (shape_test.js) share these.
 // A page test's run: the page served from `site`, one browser, each of `tests` given it, the
 // page's address and the server in turn; the failures counted, the process's status saying whether any.
-function runPages(site, tests) {
+function runPages(site, tests, args = []) {
   (async () => {
     const server = await serve(site);
     const url = `http://127.0.0.1:${server.address().port}/`;
-    const browser = await launch();
+    const browser = await launch(args);
     try {
       for (const test of tests) await test(browser, url, server);
     } finally {
@@ -1379,7 +1380,7 @@ function runPages(site, tests) {
   });
 }
 
-module.exports = { check, failed: () => failures, driver, serve, openedAtStart, waitForKeyWait, game, press, tapButton,
+module.exports = { check, failed: () => failures, driver, serve, openedAtStart, waitForKeyWait, game, press, play, parseScript, tapButton,
   tapPoint, canvas, readPpm, differing, launch, writeScript, runPages };
 
 if (require.main === module) {

@@ -49,6 +49,8 @@ window_test_setup() {
     # SDL's X11 libraries leave small blocks behind at exit that no suppression can name.
     export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
     export SDL_AUDIODRIVER=dummy
+    # The game in progress the window keeps goes into the work folder, never the user's.
+    export XDG_STATE_HOME=$work/state
     pid= wm=
     trap '[[ -n $pid ]] && kill -KILL "$pid" 2>/dev/null; [[ -n $wm ]] && kill "$wm" 2>/dev/null' EXIT
     if [[ ${WINDOW_TEST_WM:-} == 1 ]] && command -v fluxbox >/dev/null; then

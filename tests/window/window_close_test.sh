@@ -120,7 +120,9 @@ new_game
 kill -TERM "$pid"
 ended
 
-# A window destroyed from outside: status 0 and one line, no X error.
+# A window destroyed from outside: status 0 and one line, no X error. (The game SIGTERM ended
+# is kept, and a start would offer it: it goes first.)
+rm -rf "$XDG_STATE_HOME"
 : >output.txt
 start --scale 2
 xdotool windowclose "$id"

@@ -24,6 +24,8 @@ gl_switches() {
 
 for renderer in none software opengl; do
     : >output.txt
+    # The game the last renderer's run left to a signal is kept, and a start would offer it.
+    rm -rf "$XDG_STATE_HOME"
     if [[ $renderer == none ]]; then unset SDL_RENDER_DRIVER; else export SDL_RENDER_DRIVER=$renderer; fi
     start --scale 2
     shows title.png 0 0 640 400

@@ -412,6 +412,19 @@ mergeInto(LibraryManager.library, {
     var bytes = HEAPU8.slice(data, data + size);
     var base = name.replace(/^.*[\/\\]/, '');
     var path = KalmiroWeb.placeOf(name);
+    // A file of the page's own (the game in progress): kept, and nothing said or offered.
+    if (path && KalmiroStore.ownFile(base)) {
+      var own = KalmiroWeb.page();
+      own.syncing = (own.syncing || 0) + 1;
+      var kept = KalmiroWeb.entryOf(path, bytes);
+      KalmiroWeb.inStorage(function (done) {
+        KalmiroWeb.keep(path, kept, function () {
+          --own.syncing;
+          done();
+        });
+      });
+      return;
+    }
     if (path) {
       var page = KalmiroWeb.page();
       page.syncing = (page.syncing || 0) + 1;
@@ -455,6 +468,29 @@ mergeInto(LibraryManager.library, {
   fd_sync__sig: 'ii',
   fd_sync: function (fd) {
     return FS.getStream(fd) ? 0 : {{{ cDefine('EBADF') }}};
+  },
+
+  // The offer beside the screen of a game cut off on an earlier visit: "An unfinished game,
+  // DESCRIPTION, HH:MM: resume", the time the page last kept it; an empty description withdraws it.
+  kalmiro_web_offer__deps: ['$KalmiroWeb'],
+  kalmiro_web_offer: function (name, description) {
+    name = UTF8ToString(name);
+    description = UTF8ToString(description);
+    var offer = document.getElementById('resume');
+    if (!offer) return;
+    offer.hidden = !description;
+    if (!description) return;
+    var when = '';
+    try {
+      var time = FS.stat(KalmiroWeb.folder + '/' + name).mtime;
+      when = ', ' + String(time.getHours()).padStart(2, '0') + ':' + String(time.getMinutes()).padStart(2, '0');
+    } catch (e) { /* no time known */ }
+    offer.querySelector('.what').textContent = 'An unfinished game, ' + description + when + ': ';
+    var button = offer.querySelector('button');
+    button.onclick = function (e) {
+      e.target.blur();
+      KalmiroWeb.queue('G');
+    };
   },
 
   kalmiro_web_message__deps: ['$KalmiroWeb'],

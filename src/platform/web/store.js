@@ -13,15 +13,20 @@ mergeInto(LibraryManager.library, {
       return /\.[^.]+$/.test(name.replace(/^\.+/, '')) ? name : name + '.gib';
     },
 
+    // A file of the page's own, never listed: a save's temporary file, the game in progress.
+    ownFile: function (name) {
+      return name.indexOf('.kalmiro-save-') === 0 || name === '.kalmiro-game-in-progress.json';
+    },
+
     // The files of the folder, by name: what this tab holds (what other tabs kept is read in
-    // before the list is shown again). A save's temporary file is no game; any other name with
+    // before the list is shown again). The page's own files are no games; any other name with
     // a dot in front (".gib", an SGF named ".sgf" imported) is a game the player saved.
     games: function () {
       var folder = KalmiroWeb.folder, games = [];
       var names;
       try { names = FS.readdir(folder); } catch (e) { return games; }
       names.forEach(function (name) {
-        if (name.indexOf('.kalmiro-save-') === 0) return;
+        if (KalmiroStore.ownFile(name)) return;
         var path = folder + '/' + name;
         try {
           var stat = FS.stat(path);

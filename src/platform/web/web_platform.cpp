@@ -19,6 +19,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/keymap.h"
@@ -112,6 +113,11 @@ protected:
     void FileWanted(const std::string& name) const override { kalmiro_web_refresh(name.c_str()); }
 
 public:
+    bool TakeResumeAsked() {
+        TakeEvents();
+        return std::exchange(resumeAsked_, false);
+    }
+
     // After "4" the page says the game has ended, and the next key or tap on the screen starts
     // it again; the key that does is not the title's.
     void AwaitRestart() {
@@ -186,6 +192,7 @@ private:
             if (text.size() > 2 && text[0] == 'K') TakeKey(text.substr(2));
             if (text.size() > 2 && text[0] == 'F') Import(text.substr(2));
             if (text == "R") restart_ = true;
+            if (text == "G") resumeAsked_ = true;
         }
     }
 
@@ -258,6 +265,7 @@ private:
     double soundEnd_ = 0;
     bool toldAtStake_ = false;
     bool restart_ = false;  // a tap on the ended page's screen
+    bool resumeAsked_ = false;  // the offer's "resume" pressed
     const WebViewer viewer_;
 };
 
@@ -268,5 +276,7 @@ std::unique_ptr<Platform> StartWebPlatform(WebImporter importer, WebViewer viewe
 }
 
 void AwaitRestart(Platform& platform) { static_cast<WebPlatform&>(platform).AwaitRestart(); }
+
+bool TakeResumeAsked(Platform& platform) { return static_cast<WebPlatform&>(platform).TakeResumeAsked(); }
 
 }  // namespace kalmiro

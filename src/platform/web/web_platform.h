@@ -34,4 +34,8 @@ std::unique_ptr<Platform> StartWebPlatform(WebImporter importer, WebViewer viewe
 // starts it again (a page has no system to exit to).
 void AwaitRestart(Platform& platform);
 
+// Whether the player asked, beside the screen, for the game the page offered (the page's main
+// program makes the offer): true once for each asking.
+bool TakeResumeAsked(Platform& platform);
+
 }  // namespace kalmiro
