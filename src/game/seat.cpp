@@ -37,12 +37,6 @@ Answering WhoAnswers(const Game& game) {
 
 namespace {
 
-// The scenes of the set-up, which a game between two machines takes from its host.
-bool SetUp(Scene scene) {
-    return scene == Scene::MainMenu || scene == Scene::BlackNameEntry || scene == Scene::WhiteNameEntry ||
-           scene == Scene::TimeLimitEntry || scene == Scene::HandicapCountEntry;
-}
-
 // The seats, each once (one seat may sit in both chairs).
 template <class F>
 void EachSeat(const Game& game, F f) {
@@ -62,12 +56,17 @@ Seat* AnsweringAll(const Game& game) {
 
 }  // namespace
 
+bool SetUpScene(Scene scene) {
+    return scene == Scene::MainMenu || scene == Scene::BlackNameEntry || scene == Scene::WhiteNameEntry ||
+           scene == Scene::TimeLimitEntry || scene == Scene::HandicapCountEntry;
+}
+
 Seat* AnsweringSeat(const Game& game) {
     const Answering answering = WhoAnswers(game);
     if (answering.who == Answerer::Nobody) return nullptr;
     if (Seat* all = AnsweringAll(game)) return all;
     if (game.Linked && game.Linked->linked) {
-        if (SetUp(game.Scene)) return game.Linked->host;
+        if (SetUpScene(game.Scene)) return game.Linked->host;
         // Each machine's own questions are its person's.
         if (answering.who != Answerer::Player) return nullptr;
     }

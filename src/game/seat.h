@@ -30,6 +30,10 @@ struct Answering {
     Answer answer = Answer::Keys;
 };
 
+// The scenes of the set-up (the menu, both names, the limit, the handicap count), which a game
+// between two machines takes from its host.
+bool SetUpScene(Scene scene);
+
 // The table beside Scene: whose answer the game waits for now, and what kind of answer.
 Answering WhoAnswers(const Game& game);
 

@@ -32,11 +32,6 @@ bool CountingOf(Scene scene, Side side) {
 bool IsTurn(Scene scene) { return scene == Scene::BlackTurn || scene == Scene::WhiteTurn; }
 Side TurnSide(Scene scene) { return scene == Scene::WhiteTurn || scene == Scene::WhiteCounting ? kWhite : kBlack; }
 
-bool SetUpScene(Scene scene) {
-    return scene == Scene::MainMenu || scene == Scene::BlackNameEntry || scene == Scene::WhiteNameEntry ||
-           scene == Scene::TimeLimitEntry || scene == Scene::HandicapCountEntry;
-}
-
 Act MoveAct(Act::Kind kind, Side side, int point) {
     Act act;
     act.kind = kind;
