@@ -165,6 +165,8 @@ void RemotePlayer::Accepted(std::unique_ptr<Wire> wire, int peerHas) {
     lastHeard_ = lastSent_ = RealSeconds();
     Note(std::string(SideName(options_.side)) + " joined from " + wire_->Peer());
     Tell(game_, told::LinkTold{told::LinkAct::Joined, options_.side});
+    // What was typed here while the game stood still was no one's: it is not played now.
+    if (GameOn()) platform_.FlushKeys();
     // The acts the other machine has not had; a machine that joins afresh has the game from
     // its first act.
     const int has = base_ + static_cast<int>(log_.size());

@@ -308,9 +308,20 @@ TEST(RemotePlayerRow, SaysWhyTheGameWaitsAndGivesTheRowBack) {
     EXPECT_EQ(TextRow(platform.screen(), 1).substr(0, 29), "Link to White broken: waiting");
     EXPECT_TRUE(white.Holds());
     EXPECT_EQ(white.ClockReading(kBlack), game.PlayerClock[kBlack].Seconds());
+
+    // Joined again: what was typed here meanwhile is not played, and the row is given back.
+    platform.PressKey("W");
+    platform.PressKey(" ");
+    std::unique_ptr<net::Wire> again = port.Connect();
+    again->Send(net::JoinLine("4711", 1));
+    white.Polled(false);
+    white.Polled(false);
+    EXPECT_FALSE(white.Holds());
+    EXPECT_FALSE(platform.KeysTypedAhead());
+    EXPECT_TRUE(platform.CaptureImage(0, 0, Screen::kWidth - 1, 8) == before);
     game.Observers.Remove(narration);
     EXPECT_EQ(said, (std::vector<std::string>{"Waiting for White to join", "White joined",
-                                              "The link to White is broken: the game waits"}));
+                                              "The link to White is broken: the game waits", "White joined"}));
 }
 
 // Another machine that comes to the host's port in White's turn, while the game has its
