@@ -13,6 +13,7 @@ namespace {
 constexpr double kJoinAnswerSeconds = 5;
 constexpr double kCandidateSeconds = 3;
 constexpr double kRedialEvery = 1;
+constexpr double kGoodbyeSeconds = 3;
 // The host answers a join at once: a game that waits on it longer would stand unanswered.
 constexpr double kRejoinAnswerSeconds = 2;
 // How long a dial waits for the host to take the connection: a round trip, which across the
@@ -329,13 +330,15 @@ void RemotePlayer::Take(const Message& message) {
                 wire_.reset();
             }
             break;
+        case Message::Kind::Answer:
+            lastAnswered_ = std::max(lastAnswered_, message.id);
+            break;
         case Message::Kind::Refusal:
             Note(std::string(SideName(options_.side)) + "'s machine refused act " + std::to_string(message.id) + ": " +
                  message.text);
             break;
         case Message::Kind::Join:
-        case Message::Kind::Alive:
-        case Message::Kind::Answer: break;
+        case Message::Kind::Alive: break;
     }
 }
 
@@ -476,6 +479,17 @@ Key RemotePlayer::NextKey(Side /*side*/, double /*now*/, double wait) {
     return Step();
 }
 
+// The program ends: its last acts (the menu's "4" that ends the other machine too) are waited
+// for until the other machine has answered them, a few seconds at most. A socket closed with
+// what came still unread is reset, and what it had not yet delivered is lost with it.
+void RemotePlayer::Goodbye() {
+    const double until = RealSeconds() + kGoodbyeSeconds;
+    while (wire_ && lastAnswered_ < lastAuthored_ && RealSeconds() < until) {
+        wire_->Flush(0.05);
+        Pump(0.05);
+    }
+}
+
 void RemotePlayer::Author(const Act& act) {
     if (played_ < catchUpTo_) return;
     const int id = base_ + static_cast<int>(log_.size()) + 1;
@@ -484,13 +498,14 @@ void RemotePlayer::Author(const Act& act) {
         markGame_ = false;
     }
     log_.push_back(ActLine(id, act));
-    played_ = id;
+    played_ = lastAuthored_ = id;
     Send(log_.back());
 }
 
 void RemotePlayer::Told(const Event& event) {
     const Side here = Here();
     if (const auto* entered = std::get_if<told::SceneEntered>(&event)) {
+        if (entered->scene == Scene::ExitProgram) Goodbye();
         if (entered->scene == Scene::MainMenu) markGame_ = settingsDue_ = true;
         // The game as set up, in GTP's words, before its first move.
         if (IsTurn(entered->scene) && settingsDue_ && options_.hosting) {

@@ -99,6 +99,7 @@ private:
     Key Step();
     Key WindDownKey();
     void Refuse(int id, const std::string& why);
+    void Goodbye();
 
     Game& game_;
     Platform& platform_;
@@ -125,6 +126,8 @@ private:
     std::size_t nextKey_ = 0;
     int catchUpTo_ = 0;     // acts to play through before the person here plays
     int played_ = 0;        // the last act id played or made here
+    int lastAuthored_ = 0;  // the last act made here
+    int lastAnswered_ = 0;  // the last act the other machine has answered
     bool left_ = false;     // the other player left: their side resigns
     Side leaver_ = kWhite;
     std::array<Reading, 2> told_{};
