@@ -156,6 +156,8 @@ void RemotePlayer::Broken(const std::string& why) {
     if (!wire_) return;
     wire_->Close();
     wire_.reset();
+    // Both programs end: the other closing first is their goodbye, no break.
+    if (leaving_) return;
     Note("the link to " + std::string(SideName(options_.side)) + " is broken: " + why);
     Tell(game_, told::LinkTold{told::LinkAct::Broken, options_.side});
 }
@@ -483,6 +485,7 @@ Key RemotePlayer::NextKey(Side /*side*/, double /*now*/, double wait) {
 // for until the other machine has answered them, a few seconds at most. A socket closed with
 // what came still unread is reset, and what it had not yet delivered is lost with it.
 void RemotePlayer::Goodbye() {
+    leaving_ = true;
     const double until = RealSeconds() + kGoodbyeSeconds;
     while (wire_ && lastAnswered_ < lastAuthored_ && RealSeconds() < until) {
         wire_->Flush(0.05);

@@ -129,6 +129,7 @@ private:
     int lastAuthored_ = 0;  // the last act made here
     int lastAnswered_ = 0;  // the last act the other machine has answered
     bool left_ = false;     // the other player left: their side resigns
+    bool leaving_ = false;  // this program ends
     Side leaver_ = kWhite;
     std::array<Reading, 2> told_{};
     std::optional<Image> savedRow_;
