@@ -46,16 +46,6 @@ namespace {
 
 using namespace kalmiro;
 
-// The index of `key` among `side`'s cursor keys (0 up, 1 left, 2 right, 3 down), as touch.js
-// lists them; -1 for none.
-int CursorKeyIndex(Side side, const Key& key) {
-    const CursorKeys& k = kCursorKeys[side];
-    const char* const order[] = {k.up, k.left, k.right, k.down};
-    for (int i = 0; i < 4; ++i)
-        if (key == order[i]) return i;
-    return -1;
-}
-
 // The part of `name` after its last "/" or "\", and before its extension.
 std::string_view BaseName(std::string_view name) {
     const auto slash = name.find_last_of("/\\");

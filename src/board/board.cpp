@@ -46,6 +46,13 @@ bool StepCursor(int& x, int& y, Side side, const Key& key) {
     return true;
 }
 
+int CursorKeyIndex(Side side, const Key& key) {
+    const auto order = CursorKeyOrder(side);
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (key == order[i]) return static_cast<int>(i);
+    return -1;
+}
+
 int WrappedSteps(int from, int to) {
     int d = to - from;
     if (d > 9) d -= 19;

@@ -3,6 +3,7 @@
 // the players' cursor keys and the cursor's steps over the points. It knows the cells and the
 // platform's drawing, nothing of a game: the game's own screen is game/screen.h.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +34,13 @@ struct CursorKeys {
     const char* down;
 };
 constexpr CursorKeys kCursorKeys[2] = {{"W", "A", "S", "Z"}, {"8", "4", "6", "2"}};
+// `side`'s cursor keys in the order up, left, right, down.
+constexpr std::array<const char*, 4> CursorKeyOrder(Side side) {
+    const CursorKeys& k = kCursorKeys[side];
+    return {k.up, k.left, k.right, k.down};
+}
+// The index of `key` among `side`'s cursor keys in that order; -1 for none.
+int CursorKeyIndex(Side side, const Key& key);
 
 // One step of the cursor cell (x, y) when `key` is one of `side`'s cursor keys; past an edge it
 // comes in again at the opposite edge of the same row or column. False, and the cell unmoved,

@@ -9,6 +9,8 @@ namespace kalmiro {
 
 enum Side : int { kBlack = 0, kWhite = 1 };
 constexpr Side Opponent(Side side) { return side == kBlack ? kWhite : kBlack; }
+// A side as words say it: "Black", "White".
+inline constexpr const char* kSideName[2] = {"Black", "White"};
 
 // The code a point holds.
 namespace code {

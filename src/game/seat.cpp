@@ -100,13 +100,8 @@ Seat* Holding(const Game& game) {
 
 // A key of the other side's set, read as the same step of `side`'s own.
 Key InOwnKeys(Side side, const Key& key) {
-    const CursorKeys& own = kCursorKeys[side];
-    const CursorKeys& lent = kCursorKeys[Opponent(side)];
-    if (key == lent.up) return own.up;
-    if (key == lent.left) return own.left;
-    if (key == lent.right) return own.right;
-    if (key == lent.down) return own.down;
-    return key;
+    const int step = CursorKeyIndex(Opponent(side), key);
+    return step < 0 ? key : CursorKeyOrder(side)[static_cast<std::size_t>(step)];
 }
 
 }  // namespace

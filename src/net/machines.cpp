@@ -28,8 +28,6 @@ private:
     std::unique_ptr<LineLink> link_;
 };
 
-const char* SideWord(Side side) { return side == kBlack ? "Black" : "White"; }
-
 }  // namespace
 
 std::unique_ptr<Wire> Wired(std::unique_ptr<LineLink> link) {
@@ -58,7 +56,7 @@ std::unique_ptr<TwoMachines> TwoMachines::Start(const MachineOptions& options, G
         Listener* listener = machines->listener_.get();
         remote.dial = [listener](double seconds) { return Wired(listener->Accept(seconds)); };
         machines->remote_ = std::make_unique<RemotePlayer>(game, platform, remote);
-        log << "kalmiro: waiting for " << SideWord(remote.side) << " on " << listener->Where()
+        log << "kalmiro: waiting for " << kSideName[remote.side] << " on " << listener->Where()
             << (options.secret.empty() ? "; the game's code is " + machines->code_ : std::string())
             << " (kalmiro --join HOST:" << listener->Port() << " --secret CODE)\n"
             << std::flush;

@@ -150,6 +150,20 @@ std::string RefusalLine(int id, std::string_view why) {
 }
 
 std::string AliveLine() { return "kalmiro-alive"; }
+
+std::string JoinAnswerLine(const JoinAnswer& answer) {
+    return AnswerLine(0, std::string(answer.side == kBlack ? "black " : "white ") + std::to_string(answer.has) + " " +
+                             std::to_string(answer.start));
+}
+
+std::optional<JoinAnswer> ReadJoinAnswer(std::string_view text) {
+    const std::vector<std::string_view> words = Words(text);
+    if (words.size() != 3 || (words[0] != "black" && words[0] != "white")) return std::nullopt;
+    const auto has = Number<int>(words[1], 0, 1 << 30);
+    const auto start = Number<int>(words[2], 1, 1 << 30);
+    if (!has || !start || *has < *start - 1) return std::nullopt;
+    return JoinAnswer{words[0] == "black" ? kBlack : kWhite, *has, *start};
+}
 std::string LeftLine() { return "kalmiro-left"; }
 
 std::optional<Message> ParseMessage(std::string_view line, std::string* why) {

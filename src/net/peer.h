@@ -67,6 +67,17 @@ std::string JoinLine(std::string_view code, int have);
 std::string AnswerLine(int id, std::string_view text = "");
 std::string RefusalLine(int id, std::string_view why);
 std::string AliveLine();
+
+// The host's answer to a join: the side the joining machine plays, the acts the host holds,
+// the first act of the game it plays now ("= white 37 12").
+struct JoinAnswer {
+    Side side;
+    int has;
+    int start;
+};
+std::string JoinAnswerLine(const JoinAnswer& answer);
+// An answer's text as the host writes it; none for any other.
+std::optional<JoinAnswer> ReadJoinAnswer(std::string_view text);
 std::string LeftLine();
 
 // A line as the peer sent it; none, with `why`, for one that is not of the protocol. Bounded:

@@ -23,8 +23,6 @@ constexpr int kLinesAPoll = 512;
 // Row 1 and the pixel line under it, as the quit question takes them.
 constexpr int kRowBottom = 8;
 
-const char* SideName(Side side) { return side == kBlack ? "Black" : "White"; }
-const char* SideWord(Side side) { return side == kBlack ? "black" : "white"; }
 
 bool TurnOf(Scene scene, Side side) { return scene == (side == kBlack ? Scene::BlackTurn : Scene::WhiteTurn); }
 bool CountingOf(Scene scene, Side side) {
@@ -41,10 +39,7 @@ Act MoveAct(Act::Kind kind, Side side, int point) {
     return act;
 }
 
-bool CursorKey(Side side, const Key& key) {
-    const CursorKeys& keys = kCursorKeys[side];
-    return key == keys.up || key == keys.left || key == keys.right || key == keys.down;
-}
+bool CursorKey(Side side, const Key& key) { return CursorKeyIndex(side, key) >= 0; }
 
 }  // namespace
 
@@ -87,21 +82,16 @@ std::string RemotePlayer::JoinFirst(double seconds) {
             if (!message) return "the host said something else: " + bad;
             if (message->kind == Message::Kind::Refusal) return "the host refused: " + message->text;
             if (message->kind != Message::Kind::Answer || message->id != 0) continue;
-            // "= white 37 12": the side played here, the acts the host holds, the first of its game.
-            char side[8] = {};
-            int has = 0, start = 1;
-            if (std::sscanf(message->text.c_str(), "%7s %d %d", side, &has, &start) != 3 || start < 1 || has < start - 1)
-                return "the host's answer is not understood";
-            const std::string word = side;
-            if (word != "black" && word != "white") return "the host's answer is not understood";
-            options_.side = word == "black" ? kWhite : kBlack;
-            base_ = start - 1;
-            catchUpTo_ = has;
+            const auto answer = ReadJoinAnswer(message->text);
+            if (!answer) return "the host's answer is not understood";
+            options_.side = Opponent(answer->side);
+            base_ = answer->start - 1;
+            catchUpTo_ = answer->has;
             played_ = base_;
             wire_ = std::move(wire);
             everJoined_ = true;
             lastHeard_ = lastSent_ = RealSeconds();
-            Note("joined " + wire_->Peer() + " as " + SideName(Here()));
+            Note("joined " + wire_->Peer() + " as " + kSideName[Here()]);
             return "";
         }
         why = "the host did not answer the join";
@@ -158,7 +148,7 @@ void RemotePlayer::Broken(const std::string& why) {
     wire_.reset();
     // Both programs end: the other closing first is their goodbye, no break.
     if (leaving_) return;
-    Note("the link to " + std::string(SideName(options_.side)) + " is broken: " + why);
+    Note("the link to " + std::string(kSideName[options_.side]) + " is broken: " + why);
     Tell(game_, told::LinkTold{told::LinkAct::Broken, options_.side});
 }
 
@@ -166,7 +156,7 @@ void RemotePlayer::Accepted(std::unique_ptr<Wire> wire, int peerHas) {
     wire_ = std::move(wire);
     everJoined_ = true;
     lastHeard_ = lastSent_ = RealSeconds();
-    Note(std::string(SideName(options_.side)) + " joined from " + wire_->Peer());
+    Note(std::string(kSideName[options_.side]) + " joined from " + wire_->Peer());
     Tell(game_, told::LinkTold{told::LinkAct::Joined, options_.side});
     // What was typed here while the game stood still was no one's: it is not played now.
     if (GameOn()) platform_.FlushKeys();
@@ -220,8 +210,7 @@ void RemotePlayer::TryDial(double seconds) {
             return;
         }
         const int has = base_ + static_cast<int>(log_.size());
-        wire->Send(AnswerLine(0, std::string(SideWord(options_.side)) + " " + std::to_string(has) + " " +
-                                     std::to_string(gameStart_)));
+        wire->Send(JoinAnswerLine({options_.side, has, gameStart_}));
         Accepted(std::move(wire), message->have);
         return;
     }
@@ -242,14 +231,13 @@ void RemotePlayer::TryDial(double seconds) {
         Note("the host did not take the link again" + (message ? ": " + message->text : std::string()));
         return;
     }
-    char side[8] = {};
-    int peerHas = 0, start = 1;
-    if (std::sscanf(message->text.c_str(), "%7s %d %d", side, &peerHas, &start) != 3) return;
-    Accepted(std::move(wire), peerHas);
+    const auto answer = ReadJoinAnswer(message->text);
+    if (!answer) return;
+    Accepted(std::move(wire), answer->has);
 }
 
 void RemotePlayer::Refuse(int id, const std::string& why) {
-    Note("refused " + std::string(SideName(options_.side)) + "'s act " + std::to_string(id) + ": " + why);
+    Note("refused " + std::string(kSideName[options_.side]) + "'s act " + std::to_string(id) + ": " + why);
     if (wire_) Send(RefusalLine(id, why));
 }
 
@@ -285,7 +273,7 @@ void RemotePlayer::TakeAct(const Message& message) {
             case Act::Kind::Cursor:
             case Act::Kind::Play:
             case Act::Kind::Clock:
-                if (act.side != options_.side) why = std::string("a move of ") + SideName(act.side) + ", played here";
+                if (act.side != options_.side) why = std::string("a move of ") + kSideName[act.side] + ", played here";
                 break;
             case Act::Kind::Key:
                 if (SetUpScene(act.scene) ? options_.hosting
@@ -325,7 +313,7 @@ void RemotePlayer::Take(const Message& message) {
                 left_ = true;
                 leaver_ = options_.side;
             }
-            Note(std::string(SideName(options_.side)) + " left the game");
+            Note(std::string(kSideName[options_.side]) + " left the game");
             Tell(game_, told::LinkTold{told::LinkAct::Left, options_.side});
             if (wire_) {
                 wire_->Close();
@@ -336,7 +324,7 @@ void RemotePlayer::Take(const Message& message) {
             lastAnswered_ = std::max(lastAnswered_, message.id);
             break;
         case Message::Kind::Refusal:
-            Note(std::string(SideName(options_.side)) + "'s machine refused act " + std::to_string(message.id) + ": " +
+            Note(std::string(kSideName[options_.side]) + "'s machine refused act " + std::to_string(message.id) + ": " +
                  message.text);
             break;
         case Message::Kind::Join:
@@ -358,7 +346,7 @@ void RemotePlayer::Pump(double seconds) {
         if (const auto message = ParseMessage(line, &why)) {
             Take(*message);
         } else {
-            Note("refused a line of " + std::string(SideName(options_.side)) + "'s machine: " + why);
+            Note("refused a line of " + std::string(kSideName[options_.side]) + "'s machine: " + why);
             Send(RefusalLine(0, why));
         }
     }
@@ -387,8 +375,8 @@ void RemotePlayer::Polled(bool /*asked*/) {
         while (auto wire = options_.dial(0)) TurnAway(std::move(wire));
     if (Holds()) {
         if (!everJoined_ && shown_.empty()) Tell(game_, told::LinkTold{told::LinkAct::Waiting, options_.side});
-        ShowRow(everJoined_ ? std::string("Link to ") + SideName(options_.side) + " broken: waiting"
-                            : std::string("Waiting for ") + SideName(options_.side) + " to join" +
+        ShowRow(everJoined_ ? std::string("Link to ") + kSideName[options_.side] + " broken: waiting"
+                            : std::string("Waiting for ") + kSideName[options_.side] + " to join" +
                                   (options_.hosting ? ": code " + options_.code.substr(0, 8) : std::string()));
     } else {
         HideRow();

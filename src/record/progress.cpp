@@ -17,7 +17,6 @@ namespace {
 constexpr int kVersion = 1;
 constexpr const char* kKind = "KALMIRO game in progress";
 const char* const kTurnNames[2] = {"BlackTurn", "WhiteTurn"};
-const char* const kSideNames[2] = {"Black", "White"};
 
 // Entries hold tenths: kept as written, not as the float's binary digits.
 double Tenths(float entry) { return std::round(static_cast<double>(entry) * 10.0) / 10.0; }
@@ -392,7 +391,7 @@ std::optional<Snapshot> Checked(std::string_view text, std::string* why) {
     s.mover = turn == kTurnNames[kBlack] ? kBlack : kWhite;
     for (const WholeField& f : kWholeFields) s.*f.value = j.Whole(f.name, f.low, f.high);
     for (Side side : {kBlack, kWhite}) {
-        const std::string who = kSideNames[side];
+        const std::string who = kSideName[side];
         for (const SideWholeField& f : kSideWholeFields) (s.*f.value)[side] = j.Whole(who + f.name, f.low, f.high);
         for (const SideClockField& f : kSideClockFields) (s.*f.value)[side] = j.ClockSeconds(who + f.name);
         s.name[side] = j.Text(who + "Name");
@@ -539,7 +538,7 @@ std::string TextOf(const Snapshot& s) {
     j.Add("Scene", std::string(kTurnNames[s.mover]));
     for (const WholeField& f : kWholeFields) j.Add(f.name, s.*f.value);
     for (Side side : {kBlack, kWhite}) {
-        const std::string who = kSideNames[side];
+        const std::string who = kSideName[side];
         for (const SideWholeField& f : kSideWholeFields) j.Add(who + f.name, (s.*f.value)[side]);
         for (const SideClockField& f : kSideClockFields) j.Add(who + f.name, (s.*f.value)[side]);
         j.Add(who + "Name", s.name[side]);

@@ -11,7 +11,6 @@ namespace kalmiro {
 
 namespace {
 
-constexpr const char* kColour[2] = {"Black", "White"};
 constexpr const char* kStones[2] = {"black", "white"};
 
 std::string Count(std::size_t n, const std::string& what) {
@@ -37,7 +36,7 @@ std::string SceneWords(const Game& game, Scene scene) {
         case Scene::WhiteTurn: return "White to play";
         case Scene::BlackCounting:
         case Scene::WhiteCounting: {
-            const char* who = kColour[scene == Scene::BlackCounting ? kBlack : kWhite];
+            const char* who = kSideName[scene == Scene::BlackCounting ? kBlack : kWhite];
             return std::string(who) + " counts: move the cursor into " + who + "'s houses and press Space; Escape when done";
         }
         case Scene::SaveRecord: return "File name to save the record under?";
@@ -61,7 +60,7 @@ std::string SceneWords(const Game& game, Scene scene) {
 
 std::string QuestionWords(const told::QuestionAsked& asked) {
     switch (asked.question) {
-        case told::Question::Abandon: return std::string("Does ") + kColour[asked.asked] + " abandon the game? Y or N";
+        case told::Question::Abandon: return std::string("Does ") + kSideName[asked.asked] + " abandon the game? Y or N";
         case told::Question::Save: return "Save the record of this game? Y or N";
         case told::Question::Quit: return "Quit and lose this game? Y or N";
         case told::Question::QuitUnsaved: return "Quit without saving? Y or N";
@@ -77,7 +76,7 @@ struct Sentence {
         return VertexName(e.point) + ", " + PointWords(game, e.point);
     }
     std::string operator()(const told::StonePlaced& e) const {
-        std::string text = std::string(kColour[e.colour]) + " " + VertexName(e.point);
+        std::string text = std::string(kSideName[e.colour]) + " " + VertexName(e.point);
         if (!e.taken.empty()) text += ", takes " + Count(e.taken.size(), "stone");
         if (e.koSet != 0) text += ", ko at " + VertexName(e.koSet);
         return text;
@@ -86,24 +85,24 @@ struct Sentence {
         return VertexName(e.point) + (e.why == told::Refusal::Ko ? ": ko, not now" : ": a stone is there");
     }
     std::string operator()(const told::TakenBack& e) const {
-        std::string text = std::string(kColour[Opponent(e.canceller)]) + " " + VertexName(e.point) + " taken back";
+        std::string text = std::string(kSideName[Opponent(e.canceller)]) + " " + VertexName(e.point) + " taken back";
         if (!e.restored.empty())
             text += ", " + Count(e.restored.size(), std::string(kStones[e.canceller]) + " stone") + " back";
         return text;
     }
-    std::string operator()(const told::PlayEnded& e) const { return std::string(kColour[e.side]) + " ends play"; }
+    std::string operator()(const told::PlayEnded& e) const { return std::string(kSideName[e.side]) + " ends play"; }
     std::string operator()(const told::QuestionAsked& e) const { return QuestionWords(e); }
     std::string operator()(const told::QuestionAnswered& e) const { return e.yes ? "Yes" : "No"; }
-    std::string operator()(const told::Resigned& e) const { return std::string(kColour[e.side]) + " resigns"; }
+    std::string operator()(const told::Resigned& e) const { return std::string(kSideName[e.side]) + " resigns"; }
     std::string operator()(const told::ClockSecond&) const { return ""; }  // asked for, not pushed
     std::string operator()(const told::OvertimeBegun& e) const {
-        return std::string(kColour[e.side]) + ": overtime, one minute a move";
+        return std::string(kSideName[e.side]) + ": overtime, one minute a move";
     }
     std::string operator()(const told::WarningTone& e) const { return std::to_string(e.secondsLeft); }
-    std::string operator()(const told::LostOnTime& e) const { return std::string(kColour[e.side]) + " has lost on time"; }
+    std::string operator()(const told::LostOnTime& e) const { return std::string(kSideName[e.side]) + " has lost on time"; }
     std::string operator()(const told::HouseClaimed& e) const {
         if (!e.filled) return VertexName(e.start) + ": no closed house there";
-        std::string text = std::string(kColour[e.claimant]) + " claims " + VertexName(e.start) + ": " +
+        std::string text = std::string(kSideName[e.claimant]) + " claims " + VertexName(e.start) + ": " +
                            Count(static_cast<std::size_t>(e.houses), "house");
         if (!e.dead.empty())
             text += ", " + Count(e.dead.size(), std::string(kStones[Opponent(e.claimant)]) + " stone") + " taken off";
@@ -120,7 +119,7 @@ struct Sentence {
         return "";
     }
     std::string operator()(const told::ReplayStep& e) const {
-        return e.removal ? VertexName(e.point) + " taken off" : std::string(kColour[e.colour]) + " " + VertexName(e.point);
+        return e.removal ? VertexName(e.point) + " taken off" : std::string(kSideName[e.colour]) + " " + VertexName(e.point);
     }
     std::string operator()(const told::CharacterTyped& e) const {
         if (e.character.empty()) return "erased";
@@ -129,7 +128,7 @@ struct Sentence {
     std::string operator()(const told::LineEntered&) const { return ""; }
     std::string operator()(const told::KeyTaken&) const { return ""; }
     std::string operator()(const told::LinkTold& e) const {
-        const std::string side = kColour[e.side];
+        const std::string side = kSideName[e.side];
         switch (e.act) {
             case told::LinkAct::Waiting: return "Waiting for " + side + " to join";
             case told::LinkAct::Joined: return side + " joined";
@@ -159,7 +158,7 @@ std::string PointWords(const Game& game, int point) {
 
 std::string ResultWords(const told::GameResult& result) {
     if (result.code.empty()) return "";
-    const std::string winner = kColour[result.winner];
+    const std::string winner = kSideName[result.winner];
     if (result.counted) {
         const float margin = result.total[result.winner] - result.total[Opponent(result.winner)];
         return winner + " wins by " + Figure(margin) + (std::fabs(margin) == 1.0f ? " point" : " points") +
@@ -172,7 +171,7 @@ std::string ResultWords(const told::GameResult& result) {
 namespace {
 
 std::string ClockWords(const Game& game, Side side) {
-    return std::string(kColour[side]) + (game.OvertimeFlag[side] ? " in overtime " : " ") + game.PlayerClock[side].Text();
+    return std::string(kSideName[side]) + (game.OvertimeFlag[side] ? " in overtime " : " ") + game.PlayerClock[side].Text();
 }
 
 // A row's stones from the left, "Row 16: D black, Q white"; "" for an empty row.
